@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds every preset, runs every test.
+#   dev     Debug build, all tests
+#   asan    AddressSanitizer + UndefinedBehaviorSanitizer, all tests
+#   mingw   Windows cross build; its tests run under Wine on a virtual display
+#   fuzz    clang libFuzzer targets, each run for a bounded time
+# The dev test run comes last, so the output ends with ctest's summary line.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+bash tools/scripts/install-deps.sh
+
+jobs=$(nproc)
+fuzz_seconds=${QUILLON_FUZZ_SECONDS:-30}
+
+step() { printf '\n==== %s ====\n' "$*"; }
+
+mkdir -p build
+for preset in dev asan mingw fuzz; do
+  step "configure $preset"
+  cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 || { cat "build/configure-$preset.log"; exit 1; }
+  if grep -q 'QUILLON-MISSING-SOURCE' "build/configure-$preset.log"; then
+    grep -A2 'QUILLON-MISSING-SOURCE' "build/configure-$preset.log"; exit 1
+  fi
+done
+
+step "build dev";   cmake --build --preset dev -j "$jobs"
+step "build asan";  cmake --build --preset asan -j "$jobs"
+step "build mingw"; cmake --build --preset mingw -j "$jobs"
+step "build fuzz";  cmake --build --preset fuzz -j "$jobs" --target fuzz_all
+
+step "fuzz (${fuzz_seconds}s each)"
+for fuzzer in build/fuzz/fuzz/*/fuzz_*; do
+  [[ -x "$fuzzer" && -f "$fuzzer" ]] || continue
+  name=$(basename "$fuzzer")
+  corpus_seed="fuzz/corpus/${name#fuzz_}"
+  work="build/fuzz/corpus/$name"
+  mkdir -p "$work"
+  seeds=()
+  [[ -d "$corpus_seed" ]] && seeds+=("$corpus_seed")
+  echo "-- $name"
+  "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" "${seeds[@]}" \
+    >"build/fuzz/$name.log" 2>&1 || { tail -50 "build/fuzz/$name.log"; exit 1; }
+done
+
+step "test mingw (Wine)"
+# shellcheck source=wine-env.sh
+source tools/scripts/wine-env.sh
+ctest --preset mingw -j "$jobs"
+
+step "test asan"
+ctest --preset asan -j "$jobs"
+
+step "test dev"
+ctest --preset dev -j "$jobs"
