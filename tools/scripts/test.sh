@@ -46,6 +46,8 @@ done
 step "test mingw (Wine)"
 # shellcheck source=wine-env.sh
 source tools/scripts/wine-env.sh
+# shellcheck source=pulse-test-env.sh
+source tools/scripts/pulse-test-env.sh
 ctest --preset mingw -j "$jobs"
 
 step "test asan"

@@ -8,6 +8,10 @@
 //   so nothing ever reaches the event loop.
 //
 // All of it is for the UI thread.
+//
+// Two traps of this toolchain (GCC 12, QCoro 0.8) that every coroutine here must avoid:
+// `co_return member;` moves out of the member (return a local copy instead), and an awaiter
+// temporary that owns a shared_ptr can be destroyed twice inside co_await (hold a plain pointer).
 #pragma once
 
 #include <QCoroTask>
