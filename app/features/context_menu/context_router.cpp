@@ -1,0 +1,266 @@
+#include "app/features/context_menu/context_router.h"
+
+#include "app/core/kit/text.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <array>
+#include <utility>
+
+namespace quillon {
+
+namespace {
+
+// A selection at least this long (in characters, after trimming) reads as a document.
+constexpr qsizetype kDocumentMinCharacters = 800;
+
+// The JavaScript white-space class (\s): its WhiteSpace and LineTerminator characters. PCRE's
+// \s would be ASCII only.
+#define QX_WS "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]"
+// ASCII word characters (\w) and the word boundaries (\b) built from them. Every boundary in the
+// patterns below sits next to a word character, so one lookaround decides it.
+#define QX_W "[A-Za-z0-9_]"
+#define QX_B_START "(?<![A-Za-z0-9_])"
+#define QX_B_END "(?![A-Za-z0-9_])"
+#define QX_WORDS(alternatives) QX_B_START "(?:" alternatives ")" QX_B_END
+
+bool isScriptWhiteSpace(QChar c) {
+    switch (c.unicode()) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+        return true;
+    default:
+        return c.unicode() >= 0x2000 && c.unicode() <= 0x200A;
+    }
+}
+
+// Case-insensitive matching of these ASCII patterns folds ASCII letters only (no letter outside
+// ASCII folds onto one inside it), so lowering A-Z and matching case-sensitively is the same.
+QString asciiLower(QString text) {
+    for (QChar& c : text) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) {
+            c = QChar(c.unicode() + ('a' - 'A'));
+        }
+    }
+    return text;
+}
+
+struct TaskSentence {
+    QRegularExpression pattern;
+    const char* toolId;
+};
+
+// Tried in this order; the first match decides.
+const std::vector<TaskSentence>& taskSentences() {
+    static const std::vector<TaskSentence> sentences = {
+        {QRegularExpression(QStringLiteral(QX_WORDS("action register"))), "action_register"},
+        {QRegularExpression(QStringLiteral(QX_WORDS("minutes|meeting notes"))), "minutes"},
+        {QRegularExpression(QStringLiteral(QX_WORDS("decisions"))), "decisions"},
+        {QRegularExpression(QStringLiteral(QX_WORDS("shorten|make shorter|make this shorter|clarity"))),
+         "qx_clarity_improver"},
+        {QRegularExpression(QStringLiteral(QX_WORDS("proofread"))), "qx_scientific_proofread"},
+        {QRegularExpression(QStringLiteral(QX_WORDS("polish|academic polish"))), "qx_academic_polish"},
+        {QRegularExpression(QStringLiteral(QX_WORDS("rewrite"))), "qx_scientific_rewrite"},
+        {QRegularExpression(QStringLiteral(QX_WORDS("reply|respond"))), "email_reply"},
+        {QRegularExpression(QStringLiteral(QX_WORDS("summarise|summarize|summary"))), "summarize"},
+        {QRegularExpression(QStringLiteral(QX_WORDS("analyse|analyze|statistics"))), "analyse"},
+        {QRegularExpression(QStringLiteral(QX_WORDS("narrative|prose"))), "narrative"},
+        {QRegularExpression(QStringLiteral(QX_WORDS("explain"))), "explain"},
+        {QRegularExpression(QStringLiteral(QX_WORDS("ask the document|ask document"))), "ask_document"},
+        {QRegularExpression(QStringLiteral(QX_WORDS("extract actions|tasks"))), "extract_actions"},
+    };
+    return sentences;
+}
+
+// Requests that reach beyond the selection.
+const QRegularExpression& morePattern() {
+    static const QRegularExpression pattern(QStringLiteral(QX_WORDS(
+        "whole document|entire document|full document|entire screen|full screen|everything on screen")));
+    return pattern;
+}
+
+// The next two are matched against lower-cased text, hence lower-case and case-sensitive.
+const QRegularExpression& emailPattern() {
+    static const QRegularExpression pattern(QStringLiteral(
+        QX_B_START "subject" QX_WS "*:|" QX_B_START "from" QX_WS "*:|" QX_B_START "dear" QX_WS "+" QX_W "+"));
+    return pattern;
+}
+
+const QRegularExpression& meetingPattern() {
+    static const QRegularExpression pattern(QStringLiteral(
+        QX_B_START "attendees" QX_WS "*:|" QX_WORDS("agenda") "|" QX_WORDS("meeting notes") "|"
+        QX_WORDS("action items")));
+    return pattern;
+}
+
+const QRegularExpression& extensionPattern() {
+    static const QRegularExpression pattern(QStringLiteral("\\.([A-Za-z0-9]{2,5})" QX_B_END));
+    return pattern;
+}
+
+const std::vector<std::pair<QString, QString>>& slashCommands() {
+    static const std::vector<std::pair<QString, QString>> commands = {
+        {QStringLiteral("/polish"), QStringLiteral("qx_academic_polish")},
+        {QStringLiteral("/proofread"), QStringLiteral("qx_scientific_proofread")},
+        {QStringLiteral("/rewrite"), QStringLiteral("qx_scientific_rewrite")},
+        {QStringLiteral("/clarity"), QStringLiteral("qx_clarity_improver")},
+        {QStringLiteral("/notetaker"), QStringLiteral("notetaker")},
+        {QStringLiteral("/minutes"), QStringLiteral("minutes")},
+        {QStringLiteral("/summarise"), QStringLiteral("summarize")},
+        {QStringLiteral("/summarize"), QStringLiteral("summarize")},
+        {QStringLiteral("/reply"), QStringLiteral("email_reply")},
+        {QStringLiteral("/analyse"), QStringLiteral("analyse")},
+        {QStringLiteral("/analyze"), QStringLiteral("analyse")},
+        {QStringLiteral("/actions"), QStringLiteral("extract_actions")},
+    };
+    return commands;
+}
+
+std::vector<ContextTool> toolsFor(std::initializer_list<const char*> ids) {
+    std::vector<ContextTool> tools;
+    for (const char* id : ids) {
+        if (const ContextTool* tool = findContextTool(QString::fromLatin1(id))) {
+            tools.push_back(*tool);
+        }
+    }
+    return tools;
+}
+
+std::vector<ContextTool> recommendedTools(const QString& kind) {
+    if (kind == QLatin1String("email")) return toolsFor({"qx_academic_polish", "email_reply", "qx_clarity_improver"});
+    if (kind == QLatin1String("document")) return toolsFor({"summarize", "ask_document", "extract_actions", "qx_academic_polish"});
+    if (kind == QLatin1String("table")) return toolsFor({"analyse", "explain", "narrative"});
+    if (kind == QLatin1String("meeting")) return toolsFor({"notetaker", "minutes", "decisions", "action_register"});
+    return toolsFor({"ask_ai", "summarize", "qx_academic_polish"});
+}
+
+ContextTool askTool() { return *findContextTool(u"ask_ai"); }
+
+QString fileType(const QString& windowTitle) {
+    const auto match = extensionPattern().match(windowTitle);
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
+}
+
+bool looksLikeTable(const QString& text) {
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!isBlank(line)) lines << line;
+    }
+    if (lines.size() >= 2) {
+        int withTab = 0;
+        int withCommas = 0;
+        for (const QString& line : lines) {
+            if (line.contains(QLatin1Char('\t'))) ++withTab;
+            if (line.count(QLatin1Char(',')) >= 2) ++withCommas;
+        }
+        return withTab >= 2 || withCommas >= 2;
+    }
+    return text.count(QLatin1Char('\t')) >= 2;
+}
+
+qsizetype characterCount(const QString& text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+QString classify(const QString& selectionText, const QString& appKind, const QString& windowTitle,
+                 const QString& type) {
+    const QString app = appKind.toLower();
+    const QString haystack = selectionText.toLower() + QLatin1Char('\n') + windowTitle.toLower();
+    const auto is = [](const QString& value, std::initializer_list<const char*> options) {
+        for (const char* option : options) {
+            if (value == QLatin1String(option)) return true;
+        }
+        return false;
+    };
+    const bool email = is(app, {"outlook", "mail"}) || is(type, {"eml", "msg"}) || emailPattern().match(haystack).hasMatch();
+    const bool meeting = is(app, {"teams", "zoom"}) || meetingPattern().match(haystack).hasMatch();
+    const bool table = app == QLatin1String("excel") || is(type, {"xlsx", "csv", "tsv"}) ||
+                       looksLikeTable(selectionText);
+    const int held = int(email) + int(meeting) + int(table);
+    if (held >= 2) return QStringLiteral("ambiguous");
+    if (email) return QStringLiteral("email");
+    if (meeting) return QStringLiteral("meeting");
+    if (table) return QStringLiteral("table");
+    const bool document = is(app, {"word", "acrobat"}) || is(type, {"docx", "pdf", "txt"}) ||
+                          characterCount(trimWhiteSpace(selectionText)) >= kDocumentMinCharacters;
+    return document ? QStringLiteral("document") : QStringLiteral("fallback");
+}
+
+std::optional<QString> naturalTool(const QString& trimmedInput) {
+    const QString folded = asciiLower(trimmedInput);
+    for (const auto& sentence : taskSentences()) {
+        if (sentence.pattern.match(folded).hasMatch()) {
+            return QString::fromLatin1(sentence.toolId);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ContextDecision recommendContext(const QString& appKind, const QString& selectionText,
+                                 const QString& windowTitle) {
+    QString kind = classify(selectionText, appKind, windowTitle, fileType(windowTitle));
+    if (kind == QLatin1String("ambiguous")) kind = QStringLiteral("fallback");
+    const bool fallback = kind == QLatin1String("fallback");
+    ContextDecision decision;
+    decision.tools = recommendedTools(kind);
+    decision.kind = std::move(kind);
+    decision.source = fallback ? QStringLiteral("fallback") : QStringLiteral("rules");
+    decision.message = fallback
+        ? QStringLiteral("No specific context matched the selection. These tools stay available.")
+        : QStringLiteral("Recommended from the captured selection and the active app.");
+    return decision;
+}
+
+RouteDecision routeCommand(const QString& appKind, bool allowExtraContext, const QString& input,
+                           const QString& selectionText, const QString& windowTitle) {
+    const QString trimmed = trimWhiteSpace(input);
+    if (!allowExtraContext && morePattern().match(asciiLower(trimmed)).hasMatch()) {
+        return {false, true,
+                QStringLiteral("That asks for more than the selection. Allow additional context, or describe the selected text."),
+                std::nullopt, {}};
+    }
+    const ContextDecision recommended = recommendContext(appKind, selectionText, windowTitle);
+    if (trimmed.isEmpty()) {
+        return {false, false, QStringLiteral("Type a slash command or describe what you want."),
+                std::nullopt, recommended.tools};
+    }
+
+    std::optional<QString> toolId;
+    if (trimmed.startsWith(QLatin1Char('/'))) {
+        qsizetype end = 0;
+        while (end < trimmed.size() && !isScriptWhiteSpace(trimmed.at(end))) ++end;
+        const QString command = trimmed.left(end).toLower();
+        for (const auto& [name, id] : slashCommands()) {
+            if (name == command) toolId = id;
+        }
+        if (!toolId) {
+            return {false, false,
+                    command + QStringLiteral(" is not a command. Try /polish, /proofread, /minutes, or /summarise."),
+                    askTool(), {}};
+        }
+    } else {
+        toolId = naturalTool(trimmed);
+        if (!toolId) {
+            return {false, false, QStringLiteral("No single tool matched. Ask Quillon, or use a slash command."),
+                    askTool(), recommended.tools};
+        }
+    }
+    return {true, false, QString(), *findContextTool(*toolId), {}};
+}
+
+}  // namespace quillon
+
+#undef QX_WORDS
+#undef QX_B_END
+#undef QX_B_START
+#undef QX_W
+#undef QX_WS
