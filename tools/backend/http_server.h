@@ -1,0 +1,37 @@
+// HttpServer: accepts TCP connections and gives each to an HttpConnection.
+//
+// Owned by StandInBackend, which is also its ExchangeHandler and outlives it. Runs on the
+// backend's one thread.
+#pragma once
+
+#include "tools/backend/exchange_handler.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpServer>
+
+namespace quillon::backend {
+
+class HttpServer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit HttpServer(ExchangeHandler& handler, QObject* parent = nullptr);
+    ~HttpServer() override;
+
+    bool listen(const QHostAddress& address, quint16 port);
+    // Stops listening and drops every open connection.
+    void close();
+    bool isListening() const { return _server.isListening(); }
+    quint16 port() const { return _server.serverPort(); }
+    QHostAddress address() const { return _server.serverAddress(); }
+    QString errorString() const { return _server.errorString(); }
+
+private:
+    void onNewConnection();
+
+    ExchangeHandler& _handler;
+    QTcpServer _server;
+};
+
+}  // namespace quillon::backend
