@@ -1,0 +1,706 @@
+#include "app/core/api/api_client.h"
+
+#include "app/core/api/api_exception.h"
+#include "app/core/api/pending_result.h"
+#include "app/core/api/reply_text.h"
+#include "app/core/api/reply_wait.h"
+#include "app/core/api/sse_event_decoder.h"
+#include "app/core/api/transport_error.h"
+#include "app/core/identity/install_key_store.h"
+#include "app/core/kit/async.h"
+#include "app/core/kit/text.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <deque>
+
+namespace quillon {
+
+namespace {
+
+constexpr const char* kUnexpectedPayload = "Backend returned an unexpected payload.";
+
+// Aborts a reply that is still running and frees it, whichever way the caller leaves: a passed
+// limit, an exception, a dropped stream. A reply whose manager was destroyed is already gone.
+class ReplyGuard {
+public:
+    explicit ReplyGuard(QNetworkReply* reply) : _reply(reply) {}
+    ~ReplyGuard() {
+        if (!_reply) return;
+        if (!_reply->isFinished()) _reply->abort();
+        _reply->deleteLater();
+    }
+    ReplyGuard(const ReplyGuard&) = delete;
+    ReplyGuard& operator=(const ReplyGuard&) = delete;
+
+private:
+    QPointer<QNetworkReply> _reply;
+};
+
+bool hasStatus(const QNetworkReply& reply) {
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+int statusOf(const QNetworkReply& reply) {
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// Whether the reply was lost on the way rather than answered. Qt also reports error statuses as
+// errors (404 as ContentNotFoundError, and so on); those are answers, and the status decides.
+bool isTransportFailure(const QNetworkReply& reply) {
+    const QNetworkReply::NetworkError error = reply.error();
+    if (error == QNetworkReply::NoError) return false;
+    if (!hasStatus(reply)) return true;
+    switch (error) {
+    case QNetworkReply::ProxyAuthenticationRequiredError:  // a 407 answer
+        return false;
+    case QNetworkReply::ContentReSendError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolFailure:  // a body cut short or garbled
+        return true;
+    default:
+        return error < QNetworkReply::ContentAccessDenied;  // network and proxy layers
+    }
+}
+
+// Qt now and then ends a reply whose connection was reset mid-body as if it were complete. A
+// body shorter than the length its head declared was cut on the way. (Compressed bodies are
+// left alone: Qt inflates them, so their length says nothing about what arrived.)
+bool bodyCutShort(const QNetworkReply& reply, qsizetype received) {
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") return false;
+    bool ok = false;
+    const qint64 declared = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && received < declared;
+}
+
+QByteArray replyContentType(const QNetworkReply& reply) {
+    return reply.rawHeader("Content-Type");
+}
+
+QNetworkRequest buildRequest(const QUrl& url, const ApiClient::Headers& headers) {
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : headers) {
+        request.setRawHeader(name, value);
+    }
+    return request;
+}
+
+QNetworkReply* issue(QNetworkAccessManager& network, const QNetworkRequest& request,
+                     const QByteArray& method, const std::optional<QByteArray>& body) {
+    if (method == "GET") return network.get(request);
+    if (method == "DELETE") return network.deleteResource(request);
+    const QByteArray data = body.value_or(QByteArray());
+    if (method == "POST") return network.post(request, data);
+    if (method == "PUT") return network.put(request, data);
+    return network.sendCustomRequest(request, method, data);
+}
+
+Json inputsJson(const ToolInputs& inputs) {
+    Json object = Json::object();
+    for (const auto& [key, value] : inputs) {
+        object[key] = value;  // a repeated key keeps its first place and takes the last value
+    }
+    return object;
+}
+
+QByteArray bodyBytes(const Json& value) { return toJsonBytes(value); }
+
+// What a tool-run stream needs once its reader starts it, taken when the stream is made so that
+// nothing reaches back into the client: the stream may be read after the client has gone.
+struct StreamSetup {
+    QPointer<QNetworkAccessManager> network;
+    std::shared_ptr<InstallKeyStore> store;
+    QUrl url;
+    QByteArray body;
+    std::shared_ptr<const bool> closed;
+    std::exception_ptr refused;  // the request was refused before it was made
+};
+
+std::string transportFailureText(const QNetworkReply& reply) {
+    return "The tool-run stream failed: " + reply.errorString().toStdString();
+}
+
+QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation cancel) {
+    if (setup.refused) std::rethrow_exception(setup.refused);
+    if (cancel.isCancelled()) co_return;
+    if (*setup.closed) throw TransportError("The backend client is closed.");
+
+    // Awaited through a PendingResult: this frame may be destroyed while it waits.
+    auto key = PendingResult<std::string>::start(setup.store->getOrCreate());
+    auto keyWait = key->wait();
+    const std::string installKey = co_await keyWait;
+    if (cancel.isCancelled()) co_return;
+    if (*setup.closed || !setup.network) throw TransportError("The backend client is closed.");
+
+    ApiClient::Headers headers = ApiClient::jsonPair();
+    headers[1].second = "text/event-stream";
+    headers.emplace_back("X-Vornik-Install", QByteArray::fromStdString(installKey));
+    headers.emplace_back("X-Vornik-Version", ApiClient::kClientVersion);
+    headers.emplace_back("X-Zeph-Product", ApiClient::kProduct);
+
+    QNetworkReply* reply = setup.network->post(buildRequest(setup.url, headers), setup.body);
+    ReplyGuard guard(reply);
+    // The reader runs between events; the client (and with it the reply) may be gone when it
+    // asks for the next one.
+    const QPointer<QNetworkReply> alive(reply);
+    reply->setReadBufferSize(ApiClient::kStreamReadBufferBytes);
+    cancel.attach(reply);
+
+    // Only the reply head is timed; a body may stream for as long as the run lasts.
+    ReplyWait headWait(reply, &ReplyWait::headArrived, scaledLimit(ApiClient::kStreamHeadTimeout));
+    const auto head = co_await headWait;
+    if (cancel.isCancelled()) co_return;
+    if (head == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
+    if (head == ReplyWait::Wake::timedOut) {
+        throw TimeoutError("The backend sent no reply to the tool run within the time limit.");
+    }
+    if (isTransportFailure(*reply)) throw TransportError(transportFailureText(*reply));
+
+    const int status = statusOf(*reply);
+    if (status >= 400) {
+        ReplyWait endWait(reply, &ReplyWait::finished, std::nullopt);
+        const auto end = co_await endWait;
+        if (cancel.isCancelled()) co_return;
+        if (end == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
+        const QByteArray body = reply->readAll();
+        throw apiExceptionFromBody(status, QString::fromUtf8(body).toStdString());
+    }
+
+    SseEventDecoder decoder;
+    std::deque<Json> ready;
+    for (;;) {
+        std::exception_ptr failure;
+        bool ended = false;
+        {
+            std::vector<Json> events;
+            try {
+                // A reply that failed on the way is closed: nothing is left to read.
+                const QByteArray bytes = reply->isReadable() ? reply->readAll() : QByteArray();
+                decoder.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                             events);
+                if (reply->isFinished() && reply->bytesAvailable() == 0) {
+                    if (isTransportFailure(*reply)) throw TransportError(transportFailureText(*reply));
+                    decoder.finish(events);
+                    ended = true;
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            for (Json& event : events) ready.push_back(std::move(event));
+        }
+        // Events decoded before a failure are delivered first, then the failure.
+        while (!ready.empty()) {
+            Json event = std::move(ready.front());
+            ready.pop_front();
+            co_yield event;
+            if (cancel.isCancelled()) co_return;
+            if (!alive) throw TransportError("The backend client is closed.");
+        }
+        if (failure) std::rethrow_exception(failure);
+        if (ended) co_return;
+
+        ReplyWait moreWait(reply, &ReplyWait::readable, std::nullopt);
+        const auto more = co_await moreWait;
+        if (cancel.isCancelled()) co_return;
+        if (more == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
+    }
+}
+
+}  // namespace
+
+ApiClient::ApiClient(AppConfig config, std::shared_ptr<InstallKeyStore> store)
+    : _config(std::move(config)),
+      _network(new QNetworkAccessManager()),
+      _store(store ? std::move(store) : std::make_shared<InstallKeyStore>()) {}
+
+ApiClient::~ApiClient() {
+    close();
+}
+
+void ApiClient::close() {
+    if (*_closedFlag) return;
+    *_closedFlag = true;
+    _life.end();
+    // Deferred, so the callers whose requests end here are never resumed inside close() or the
+    // destructor; the aborts are queued before the deletion and run first.
+    const auto replies = _network->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply* reply : replies) {
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+    _network->deleteLater();
+    _network = nullptr;
+}
+
+ApiClient::Headers ApiClient::jsonPair() {
+    return {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+}
+
+QCoro::Task<ApiClient::Headers> ApiClient::_clientHeaders() {
+    auto store = _store;
+    const std::string key = co_await store->getOrCreate();
+    Headers headers = jsonPair();
+    headers.emplace_back("X-Vornik-Install", QByteArray::fromStdString(key));
+    headers.emplace_back("X-Vornik-Version", kClientVersion);
+    headers.emplace_back("X-Zeph-Product", kProduct);
+    co_return headers;
+}
+
+QUrl ApiClient::_uri(std::string_view path) const {
+    return QUrl(toQString(_config.baseUrl() + std::string(path)));
+}
+
+QCoro::Task<ApiClient::Reply> ApiClient::_send(Request request, std::chrono::milliseconds timeout) {
+    // Taken now: after the wait this object may be gone.
+    const std::string unreachable = unreachableBackendMessage(_config.baseUrl());
+    if (*_closedFlag || !_network) throw ApiException(unreachable);
+    const QUrl url = _uri(request.path);
+    if (!url.isValid() || url.host().isEmpty()) throw ApiException(unreachable);
+
+    QNetworkReply* reply =
+        issue(*_network, buildRequest(url, request.headers), request.method, request.body);
+    ReplyGuard guard(reply);
+    ReplyWait wait(reply, &ReplyWait::finished, scaledLimit(timeout));
+    const auto wake = co_await wait;
+    // A passed limit leaves the guard to abort the request.
+    if (wake != ReplyWait::Wake::reached || isTransportFailure(*reply)) {
+        throw ApiException(unreachable);
+    }
+    Reply out{statusOf(*reply), reply->readAll(), replyContentType(*reply)};
+    if (bodyCutShort(*reply, out.body.size())) throw ApiException(unreachable);
+    if (out.status < 200 || out.status > 299) {
+        throw apiExceptionFromBody(
+            out.status, decodeReplyTextLossy(out.body, out.contentType).toStdString());
+    }
+    co_return out;
+}
+
+Json ApiClient::_decodeMap(const Reply& reply) {
+    const auto text = decodeReplyText(reply.body, reply.contentType);
+    if (!text) throw JsonFormatError("reply body is not valid in its charset");
+    Json value = parseReplyJson(text->toUtf8().toStdString());
+    if (!value.is_object()) throw ApiException(kUnexpectedPayload);
+    return value;
+}
+
+std::optional<Json> ApiClient::_decodeOptional(const Reply& reply) {
+    const auto text = decodeReplyText(reply.body, reply.contentType);
+    if (!text) throw JsonFormatError("reply body is not valid in its charset");
+    if (text->isEmpty()) return std::nullopt;
+    return parseReplyJson(text->toUtf8().toStdString());
+}
+
+std::string ApiClient::pathSegment(std::string_view id) {
+    if (id == "." || id == "..") {
+        throw ApiException("Refused an id that is not a valid path segment (\"" + std::string(id) +
+                           "\").");
+    }
+    const QByteArray raw(id.data(), static_cast<qsizetype>(id.size()));
+    return raw.toPercentEncoding().toStdString();
+}
+
+QCoro::Task<ApiClient::Reply> ApiClient::_call(HeaderSet headerSet, QByteArray method,
+                                               std::string path, std::optional<Json> body,
+                                               std::chrono::milliseconds timeout, Headers extra) {
+    const auto life = _life.token();
+    const std::string unreachable = unreachableBackendMessage(_config.baseUrl());
+    Headers headers = jsonPair();
+    if (headerSet == HeaderSet::client) {
+        headers = co_await _clientHeaders();
+        if (!life.alive()) throw ApiException(unreachable);
+    }
+    for (auto& header : extra) headers.push_back(std::move(header));
+    Request request{std::move(method), std::move(path), std::move(headers), std::nullopt};
+    if (body) request.body = bodyBytes(*body);
+    co_return co_await _send(std::move(request), timeout);
+}
+
+// --- Connectivity ---
+
+QCoro::Task<HealthResponse> ApiClient::health() {
+    const Reply reply = co_await _call(HeaderSet::jsonPair, "GET", "/health", std::nullopt,
+                                       kDefaultTimeout);
+    co_return HealthResponse::fromJson(_decodeMap(reply));
+}
+
+QCoro::Task<BackendStatus> ApiClient::status() {
+    const Reply reply = co_await _call(HeaderSet::jsonPair, "GET", "/api/v1/status", std::nullopt,
+                                       kDefaultTimeout);
+    co_return BackendStatus::fromJson(_decodeMap(reply));
+}
+
+QCoro::Task<std::vector<RegisteredApp>> ApiClient::listApps() {
+    const Reply reply = co_await _call(HeaderSet::jsonPair, "GET", "/api/v1/apps", std::nullopt,
+                                       kDefaultTimeout);
+    const Json object = _decodeMap(reply);
+    std::vector<RegisteredApp> apps;
+    if (const Json* items = optArray(object, "apps")) {
+        for (const Json& item : *items) {
+            if (item.is_object()) apps.push_back(RegisteredApp::fromJson(item));
+        }
+    }
+    co_return apps;
+}
+
+QCoro::Task<EchoResponse> ApiClient::echo(std::string message) {
+    Json body = Json::object();
+    body["message"] = std::move(message);
+    body["client"] = _config.clientId();
+    const Reply reply = co_await _call(HeaderSet::jsonPair, "POST", "/api/v1/echo",
+                                       std::move(body), kDefaultTimeout);
+    co_return EchoResponse::fromJson(_decodeMap(reply));
+}
+
+// --- Tool runs ---
+
+QCoro::Task<AppExecutionResult> ApiClient::executeApp(std::string appId, ToolInputs inputs) {
+    std::string path = "/api/v1/apps/" + pathSegment(appId) + "/execute";
+    Json body = Json::object();
+    body["inputs"] = inputsJson(inputs);
+    const Reply reply =
+        co_await _call(HeaderSet::client, "POST", std::move(path), std::move(body), kExecuteTimeout);
+    co_return AppExecutionResult::fromJson(_decodeMap(reply));
+}
+
+QCoro::AsyncGenerator<Json> ApiClient::executeAppStream(std::string appId, ToolInputs inputs,
+                                                        StreamCancellation cancel) {
+    StreamSetup setup{_network, _store, {}, {}, _closedFlag, {}};
+    try {
+        setup.url = _uri("/api/v1/apps/" + pathSegment(appId) + "/execute/stream");
+    } catch (...) {
+        // Raised on the first read, like every other failure of the stream, and before any
+        // request is made.
+        setup.refused = std::current_exception();
+    }
+    Json body = Json::object();
+    body["inputs"] = inputsJson(inputs);
+    setup.body = bodyBytes(body);
+    return streamRun(std::move(setup), std::move(cancel));
+}
+
+QCoro::Task<bool> ApiClient::cancelRun(std::string runId) {
+    std::string path = "/api/v1/runs/" + pathSegment(runId) + "/cancel";
+    const Reply reply = co_await _call(HeaderSet::client, "POST", std::move(path), std::nullopt,
+                                       kCancelRunTimeout);
+    const Json object = _decodeMap(reply);
+    const auto it = object.find("cancelled");
+    co_return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+// --- Files and documents ---
+
+namespace {
+
+// A value inside the quotes of a Content-Disposition parameter, encoded as browsers do: a file
+// name with a quote or a line break cannot end the parameter or start a header of its own.
+QByteArray dispositionValue(const std::string& value) {
+    QByteArray out;
+    for (const char c : value) {
+        if (c == '"') out += "%22";
+        else if (c == '\r') out += "%0D";
+        else if (c == '\n') out += "%0A";
+        else out += c;
+    }
+    return out;
+}
+
+QHttpPart textPart(const char* name, const std::string& value) {
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition",
+                      QByteArray("form-data; name=\"") + name + "\"");
+    part.setBody(QByteArray::fromStdString(value));
+    return part;
+}
+
+QHttpPart filePart(const char* name, const std::string& filename, const QByteArray& bytes) {
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", QByteArray("form-data; name=\"") + name +
+                                                 "\"; filename=\"" + dispositionValue(filename) +
+                                                 "\"");
+    part.setRawHeader("Content-Type", "application/octet-stream");
+    part.setBody(bytes);
+    return part;
+}
+
+// A multipart upload: only the reply head is timed (a large reply body may take its time), and
+// transport failures and the passed limit reach the caller as they are.
+QCoro::Task<ApiClient::Reply> sendMultipart(QPointer<QNetworkAccessManager> network,
+                                            std::shared_ptr<const bool> closed, QUrl url,
+                                            ApiClient::Headers headers,
+                                            std::unique_ptr<QHttpMultiPart> form,
+                                            std::chrono::milliseconds headLimit) {
+    if (*closed || !network) throw TransportError("The backend client is closed.");
+    QNetworkReply* reply = network->post(buildRequest(url, headers), form.get());
+    form.release()->setParent(reply);  // the body must live as long as the reply reads it
+    ReplyGuard guard(reply);
+    ReplyWait headWait(reply, &ReplyWait::headArrived, scaledLimit(headLimit));
+    const auto head = co_await headWait;
+    if (head == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
+    if (head == ReplyWait::Wake::timedOut) {
+        throw TimeoutError("The backend sent no reply to the upload within the time limit.");
+    }
+    ReplyWait endWait(reply, &ReplyWait::finished, std::nullopt);
+    const auto end = co_await endWait;
+    if (end == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
+    if (isTransportFailure(*reply)) {
+        throw TransportError("The upload failed: " + reply->errorString().toStdString());
+    }
+    ApiClient::Reply out{statusOf(*reply), reply->readAll(), replyContentType(*reply)};
+    if (bodyCutShort(*reply, out.body.size())) {
+        throw TransportError("The upload's reply was cut short.");
+    }
+    if (out.status < 200 || out.status > 299) {
+        throw apiExceptionFromBody(
+            out.status, decodeReplyTextLossy(out.body, out.contentType).toStdString());
+    }
+    co_return out;
+}
+
+}  // namespace
+
+QCoro::Task<StoredUpload> ApiClient::importAnalysis(QByteArray bytes, std::string filename,
+                                                    std::string kind) {
+    const QUrl url = _uri("/api/v1/" + pathSegment(kind) + "/import");
+    auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    form->append(filePart("file", filename, bytes));
+    // Built apart: GCC 12 mishandles a braced list inside a co_await expression.
+    Headers headers;
+    headers.emplace_back("Accept", "application/json");
+    const Reply reply = co_await sendMultipart(_network, _closedFlag, url, std::move(headers),
+                                               std::move(form), kImportHeadTimeout);
+    co_return StoredUpload::fromJson(_decodeMap(reply));
+}
+
+QCoro::Task<DocumentDraft> ApiClient::combineDocuments(std::vector<std::string> filenames,
+                                                       std::vector<QByteArray> files,
+                                                       std::string instruction,
+                                                       std::string title) {
+    const auto life = _life.token();
+    const Headers client = co_await _clientHeaders();
+    if (!life.alive()) throw TransportError("The backend client is closed.");
+    Headers headers;
+    headers.emplace_back("Accept", "application/json");
+    QByteArray version = kClientVersion;
+    for (const auto& [name, value] : client) {
+        if (name == "X-Vornik-Install") headers.emplace_back(name, value);
+        if (name == "X-Vornik-Version") version = value;
+    }
+    headers.emplace_back("X-Vornik-Version", version);
+
+    auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    if (!instruction.empty()) form->append(textPart("instruction", instruction));
+    if (!title.empty()) form->append(textPart("title", title));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string name =
+            i < filenames.size() ? filenames[i] : "source-" + std::to_string(i) + ".txt";
+        form->append(filePart("files", name, files[i]));
+    }
+    const Reply reply =
+        co_await sendMultipart(_network, _closedFlag, _uri("/api/v1/documents/combine"),
+                               std::move(headers), std::move(form), kCombineHeadTimeout);
+    co_return DocumentDraft::fromJson(_decodeMap(reply));
+}
+
+QCoro::Task<QByteArray> ApiClient::_download(std::string path) {
+    const Reply reply =
+        co_await _call(HeaderSet::jsonPair, "GET", std::move(path), std::nullopt, kDownloadTimeout);
+    co_return reply.body;
+}
+
+QCoro::Task<QByteArray> ApiClient::downloadUpload(std::string id) {
+    co_return co_await _download("/api/v1/files/" + pathSegment(id));
+}
+
+QCoro::Task<QByteArray> ApiClient::downloadDocument(std::string id) {
+    co_return co_await _download("/api/v1/documents/" + pathSegment(id) + "/file");
+}
+
+QCoro::Task<QByteArray> ApiClient::downloadPresentation(std::string id) {
+    co_return co_await _download("/api/v1/presentations/" + pathSegment(id) + "/file");
+}
+
+QCoro::Task<DocumentFileInfo> ApiClient::renderDocument(std::string documentType,
+                                                        std::string format,
+                                                        std::string previewText,
+                                                        std::string title) {
+    Json body = Json::object();
+    body["document_type"] = std::move(documentType);
+    body["title"] = std::move(title);
+    body["preview_text"] = std::move(previewText);
+    body["format"] = std::move(format);
+    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/documents/render",
+                                       std::move(body), kRenderTimeout);
+    co_return DocumentFileInfo::fromJson(_decodeMap(reply));
+}
+
+QCoro::Task<DocumentDraft> ApiClient::draftDocument(std::string documentType,
+                                                    std::string instruction, std::string title) {
+    Json body = Json::object();
+    body["document_type"] = std::move(documentType);
+    body["instruction"] = std::move(instruction);
+    body["notes"] = "";
+    body["references"] = "";
+    if (!title.empty()) body["title"] = std::move(title);
+    body["use_llm"] = true;
+    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/documents/draft",
+                                       std::move(body), kDraftTimeout);
+    co_return DocumentDraft::fromJson(_decodeMap(reply));
+}
+
+QCoro::Task<DocumentTextResult> ApiClient::readDocumentText(std::string fileId) {
+    Json body = Json::object();
+    body["file_id"] = std::move(fileId);
+    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/reader/text",
+                                       std::move(body), kReadTextTimeout);
+    co_return DocumentTextResult::fromJson(_decodeMap(reply));
+}
+
+QCoro::Task<PresentationDraft> ApiClient::draftPresentation(std::string depth,
+                                                            std::string instructions,
+                                                            std::string text,
+                                                            std::string title) {
+    Json body = Json::object();
+    body["text"] = std::move(text);
+    if (!title.empty()) body["title"] = std::move(title);
+    body["depth"] = std::move(depth);
+    std::string trimmed = trimWhiteSpace(std::string_view(instructions));
+    if (!trimmed.empty()) body["instructions"] = std::move(trimmed);
+    body["use_llm"] = true;
+    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/presentations/draft",
+                                       std::move(body), kDraftTimeout);
+    co_return PresentationDraft::fromJson(_decodeMap(reply));
+}
+
+QCoro::Task<PresentationFileInfo> ApiClient::renderPresentation(std::string outlineText,
+                                                                std::string theme,
+                                                                std::string title) {
+    Json body = Json::object();
+    body["title"] = std::move(title);
+    body["outline_text"] = std::move(outlineText);
+    body["theme"] = std::move(theme);
+    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/presentations/render",
+                                       std::move(body), kRenderTimeout);
+    co_return PresentationFileInfo::fromJson(_decodeMap(reply));
+}
+
+QCoro::Task<AssistantResult> ApiClient::runAssistant(std::string notes, std::string style,
+                                                     std::string text, std::string tool) {
+    Json body = Json::object();
+    body["tool"] = std::move(tool);
+    body["text"] = std::move(text);
+    body["style"] = std::move(style);
+    body["notes"] = std::move(notes);
+    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/assistants/run",
+                                       std::move(body), kAssistantTimeout);
+    co_return AssistantResult::fromJson(_decodeMap(reply));
+}
+
+QCoro::Task<DocumentFileInfo> ApiClient::exportAssistant(std::string content, std::string format,
+                                                         std::string text, std::string tool) {
+    Json body = Json::object();
+    body["tool"] = std::move(tool);
+    body["text"] = std::move(text);
+    body["format"] = std::move(format);
+    body["content"] = std::move(content);
+    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/assistants/export",
+                                       std::move(body), kRenderTimeout);
+    co_return DocumentFileInfo::fromJson(_decodeMap(reply));
+}
+
+// --- Resource endpoints ---
+
+QCoro::Task<AnalysisResult> ApiClient::postAnalysis(std::string path, Json body) {
+    const Reply reply = co_await _call(HeaderSet::client, "POST", std::move(path), std::move(body),
+                                       kAnalysisTimeout);
+    co_return AnalysisResult::fromJson(_decodeMap(reply));
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::_resource(HeaderSet headerSet, Headers extra,
+                                                      std::string method,
+                                                      unsigned supported,
+                                                      std::string path, std::optional<Json> body,
+                                                      std::chrono::milliseconds timeout) {
+    QByteArray chosen = "GET";
+    if ((supported & kPost) && method == "POST") chosen = "POST";
+    if ((supported & kPut) && method == "PUT") chosen = "PUT";
+    if ((supported & kPatch) && method == "PATCH") chosen = "PATCH";
+    if ((supported & kDelete) && method == "DELETE") chosen = "DELETE";
+    std::optional<Json> sent;
+    if (chosen == "POST" || chosen == "PUT" || chosen == "PATCH") {
+        sent = body ? std::move(*body) : Json::object();
+    }
+    const Reply reply = co_await _call(headerSet, std::move(chosen), std::move(path),
+                                       std::move(sent), timeout, std::move(extra));
+    co_return _decodeOptional(reply);
+}
+
+namespace {
+
+std::string withFamilyPrefix(std::string path, std::string_view prefix) {
+    if (path.rfind("/api/", 0) == 0) return path;
+    return std::string(prefix) + path;
+}
+
+ApiClient::Headers accessCodeHeader(const char* name, const std::optional<std::string>& code) {
+    if (!code) return {};
+    const std::string trimmed = trimWhiteSpace(std::string_view(*code));
+    if (trimmed.empty()) return {};
+    return {{name, QByteArray::fromStdString(trimmed)}};
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<Json>> ApiClient::personalApi(std::string path, std::string method,
+                                                        std::optional<Json> body) {
+    auto value = co_await _resource(HeaderSet::client, {}, method, kPost | kPut | kDelete,
+                                    std::move(path), std::move(body), kDefaultTimeout);
+    if (value && !value->is_object()) throw ApiException(kUnexpectedPayload);
+    co_return value;
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::meetingsApi(std::string path, std::string method,
+                                                        std::optional<Json> body) {
+    return _resource(HeaderSet::client, {}, method, kPost | kPatch | kDelete, std::move(path),
+                     std::move(body), kMeetingsTimeout);
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::literatureApi(std::string path, std::string method,
+                                                          std::optional<Json> body) {
+    return _resource(HeaderSet::client, {}, method, kPost | kDelete,
+                     withFamilyPrefix(std::move(path), "/api/v1/literature"), std::move(body),
+                     kLiteratureTimeout);
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::researchProjectsApi(std::string path,
+                                                                std::optional<Json> body,
+                                                                std::string method) {
+    return _resource(HeaderSet::client, {}, method, kPost | kPatch | kDelete,
+                     withFamilyPrefix(std::move(path), "/api/v1/research-projects"),
+                     std::move(body), kResearchProjectsTimeout);
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::sheetsApi(std::string path, std::string method,
+                                                      std::optional<Json> body) {
+    return _resource(HeaderSet::client, {}, method, kPost, std::move(path), std::move(body),
+                     kSheetsTimeout);
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::catalogLabApi(std::string path,
+                                                          std::optional<Json> body,
+                                                          std::optional<std::string> code,
+                                                          std::string method) {
+    return _resource(HeaderSet::jsonPair, accessCodeHeader("X-Dev-Catalog-Code", code), method,
+                     kPut | kPost, std::move(path), std::move(body), kCatalogLabTimeout);
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::usageMeterApi(std::string path,
+                                                          std::optional<std::string> code) {
+    return _resource(HeaderSet::jsonPair, accessCodeHeader("X-Usage-Meter-Code", code), "GET", 0,
+                     std::move(path), std::nullopt, kUsageMeterTimeout);
+}
+
+}  // namespace quillon

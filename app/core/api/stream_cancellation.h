@@ -1,0 +1,44 @@
+// StreamCancellation: lets the reader of a tool-run stream stop it while it waits.
+//
+// A reader parked on the next event of a stalled stream cannot stop reading by itself, so the
+// code that cancels the run (the shell's Cancel) calls cancel(): the stream's reply is aborted
+// and the pending read ends as the end of the stream, without an error. The abort runs on the
+// next turn of the event loop, never inside cancel(), so the reader's code never re-enters the
+// canceller. Cancelling before the first read means no request is made at all.
+//
+// A cheap handle: copies share one state. The caller keeps one copy, the stream the other.
+// UI thread only.
+#pragma once
+
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <memory>
+
+namespace quillon {
+
+class StreamCancellation {
+public:
+    StreamCancellation() : _state(std::make_shared<State>()) {}
+
+    void cancel() {
+        if (_state->cancelled) return;
+        _state->cancelled = true;
+        if (QNetworkReply* reply = _state->reply) {
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    }
+    bool isCancelled() const { return _state->cancelled; }
+
+    // The stream's side: the reply that cancel() aborts.
+    void attach(QNetworkReply* reply) { _state->reply = reply; }
+
+private:
+    struct State {
+        bool cancelled = false;
+        QPointer<QNetworkReply> reply;
+    };
+    std::shared_ptr<State> _state;
+};
+
+}  // namespace quillon

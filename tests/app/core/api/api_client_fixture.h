@@ -1,0 +1,101 @@
+// The fixture of the client tests: a stand-in backend on a free loopback port, a preference file
+// in a fresh temporary folder, and an ApiClient aimed at the backend. Every time limit runs at
+// a twentieth of its product value, so a limit of 8 s passes after 400 ms: short enough that no
+// test waits long, long enough that a loaded sanitizer run still gets its replies in time.
+#pragma once
+
+#include "app/core/api/api_client.h"
+#include "app/core/identity/install_key_store.h"
+#include "app/core/kit/async.h"
+#include "app/features/preferences/preference_store.h"
+#include "tests/support/qt_test_support.h"
+#include "tools/backend/stand_in_backend.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillon::test {
+
+using backend::Delivery;
+using backend::ExchangeEnd;
+using backend::LoggedRequest;
+using backend::Response;
+using backend::ScriptRule;
+using backend::StandInBackend;
+
+// waitFor under a name that argument-dependent lookup cannot confuse with QCoro's own.
+template <typename T>
+T settle(QCoro::Task<T> task) {
+    return quillon::test::waitFor(std::move(task));
+}
+
+class ApiClientTest : public ::testing::Test {
+protected:
+    static constexpr double kTimeScale = 0.05;
+
+    void SetUp() override {
+        setTimeLimitScale(kTimeScale);
+        ASSERT_TRUE(folder.isValid());
+        server = std::make_unique<StandInBackend>();
+        ASSERT_TRUE(server->start(0)) << server->errorString().toStdString();
+        prefs = std::make_shared<PreferenceStore>(folder.filePath("preferences.json"));
+        keys = std::make_shared<InstallKeyStore>(prefs);
+        client = makeClient(baseUrl());
+    }
+
+    void TearDown() override {
+        client.reset();
+        processEventsFor(std::chrono::milliseconds(5));  // deferred deletions of the client
+        server.reset();
+        setTimeLimitScale(1.0);
+    }
+
+    std::string baseUrl() const { return server->baseUrl().toString().toStdString(); }
+
+    std::unique_ptr<ApiClient> makeClient(const std::string& url) {
+        return std::make_unique<ApiClient>(AppConfig(url, "quillon-test"), keys);
+    }
+
+    std::string installKey() { return settle(keys->getOrCreate()); }
+
+    const LoggedRequest& lastRequest() const {
+        EXPECT_FALSE(server->log().entries().empty());
+        return server->log().entries().back();
+    }
+
+    bool waitForEnd(ExchangeEnd end) {
+        return waitUntil(
+            [&] {
+                return !server->log().entries().empty() && server->log().entries().back().end == end;
+            },
+            std::chrono::milliseconds(3000));
+    }
+
+    // The headers of the request that the application chooses, in the order sent; the HTTP
+    // layer's own (Host, Content-Length, Connection, ...) are left out.
+    static std::vector<std::pair<std::string, std::string>> applicationHeaders(
+        const LoggedRequest& entry) {
+        static const std::vector<QByteArray> kOurs = {"content-type", "accept", "x-vornik-install",
+                                                      "x-vornik-version", "x-zeph-product",
+                                                      "x-dev-catalog-code", "x-usage-meter-code"};
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& [name, value] : entry.request.headers.entries()) {
+            const QByteArray lower = name.toLower();
+            const bool ours = std::find(kOurs.begin(), kOurs.end(), lower) != kOurs.end();
+            if (ours || lower.startsWith("x-")) out.emplace_back(name.toStdString(), value.toStdString());
+        }
+        return out;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<StandInBackend> server;
+    std::shared_ptr<PreferenceStore> prefs;
+    std::shared_ptr<InstallKeyStore> keys;
+    std::unique_ptr<ApiClient> client;
+};
+
+}  // namespace quillon::test
