@@ -9,7 +9,8 @@ namespace quillon {
 Json parseJson(std::string_view text) {
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // parse_error, and out_of_range for numbers too large to hold (1e999).
         throw JsonFormatError(e.what());
     }
 }

@@ -27,7 +27,7 @@ TEST(Json, IntegerAndRealStayApartAsTheTextWroteThem) {
 }
 
 TEST(Json, TextThatIsNotJsonIsAFormatError) {
-    for (const char* text : {"", "   ", "{", "[1,]", "nul", "{\"a\":1}x", "\"\xff\""}) {
+    for (const char* text : {"", "   ", "{", "[1,]", "nul", "{\"a\":1}x", "\"\xff\"", "1e999", "[-1e400]"}) {
         EXPECT_THROW(parseJson(std::string_view(text)), JsonFormatError) << text;
     }
 }
