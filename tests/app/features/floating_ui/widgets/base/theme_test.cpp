@@ -1,0 +1,165 @@
+#include "app/features/floating_ui/widgets/theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quillon {
+namespace {
+
+struct RoleCase {
+    const char* name;
+    Brightness brightness;
+    QColor ColorScheme::*role;
+    QRgb expected;
+};
+
+// Values of the tonal-spot scheme for the seed 0xFF0F766E (standard contrast).
+class SeedRoleTest : public ::testing::TestWithParam<RoleCase> {};
+
+TEST_P(SeedRoleTest, RoleColourComesFromTheSeed) {
+    const RoleCase& c = GetParam();
+    const ColorScheme scheme = Theme::forBrightness(c.brightness).colors();
+    EXPECT_EQ((scheme.*c.role).rgba(), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LightAndDark, SeedRoleTest,
+    ::testing::Values(RoleCase{"light primary", Brightness::light, &ColorScheme::primary, 0xFF006A63},
+                      RoleCase{"light onPrimary", Brightness::light, &ColorScheme::onPrimary, 0xFFFFFFFF},
+                      RoleCase{"light primaryContainer", Brightness::light, &ColorScheme::primaryContainer, 0xFF9DF2E7},
+                      RoleCase{"light surface", Brightness::light, &ColorScheme::surface, 0xFFF4FBF8},
+                      RoleCase{"light error", Brightness::light, &ColorScheme::error, 0xFFBA1A1A},
+                      RoleCase{"dark primary", Brightness::dark, &ColorScheme::primary, 0xFF81D5CB},
+                      RoleCase{"dark onPrimary", Brightness::dark, &ColorScheme::onPrimary, 0xFF003733},
+                      RoleCase{"dark surface", Brightness::dark, &ColorScheme::surface, 0xFF0E1514},
+                      RoleCase{"dark surfaceContainerHighest", Brightness::dark, &ColorScheme::surfaceContainerHighest,
+                               0xFF303635},
+                      RoleCase{"dark outlineVariant", Brightness::dark, &ColorScheme::outlineVariant, 0xFF3F4947}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST(ThemeTest, TheSeedIsTheTealOfTheProduct) {
+    EXPECT_EQ(ColorScheme::seedColor(), 0xFF0F766Eu);
+    EXPECT_EQ(Theme::forBrightness(Brightness::dark).brightness(), Brightness::dark);
+}
+
+TEST(ThemeTest, EveryRoleOfBothSchemesIsOpaqueAndTheSurfaceContainersStepAwayFromTheSurface) {
+    for (const Brightness b : {Brightness::light, Brightness::dark}) {
+        const ColorScheme s = ColorScheme::forBrightness(b);
+        for (const QColor* role : {&s.primary, &s.onPrimary, &s.secondary, &s.tertiary, &s.error, &s.surface,
+                                   &s.onSurface, &s.onSurfaceVariant, &s.outline, &s.outlineVariant, &s.shadow,
+                                   &s.scrim, &s.inverseSurface, &s.onInverseSurface, &s.inversePrimary}) {
+            EXPECT_TRUE(role->isValid());
+            EXPECT_EQ(role->alpha(), 255);
+        }
+        // Light containers darken from lowest to highest; dark ones lighten.
+        const int sign = b == Brightness::light ? -1 : 1;
+        const std::vector<QColor> steps = {s.surfaceContainerLowest, s.surfaceContainerLow, s.surfaceContainer,
+                                           s.surfaceContainerHigh, s.surfaceContainerHighest};
+        for (std::size_t i = 1; i < steps.size(); ++i) {
+            EXPECT_GT(sign * (steps[i].lightness() - steps[i - 1].lightness()), 0) << i;
+        }
+    }
+}
+
+struct ScaleCase {
+    double scale;
+    TextStyle TextStyles::*role;
+    double size;
+    double lineHeight;
+    int pixelSize;
+};
+
+class TextScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(TextScaleTest, SizesFollowTheUiScale) {
+    const ScaleCase& c = GetParam();
+    const TextStyle style = Theme::forBrightness(Brightness::light, c.scale).text().*c.role;
+    EXPECT_DOUBLE_EQ(style.size, c.size);
+    EXPECT_DOUBLE_EQ(style.lineHeight, c.lineHeight);
+    EXPECT_EQ(style.font().pixelSize(), c.pixelSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(TypeScale, TextScaleTest,
+                         ::testing::Values(ScaleCase{1.0, &TextStyles::labelLarge, 14, 20, 14},
+                                           ScaleCase{1.3, &TextStyles::labelLarge, 14 * 1.3, 20 * 1.3, 18},
+                                           ScaleCase{1.3, &TextStyles::bodySmall, 12 * 1.3, 16 * 1.3, 16},
+                                           ScaleCase{0.9, &TextStyles::titleSmall, 14 * 0.9, 20 * 0.9, 13},
+                                           ScaleCase{1.0, &TextStyles::displayLarge, 57, 64, 57},
+                                           // A scale that is not a positive number is taken as 1.
+                                           ScaleCase{0.0, &TextStyles::bodyMedium, 14, 20, 14},
+                                           ScaleCase{-2.0, &TextStyles::bodyMedium, 14, 20, 14}));
+
+TEST(ThemeTest, WeightsOfTheTypeScale) {
+    const TextStyles text = Theme::forBrightness(Brightness::light).text();
+    EXPECT_EQ(text.labelLarge.weight, 500);
+    EXPECT_EQ(text.titleSmall.weight, 500);
+    EXPECT_EQ(text.bodyMedium.weight, 400);
+    EXPECT_EQ(text.labelLarge.font().weight(), QFont::Medium);
+}
+
+TEST(ThemeTest, ListenersHearOnlyRealChangesOfTheCurrentTheme) {
+    const Theme before = Theme::current();
+    int calls = 0;
+    double lastScale = 0;
+    auto handle = Theme::listen([&](const Theme& t) {
+        ++calls;
+        lastScale = t.uiScale();
+    });
+    Theme::setCurrent(Theme::forBrightness(Brightness::dark, 1.3));
+    Theme::setCurrent(Theme::forBrightness(Brightness::dark, 1.3));
+    EXPECT_EQ(calls, 1);
+    EXPECT_DOUBLE_EQ(lastScale, 1.3);
+    EXPECT_EQ(Theme::current().brightness(), Brightness::dark);
+    Theme::setCurrent(before);
+    EXPECT_EQ(calls, 2);
+}
+
+// Samples the style sheet's look, so a sheet Qt cannot parse (which it drops silently) fails here.
+TEST(ThemeTest, StyleSheetPaintsFilledButtonsAndTextFieldsInTheirRoles) {
+    const Theme theme = Theme::forBrightness(Brightness::light);
+    QWidget root;
+    root.setAttribute(Qt::WA_DontShowOnScreen);
+    theme.applyTo(&root);
+    root.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&root);
+    auto* filled = new QPushButton(QString());
+    Theme::setButtonStyle(filled, ButtonStyle::filled);
+    filled->setFixedSize(120, 40);
+    auto* tonal = new QPushButton(QString());
+    Theme::setButtonStyle(tonal, ButtonStyle::tonal);
+    tonal->setFixedSize(120, 40);
+    auto* field = new QLineEdit;
+    field->setFixedSize(200, 40);
+    layout->addWidget(filled);
+    layout->addWidget(tonal);
+    layout->addWidget(field);
+    root.show();
+    QApplication::processEvents();
+    const QImage image = root.grab().toImage();
+    const auto at = [&](QWidget* w, QPoint p) { return image.pixelColor(w->mapTo(&root, p)); };
+
+    const ColorScheme& c = theme.colors();
+    EXPECT_EQ(at(filled, {60, 20}).rgb(), c.primary.rgb());
+    EXPECT_EQ(at(tonal, {60, 20}).rgb(), c.secondaryContainer.rgb());
+    // The corner is rounded away (radius 12): the surface behind shows through.
+    EXPECT_EQ(at(filled, {0, 0}).rgb(), c.surface.rgb());
+    // The field is the highest container at 42 % over the surface behind it, with an outline.
+    const QColor fill = at(field, {100, 20});
+    const auto over = [](int top, int bottom) { return bottom + (top - bottom) * Theme::kTextFieldFillOpacity; };
+    EXPECT_NEAR(fill.red(), over(c.surfaceContainerHighest.red(), c.surface.red()), 2.0);
+    EXPECT_NEAR(fill.green(), over(c.surfaceContainerHighest.green(), c.surface.green()), 2.0);
+    EXPECT_NEAR(fill.blue(), over(c.surfaceContainerHighest.blue(), c.surface.blue()), 2.0);
+    EXPECT_NE(at(field, {100, 0}).rgb(), fill.rgb()) << "the outline is drawn";
+}
+
+}  // namespace
+}  // namespace quillon

@@ -1,0 +1,259 @@
+#include "app/features/floating_ui/widgets/animation_switch.h"
+#include "app/features/floating_ui/widgets/chip.h"
+#include "app/features/floating_ui/widgets/content_scroll_area.h"
+#include "app/features/floating_ui/widgets/delayed_tooltip.h"
+#include "app/features/floating_ui/widgets/elided_label.h"
+#include "app/features/floating_ui/widgets/flow_layout.h"
+#include "app/features/floating_ui/widgets/segmented_buttons.h"
+#include "app/features/floating_ui/widgets/spinner.h"
+#include "app/features/floating_ui/widgets/toggle_switch.h"
+#include "tests/support/qt_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace quillon {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A fixed-size top-level frame on the offscreen platform that lays its child out for real.
+struct Frame {
+    explicit Frame(int width = 300, int height = 300) {
+        root.setAttribute(Qt::WA_DontShowOnScreen);
+        root.resize(width, height);
+        layout = new QVBoxLayout(&root);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    // Size changes travel up one parent per posted layout request: a few rounds settle them.
+    void show() {
+        root.show();
+        for (int i = 0; i < 3; ++i) {
+            layout->activate();
+            QApplication::processEvents();
+        }
+    }
+    QWidget root;
+    QVBoxLayout* layout;
+};
+
+TEST(AnimationSwitchTest, TestModeTurnsRepeatingAnimationsOffUnlessSetExplicitly) {
+    ASSERT_EQ(qgetenv("QUILLON_TEST_MODE"), "1");
+    EXPECT_FALSE(AnimationSwitch::repeatingEnabled());
+    AnimationSwitch::setRepeatingEnabled(true);
+    EXPECT_TRUE(AnimationSwitch::repeatingEnabled());
+    AnimationSwitch::setRepeatingEnabled(std::nullopt);
+    EXPECT_FALSE(AnimationSwitch::repeatingEnabled());
+}
+
+TEST(SpinnerTest, TurnsOnlyWhileShownAndAnimationsAreOn) {
+    Frame frame;
+    auto* still = new Spinner(16, 2);
+    frame.layout->addWidget(still);
+    frame.show();
+    EXPECT_FALSE(still->isAnimating());
+
+    AnimationSwitch::setRepeatingEnabled(true);
+    auto* turning = new Spinner(16, 2);
+    frame.layout->addWidget(turning);
+    turning->show();
+    EXPECT_TRUE(turning->isAnimating());
+    turning->hide();
+    EXPECT_FALSE(turning->isAnimating());
+    AnimationSwitch::setRepeatingEnabled(std::nullopt);
+    EXPECT_EQ(still->sizeHint(), QSize(16, 16));
+}
+
+struct ElideCase {
+    const char* name;
+    QString text;
+    int maxLines;
+    int width;
+    int expectedLines;
+    bool elided;
+};
+
+class ElidedLabelTest : public ::testing::TestWithParam<ElideCase> {};
+
+TEST_P(ElidedLabelTest, CutsAtItsLineLimitWithAnEllipsis) {
+    const ElideCase& c = GetParam();
+    ElidedLabel label(c.text, c.maxLines);
+    label.resize(c.width, 200);
+    const QStringList lines = label.displayedLines();
+    EXPECT_EQ(lines.size(), c.expectedLines) << lines.join('|').toStdString();
+    EXPECT_EQ(label.isElided(), c.elided);
+    EXPECT_EQ(!lines.isEmpty() && lines.back().endsWith(QChar(0x2026)), c.elided);
+    if (!c.elided) {
+        EXPECT_EQ(lines.join(' ').simplified(), QString(c.text).simplified());
+    }
+}
+
+const QString kLong = QStringLiteral(
+    "Upload or paste the funding call and requirements are extracted from that text only, never invented.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ElidedLabelTest,
+    ::testing::Values(ElideCase{"short one line", "Back", 1, 200, 1, false},
+                      ElideCase{"long one line", kLong, 1, 120, 1, true},
+                      ElideCase{"long two lines", kLong, 2, 120, 2, true},
+                      ElideCase{"two lines that fit", "Two short words", 2, 300, 1, false},
+                      ElideCase{"break joined on one line", "a\nb", 1, 200, 1, false}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST(ElidedLabelTest, UnlimitedLabelGrowsWithNarrowerWidthAndKeepsEveryWord) {
+    ElidedLabel label(kLong, ElidedLabel::kUnlimitedLines);
+    const int wide = label.heightForWidth(600);
+    const int narrow = label.heightForWidth(120);
+    EXPECT_GT(narrow, wide);
+    label.resize(120, narrow);
+    EXPECT_GT(label.displayedLines().size(), 2);
+    EXPECT_FALSE(label.isElided());
+    EXPECT_EQ(label.displayedLines().join(' ').simplified(), kLong);
+}
+
+TEST(FlowLayoutTest, WrapsOntoNewRowsAlignedRight) {
+    QWidget host;
+    auto* flow = new FlowLayout(&host, 6, 4);
+    flow->setRowAlignment(Qt::AlignRight);
+    std::vector<QWidget*> items;
+    for (int i = 0; i < 3; ++i) {
+        auto* w = new QWidget;
+        w->setFixedSize(80, 20);
+        flow->addWidget(w);
+        items.push_back(w);
+    }
+    // 80 + 6 + 80 = 166 fits in 200; the third item goes to a second row.
+    EXPECT_EQ(flow->heightForWidth(200), 20 + 4 + 20);
+    EXPECT_EQ(flow->heightForWidth(300), 20);
+    flow->setGeometry(QRect(0, 0, 200, 44));
+    EXPECT_EQ(items[0]->geometry(), QRect(200 - 166, 0, 80, 20));
+    EXPECT_EQ(items[1]->geometry(), QRect(200 - 80, 0, 80, 20));
+    EXPECT_EQ(items[2]->geometry(), QRect(200 - 80, 24, 80, 20));
+    // Hidden items take no room.
+    items[1]->hide();
+    EXPECT_EQ(flow->heightForWidth(200), 20);
+}
+
+TEST(ContentScrollAreaTest, AsTallAsItsContentUpToTheLimit) {
+    Frame frame(240, 600);
+    auto* area = new ContentScrollArea;
+    auto* content = new ElidedLabel(QStringLiteral("line"), ElidedLabel::kUnlimitedLines);
+    area->setContent(content);
+    area->setHeightLimits(64, 200);
+    frame.layout->addWidget(area);
+    frame.layout->addStretch(1);
+    frame.show();
+    EXPECT_EQ(area->height(), 64) << "a short content gets the minimum";
+
+    content->setText(kLong + QStringLiteral(" ") + kLong);
+    frame.show();
+    const int natural = content->heightForWidth(area->viewport()->width());
+    ASSERT_LT(natural, 200);
+    EXPECT_EQ(area->height(), natural);
+
+    content->setText(kLong.repeated(20));
+    frame.show();
+    EXPECT_EQ(area->height(), 200);
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << "the rest scrolls";
+}
+
+TEST(ContentScrollAreaTest, ContentDoesNotPaintOverTheCardBehind) {
+    // QScrollArea::setWidget turns the content's background fill on, which paints the window
+    // colour over the card the area sits in.
+    ContentScrollArea area;
+    area.setContent(new QWidget);
+    EXPECT_FALSE(area.content()->autoFillBackground());
+    EXPECT_FALSE(area.viewport()->autoFillBackground());
+}
+
+TEST(ChipTest, ReportsPressesAndLeavesTheChoiceToItsOwner) {
+    Frame frame;
+    int presses = 0;
+    auto* chip = new Chip(Chip::Kind::choice, {.label = "Mic", .selected = false, .onPressed = [&] { ++presses; }});
+    frame.layout->addWidget(chip);
+    frame.show();
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(chip->fields().selected);
+    const int unselectedWidth = chip->sizeHint().width();
+    chip->apply({.label = "Mic", .selected = true, .onPressed = [&] { ++presses; }});
+    EXPECT_GT(chip->sizeHint().width(), unselectedWidth) << "the check mark takes room";
+
+    chip->apply({.label = "Mic", .selected = true, .onPressed = {}});
+    EXPECT_FALSE(chip->isEnabled());
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(presses, 1);
+}
+
+TEST(ToggleSwitchTest, ReportsTheNewValueWithoutChangingItsOwn) {
+    Frame frame;
+    std::vector<bool> reported;
+    auto* toggle = new ToggleSwitch({.value = false, .onChanged = [&](bool v) { reported.push_back(v); }});
+    frame.layout->addWidget(toggle);
+    frame.show();
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(reported, std::vector<bool>{true});
+    EXPECT_FALSE(toggle->value());
+    toggle->apply({.value = true, .onChanged = [&](bool v) { reported.push_back(v); }});
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(reported, (std::vector<bool>{true, false}));
+    toggle->apply({.value = true, .onChanged = {}});
+    EXPECT_FALSE(toggle->isEnabled());
+}
+
+TEST(SegmentedButtonsTest, ReportsTheSegmentAndKeepsItsButtonsAcrossStates) {
+    Frame frame;
+    QStringList chosen;
+    const auto onSelected = [&](const QString& v) { chosen << v; };
+    auto* control = new SegmentedButtons({.segments = {{"literature", "Literature"}, {"draft", "Create"}, {"read", "Read file"}},
+                                          .selected = "draft",
+                                          .onSelected = onSelected});
+    frame.layout->addWidget(control);
+    frame.show();
+    QWidget* read = control->segmentButton("read");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->objectName(), "segment-read");
+    QTest::mouseClick(read, Qt::LeftButton);
+    EXPECT_EQ(chosen, QStringList{"read"});
+    control->apply({.segments = control->fields().segments, .selected = "read", .onSelected = onSelected});
+    EXPECT_EQ(control->segmentButton("read"), read) << "applied in place";
+    control->apply({.segments = control->fields().segments, .selected = "read", .onSelected = {}});
+    EXPECT_FALSE(read->isEnabled());
+}
+
+TEST(DelayedTooltipTest, ShowsInsideTheWindowAfterTheDelayAndHidesOnLeave) {
+    Frame frame(300, 200);
+    auto* target = new QWidget;
+    target->setFixedSize(40, 20);
+    frame.layout->addWidget(target, 0, Qt::AlignCenter);
+    frame.show();
+    DelayedTooltip* tooltip = DelayedTooltip::attach(target, QStringLiteral("How this works"), 20ms, 5s);
+    EXPECT_EQ(DelayedTooltip::of(target), tooltip);
+    EXPECT_EQ(DelayedTooltip::attach(target, QStringLiteral("Back")), tooltip) << "one per target";
+    tooltip->setTimes(20ms, 5s);
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_FALSE(tooltip->isShown());
+    ASSERT_TRUE(test::waitUntil([&] { return tooltip->isShown(); }, 2s));
+    QWidget* bubble = tooltip->bubble();
+    EXPECT_FALSE(bubble->isWindow());
+    EXPECT_EQ(bubble->parentWidget(), &frame.root);
+    EXPECT_TRUE(frame.root.rect().contains(bubble->geometry()));
+    EXPECT_GE(bubble->y(), target->geometry().bottom()) << "below the target";
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(target, &leave);
+    EXPECT_FALSE(tooltip->isShown());
+}
+
+}  // namespace
+}  // namespace quillon
