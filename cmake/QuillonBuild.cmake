@@ -4,6 +4,10 @@
 function(quillon_warnings target)
   if(MSVC)
     target_compile_options(${target} PRIVATE /W4 /WX)
+  elseif(QUILLON_FUZZ)
+    # The fuzz build compiles the same code with clang to fuzz it, not to lint it: its warnings
+    # differ from GCC's, and the gcc presets already hold the line.
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   endif()
