@@ -1,0 +1,57 @@
+// The graph of shared services: every service the application's views and controllers share,
+// as providers of the one ProviderContainer that owns them for the life of the application.
+//
+// Each provider makes its value on first read and disposes of it when the container is torn
+// down (newest first, so the API client goes before the install key store it was built from).
+// Without overrides the graph runs on in-process fakes (FakeWindowsHost, FakeSelectionService),
+// so the application and its tests work without the host program; start-up binds the two host
+// services to the host's channels with installHostOverrides. UI thread only.
+//
+// The rest of the graph is declared with the types it holds: floatingShellProvider with the shell
+// controller, connectivityControllerProvider with the connectivity check, meetingRecorderProvider
+// (and, once it exists, audioCaptureProvider) with the meeting recorder.
+#pragma once
+
+#include "app/core/kit/observable.h"
+#include "app/core/kit/provider_container.h"
+
+namespace quillon {
+
+namespace engine {
+class BinaryMessenger;
+}
+
+class AppConfig;
+class BrindlexApi;
+class InstallKeyStore;
+class SelectionService;
+class UiPreferencesController;
+class WindowsHost;
+
+// The build-time backend settings (AppConfig::fromEnvironment).
+extern const Provider<AppConfig> appConfigProvider;
+// The installation's key to the backend, kept in the preference file.
+extern const Provider<InstallKeyStore> installKeyStoreProvider;
+// An ApiClient built from the two above; its HTTP client is closed on disposal.
+extern const Provider<BrindlexApi> apiClientProvider;
+// FakeWindowsHost unless overridden; disposed with the container.
+extern const Provider<WindowsHost> windowsHostProvider;
+// FakeSelectionService unless overridden.
+extern const Provider<SelectionService> selectionServiceProvider;
+// The UI preferences, loading from the preference file in the background once made.
+extern const Provider<UiPreferencesController> uiPreferencesProvider;
+// The view's device pixel ratio (1.0 until the assistant view reports its own); written only by
+// the assistant view, read for every call that crosses into physical pixels.
+extern const Provider<Observable<double>> devicePixelRatioProvider;
+// False until the user chooses Exit; written only by the shell controller, observed only by
+// BrindlexApp, which ends the process when it turns true.
+extern const Provider<Observable<bool>> appExitRequestedProvider;
+
+// The application's start-up overrides, exactly these two: windowsHostProvider makes a new
+// MethodChannelWindowsHost on `messenger` for each creation and disposes of it with the
+// container; selectionServiceProvider is one ChannelSelectionService on "quillon/selection",
+// given as a fixed value. `messenger` must outlive the container. Call before either provider
+// is first read.
+void installHostOverrides(ProviderContainer& container, engine::BinaryMessenger& messenger);
+
+}  // namespace quillon
