@@ -1,0 +1,108 @@
+#include "app/app.h"
+
+#include "app/features/floating_ui/widgets/floating_assistant.h"
+#include "app/features/floating_ui/widgets/theme.h"
+#include "app/features/preferences/ui_preferences_controller.h"
+#include "app/providers.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPalette>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace quillon {
+
+namespace {
+
+// The desktop's own preference, read from the platform palette (this Qt has no colour-scheme
+// query): a dark window colour means a dark desktop.
+bool desktopIsDark() {
+    constexpr int kDarkLightnessBelow = 128;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < kDarkLightnessBelow;
+}
+
+bool wantsDark(ThemeMode mode) {
+    switch (mode) {
+    case ThemeMode::light:
+        return false;
+    case ThemeMode::dark:
+        return true;
+    case ThemeMode::system:
+        break;
+    }
+    return desktopIsDark();
+}
+
+}  // namespace
+
+void BrindlexApp::exitProcess(int exitCode) {
+    if (QThread::currentThread()->loopLevel() > 0) {
+        QCoreApplication::exit(exitCode);
+        return;
+    }
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+BrindlexApp::BrindlexApp(ProviderContainer& container, ExitAction exit, QWidget* parent)
+    : QWidget(parent), _container(container), _exit(std::move(exit)) {
+    setWindowTitle(QString::fromLatin1(kAppTitle));
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The page is transparent: only the orb and the panel paint anything.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+
+    Observable<bool>& exitRequested = container.read(appExitRequestedProvider);
+    _exitRequested = exitRequested.value();
+    _exitListener = exitRequested.listen([this](bool requested) {
+        const bool turnedTrue = requested && !_exitRequested;
+        _exitRequested = requested;
+        if (turnedTrue && _exit) {
+            _exit(0);
+        }
+    });
+
+    _preferences = container.get(uiPreferencesProvider).get();
+    QObject::connect(_preferences.data(), &UiPreferencesController::stateChanged, this,
+                     [this](const UiPreferences& preferences) { _applyPreferences(preferences); });
+    _applyPreferences(_preferences->state());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _assistant = new FloatingAssistant(container, this);
+    layout->addWidget(_assistant);
+}
+
+BrindlexApp::~BrindlexApp() {
+    // The views go while the services they hold on to are still there.
+    delete _assistant;
+}
+
+FloatingAssistant* BrindlexApp::assistant() const { return _assistant.data(); }
+
+void BrindlexApp::_applyPreferences(const UiPreferences& preferences) {
+    _dark = wantsDark(preferences.themeMode);
+    // The theme module is the one place the theme comes from: colours generated from the seed for
+    // the brightness, and every text style at the UI scale, so a new scale resizes all text.
+    const Theme theme = Theme::forBrightness(_dark ? Brightness::dark : Brightness::light, preferences.uiScale);
+    Theme::setCurrent(theme);
+    theme.applyTo(this);
+}
+
+void BrindlexApp::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The desktop switched between light and dark: follow it when the preferences say "system".
+    if (event->type() == QEvent::ApplicationPaletteChange && _preferences &&
+        _preferences->state().themeMode == ThemeMode::system) {
+        _applyPreferences(_preferences->state());
+    }
+}
+
+}  // namespace quillon
