@@ -157,25 +157,17 @@ std::size_t ManualTaskRunner::runPending() {
         std::lock_guard lock(_mutex);
         queued = _tasks.size();
     }
-    std::size_t ran = 0;
-    for (; ran < queued; ++ran) {
-        std::function<void()> task;
-        {
-            std::lock_guard lock(_mutex);
-            if (_tasks.empty()) {
-                break;
-            }
-            task = std::move(_tasks.front());
-            _tasks.pop_front();
-        }
-        task();
-    }
-    return ran;
+    return _runAtMost(queued);
 }
 
 std::size_t ManualTaskRunner::runUntilIdle(std::size_t maxTasks) {
+    return _runAtMost(maxTasks);
+}
+
+// Takes one task at a time, so a task may post more (or another thread may) while it runs.
+std::size_t ManualTaskRunner::_runAtMost(std::size_t count) {
     std::size_t ran = 0;
-    while (ran < maxTasks) {
+    while (ran < count) {
         std::function<void()> task;
         {
             std::lock_guard lock(_mutex);

@@ -71,6 +71,7 @@ public:
     bool empty() const;
 
 private:
+    std::size_t _runAtMost(std::size_t count);
     mutable std::mutex _mutex;
     std::deque<std::function<void()>> _tasks;
 };

@@ -2,10 +2,10 @@
 
 namespace quillon {
 
-bool isWhiteSpace(char32_t c) {
+bool isEcmaWhiteSpace(char32_t c) {
     switch (c) {
     case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:
-    case 0x0020: case 0x0085: case 0x00A0: case 0x1680:
+    case 0x0020: case 0x00A0: case 0x1680:
     case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
     case 0xFEFF:
         return true;
@@ -13,6 +13,8 @@ bool isWhiteSpace(char32_t c) {
         return c >= 0x2000 && c <= 0x200A;
     }
 }
+
+bool isWhiteSpace(char32_t c) { return c == 0x0085 || isEcmaWhiteSpace(c); }
 
 QString trimWhiteSpace(const QString& text) {
     // Every character in the set lies in the Basic Multilingual Plane, so UTF-16 units will do.

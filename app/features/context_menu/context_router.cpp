@@ -15,9 +15,6 @@ namespace {
 // A selection at least this long (in characters, after trimming) reads as a document.
 constexpr qsizetype kDocumentMinCharacters = 800;
 
-// The JavaScript white-space class (\s): its WhiteSpace and LineTerminator characters. PCRE's
-// \s would be ASCII only.
-#define QX_WS "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]"
 // ASCII word characters (\w) and the word boundaries (\b) built from them. Every boundary in the
 // patterns below sits next to a word character, so one lookaround decides it.
 #define QX_W "[A-Za-z0-9_]"
@@ -25,14 +22,9 @@ constexpr qsizetype kDocumentMinCharacters = 800;
 #define QX_B_END "(?![A-Za-z0-9_])"
 #define QX_WORDS(alternatives) QX_B_START "(?:" alternatives ")" QX_B_END
 
-bool isScriptWhiteSpace(QChar c) {
-    switch (c.unicode()) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
-        return true;
-    default:
-        return c.unicode() >= 0x2000 && c.unicode() <= 0x200A;
-    }
+// Fills the JavaScript white-space class (its `\s`) in for every %1 of `pattern`.
+QRegularExpression withWhiteSpaceClass(const QString& pattern) {
+    return QRegularExpression(pattern.arg(QLatin1String(kEcmaWhiteSpaceClass)));
 }
 
 // Case-insensitive matching of these ASCII patterns folds ASCII letters only (no letter outside
@@ -82,14 +74,14 @@ const QRegularExpression& morePattern() {
 
 // The next two are matched against lower-cased text, hence lower-case and case-sensitive.
 const QRegularExpression& emailPattern() {
-    static const QRegularExpression pattern(QStringLiteral(
-        QX_B_START "subject" QX_WS "*:|" QX_B_START "from" QX_WS "*:|" QX_B_START "dear" QX_WS "+" QX_W "+"));
+    static const QRegularExpression pattern = withWhiteSpaceClass(QStringLiteral(
+        QX_B_START "subject%1*:|" QX_B_START "from%1*:|" QX_B_START "dear%1+" QX_W "+"));
     return pattern;
 }
 
 const QRegularExpression& meetingPattern() {
-    static const QRegularExpression pattern(QStringLiteral(
-        QX_B_START "attendees" QX_WS "*:|" QX_WORDS("agenda") "|" QX_WORDS("meeting notes") "|"
+    static const QRegularExpression pattern = withWhiteSpaceClass(QStringLiteral(
+        QX_B_START "attendees%1*:|" QX_WORDS("agenda") "|" QX_WORDS("meeting notes") "|"
         QX_WORDS("action items")));
     return pattern;
 }
@@ -237,7 +229,7 @@ RouteDecision routeCommand(const QString& appKind, bool allowExtraContext, const
     std::optional<QString> toolId;
     if (trimmed.startsWith(QLatin1Char('/'))) {
         qsizetype end = 0;
-        while (end < trimmed.size() && !isScriptWhiteSpace(trimmed.at(end))) ++end;
+        while (end < trimmed.size() && !isEcmaWhiteSpace(trimmed.at(end).unicode())) ++end;
         const QString command = trimmed.left(end).toLower();
         for (const auto& [name, id] : slashCommands()) {
             if (name == command) toolId = id;
@@ -263,4 +255,3 @@ RouteDecision routeCommand(const QString& appKind, bool allowExtraContext, const
 #undef QX_B_END
 #undef QX_B_START
 #undef QX_W
-#undef QX_WS

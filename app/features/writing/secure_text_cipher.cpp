@@ -70,16 +70,6 @@ QByteArray randomBytes(int count) {
     return bytes;
 }
 
-bool isScriptWhiteSpace(QChar c) {
-    switch (c.unicode()) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
-        return true;
-    default:
-        return c.unicode() >= 0x2000 && c.unicode() <= 0x200A;
-    }
-}
-
 // Argon2id of the passphrase on a worker; the passphrase copy is wiped there, the key by its
 // owner.
 QCoro::Task<std::shared_ptr<SecureBytes>> deriveKey(QString passphrase, QByteArray salt,
@@ -192,7 +182,7 @@ Json readPayload(const QString& text) {
     encoded.reserve(trimmed.size() - kPrefixLength);
     for (qsizetype i = kPrefixLength; i < trimmed.size(); ++i) {
         const QChar c = trimmed.at(i);
-        if (isScriptWhiteSpace(c)) continue;  // wrapped or spaced by a mail program or editor
+        if (isEcmaWhiteSpace(c.unicode())) continue;  // wrapped or spaced by a mail program or editor
         if (c.unicode() > 0x7F) fail(SecureTextErrorCode::corrupt);
         encoded.append(static_cast<char>(c.unicode()));
     }

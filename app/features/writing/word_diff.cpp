@@ -1,5 +1,7 @@
 #include "app/features/writing/word_diff.h"
 
+#include "app/core/kit/text.h"
+
 #include <QStringView>
 
 #include <algorithm>
@@ -8,22 +10,12 @@ namespace quillon {
 
 namespace {
 
-bool isScriptWhiteSpace(QChar c) {
-    switch (c.unicode()) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
-        return true;
-    default:
-        return c.unicode() >= 0x2000 && c.unicode() <= 0x200A;
-    }
-}
-
 std::vector<QStringView> splitWords(const QString& text) {
     std::vector<QStringView> words;
     const QStringView view(text);
     qsizetype start = -1;
     for (qsizetype i = 0; i <= view.size(); ++i) {
-        const bool space = i == view.size() || isScriptWhiteSpace(view.at(i));
+        const bool space = i == view.size() || isEcmaWhiteSpace(view.at(i).unicode());
         if (space && start >= 0) {
             words.push_back(view.mid(start, i - start));
             start = -1;

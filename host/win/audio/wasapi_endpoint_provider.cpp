@@ -2,7 +2,7 @@
 
 #include "host/win/audio/audio_ids.h"
 #include "host/win/audio/com_apartment.h"
-#include "host/win/audio/com_ptr.h"
+#include "host/win/platform/com_ptr.h"
 #include "host/win/audio/wasapi_endpoint_source.h"
 #include "host/win/audio/wide_text.h"
 
@@ -18,12 +18,12 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;
 
 void appendEndpoints(IMMDeviceEnumerator* enumerator, EDataFlow flow, AudioDeviceInfo::Kind kind,
                      std::vector<AudioDeviceInfo>& out) {
-    audio::ComPtr<IMMDeviceCollection> collection;
+    ComPtr<IMMDeviceCollection> collection;
     if (FAILED(enumerator->EnumAudioEndpoints(flow, DEVICE_STATE_ACTIVE, collection.put())) || !collection) return;
     UINT count = 0;
     if (FAILED(collection->GetCount(&count))) return;
     for (UINT i = 0; i < count; ++i) {
-        audio::ComPtr<IMMDevice> device;
+        ComPtr<IMMDevice> device;
         if (FAILED(collection->Item(i, device.put())) || !device) continue;
 
         AudioDeviceInfo info;
@@ -33,7 +33,7 @@ void appendEndpoints(IMMDeviceEnumerator* enumerator, EDataFlow flow, AudioDevic
             info.id = audio::toUtf8(id);
             CoTaskMemFree(id);
         }
-        audio::ComPtr<IPropertyStore> properties;
+        ComPtr<IPropertyStore> properties;
         if (SUCCEEDED(device->OpenPropertyStore(STGM_READ, properties.put())) && properties) {
             PROPVARIANT name;
             PropVariantInit(&name);
@@ -59,7 +59,7 @@ std::vector<AudioDeviceInfo> WasapiEndpointProvider::listDevices() {
     // caller that is not.
     audio::ComApartment apartment(COINIT_APARTMENTTHREADED);
     if (!apartment.usable()) return devices;
-    audio::ComPtr<IMMDeviceEnumerator> enumerator;
+    ComPtr<IMMDeviceEnumerator> enumerator;
     if (FAILED(CoCreateInstance(audio::kClsidMMDeviceEnumerator, nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
                                 enumerator.putVoid()))) {
         return devices;

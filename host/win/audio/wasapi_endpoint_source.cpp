@@ -25,7 +25,7 @@ WAVEFORMATEX requestedFormat() {
     return f;
 }
 
-bool activate(IMMDevice* device, audio::ComPtr<IAudioClient>& client) {
+bool activate(IMMDevice* device, ComPtr<IAudioClient>& client) {
     return SUCCEEDED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client.putVoid()));
 }
 
@@ -66,7 +66,7 @@ std::unique_ptr<WasapiEndpointSource> WasapiEndpointSource::open(const std::stri
     if (!source->_apartment.usable()) return nullptr;
 
     {
-        audio::ComPtr<IMMDeviceEnumerator> enumerator;
+        ComPtr<IMMDeviceEnumerator> enumerator;
         if (FAILED(CoCreateInstance(audio::kClsidMMDeviceEnumerator, nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
                                     enumerator.putVoid()))) {
             return nullptr;

@@ -9,7 +9,7 @@
 
 #include "host/logic/audio/audio_endpoint_source.h"
 #include "host/win/audio/com_apartment.h"
-#include "host/win/audio/com_ptr.h"
+#include "host/win/platform/com_ptr.h"
 
 #include <windows.h>
 
@@ -43,9 +43,9 @@ private:
 
     // Declared first, so it is left after every interface below has been released.
     audio::ComApartment _apartment;
-    audio::ComPtr<IMMDevice> _device;
-    audio::ComPtr<IAudioClient> _client;
-    audio::ComPtr<IAudioCaptureClient> _capture;
+    ComPtr<IMMDevice> _device;
+    ComPtr<IAudioClient> _client;
+    ComPtr<IAudioCaptureClient> _capture;
     WAVEFORMATEX* _mixFormat = nullptr;  // CoTaskMem; only when the fallback is in use
     WaveFormat _format;
     bool _started = false;

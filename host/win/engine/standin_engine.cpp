@@ -1,12 +1,8 @@
 #include "host/win/engine/standin_engine.h"
 
-#include <shellscalingapi.h>
+#include "host/win/platform/monitor_dpi.h"
 
 namespace quillon::host {
-
-namespace {
-constexpr UINT kDefaultMonitorDpi = 96;
-}
 
 StandInEngine::StandInEngine(StandInViewController::Options options) : _options(options) {}
 
@@ -20,12 +16,7 @@ std::unique_ptr<EngineViewController> StandInEngine::createViewController(int wi
 }
 
 UINT StandInEngine::monitorDpi(HMONITOR monitor) {
-    UINT dpiX = 0;
-    UINT dpiY = 0;
-    if (monitor == nullptr || FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) || dpiX == 0) {
-        return kDefaultMonitorDpi;
-    }
-    return dpiX;
+    return effectiveMonitorDpi(monitor);
 }
 
 void StandInEngine::resyncOutputStreams() {

@@ -1,6 +1,6 @@
 #include "host/win/selection/office_automation.h"
 
-#include "host/win/selection/com_ptr.h"
+#include "host/win/platform/com_ptr.h"
 #include "host/win/selection/seh_guard.h"
 
 #include <oleauto.h>
@@ -9,7 +9,7 @@
 namespace quillon::host {
 namespace {
 
-using Dispatch = selection::ComPtr<IDispatch>;
+using Dispatch = ComPtr<IDispatch>;
 
 bool dispatchId(IDispatch* object, const wchar_t* name, DISPID& id) {
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
@@ -84,7 +84,7 @@ bool readWriteText(IDispatch* range, std::u16string* textOut, const std::u16stri
 Dispatch runningInstance(const wchar_t* programId) {
     CLSID classId;
     if (FAILED(CLSIDFromProgID(programId, &classId))) return {};
-    selection::ComPtr<IUnknown> unknown;
+    ComPtr<IUnknown> unknown;
     if (FAILED(GetActiveObject(classId, nullptr, unknown.put())) || !unknown) return {};
     Dispatch application;
     if (FAILED(unknown->QueryInterface(IID_IDispatch, application.putVoid()))) return {};

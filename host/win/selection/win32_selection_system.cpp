@@ -86,8 +86,8 @@ bool property(const AutomationElement& element, int id, VARIANT& value) {
     return raw != nullptr && SUCCEEDED(raw->GetCurrentPropertyValue(id, &value));
 }
 
-selection::ComPtr<uia::Condition> boolCondition(uia::Automation* automation, int propertyId) {
-    selection::ComPtr<uia::Condition> condition;
+ComPtr<uia::Condition> boolCondition(uia::Automation* automation, int propertyId) {
+    ComPtr<uia::Condition> condition;
     if (automation == nullptr) return condition;
     VARIANT value;
     VariantInit(&value);
@@ -459,7 +459,7 @@ void Win32SelectionSystem::buildApi() {
         return wrap(element);
     };
     api.focusedInSubtree = [this](const AutomationElement& root) -> AutomationElement {
-        const selection::ComPtr<uia::Condition> focused = boolCondition(_automation.get(), uia::kHasKeyboardFocusProperty);
+        const ComPtr<uia::Condition> focused = boolCondition(_automation.get(), uia::kHasKeyboardFocusProperty);
         uia::Element* element = nullptr;
         if (!focused || unwrap(root) == nullptr ||
             FAILED(unwrap(root)->FindFirst(uia::kTreeScopeSubtree, focused.get(), &element))) {
@@ -515,7 +515,7 @@ void Win32SelectionSystem::buildApi() {
         return id;
     };
     api.elementValue = [](const AutomationElement& element) -> std::optional<ElementValue> {
-        selection::ComPtr<uia::ValuePattern> pattern;
+        ComPtr<uia::ValuePattern> pattern;
         uia::Element* raw = unwrap(element);
         if (raw == nullptr || FAILED(raw->GetCurrentPatternAs(uia::kValuePatternId, uia::kIidValuePattern,
                                                               pattern.putVoid())) || !pattern) {
@@ -529,7 +529,7 @@ void Win32SelectionSystem::buildApi() {
         return value;
     };
     api.setElementValue = [](const AutomationElement& element, const std::u16string& text) {
-        selection::ComPtr<uia::ValuePattern> pattern;
+        ComPtr<uia::ValuePattern> pattern;
         uia::Element* raw = unwrap(element);
         if (raw == nullptr || FAILED(raw->GetCurrentPatternAs(uia::kValuePatternId, uia::kIidValuePattern,
                                                               pattern.putVoid())) || !pattern) {
@@ -543,20 +543,20 @@ void Win32SelectionSystem::buildApi() {
     };
     api.selectedTextRanges = [](const AutomationElement& element, std::size_t maxUnits)
         -> std::optional<std::vector<std::u16string>> {
-        selection::ComPtr<uia::TextPattern> pattern;
+        ComPtr<uia::TextPattern> pattern;
         uia::Element* raw = unwrap(element);
         if (raw == nullptr || FAILED(raw->GetCurrentPatternAs(uia::kTextPatternId, uia::kIidTextPattern,
                                                               pattern.putVoid())) || !pattern) {
             return std::nullopt;
         }
-        selection::ComPtr<uia::TextRangeArray> ranges;
+        ComPtr<uia::TextRangeArray> ranges;
         int count = 0;
         if (FAILED(pattern->GetSelection(ranges.put())) || !ranges || FAILED(ranges->get_Length(&count))) {
             return std::vector<std::u16string>{};
         }
         std::vector<std::u16string> texts;
         for (int index = 0; index < count; ++index) {
-            selection::ComPtr<uia::TextRange> range;
+            ComPtr<uia::TextRange> range;
             BSTR text = nullptr;
             if (SUCCEEDED(ranges->GetElement(index, range.put())) && range &&
                 SUCCEEDED(range->GetText(static_cast<int>(maxUnits), &text))) {
@@ -566,7 +566,7 @@ void Win32SelectionSystem::buildApi() {
         return texts;
     };
     api.controlViewParent = [this](const AutomationElement& element) {
-        selection::ComPtr<uia::TreeWalker> walker;
+        ComPtr<uia::TreeWalker> walker;
         if (!_automation || FAILED(_automation->get_ControlViewWalker(walker.put())) || !walker) {
             return ParentLookup{ParentLookup::Kind::noWalker, {}};
         }
@@ -578,8 +578,8 @@ void Win32SelectionSystem::buildApi() {
     };
     api.textElementsInSubtree = [this](const AutomationElement& root, std::size_t maxCount) {
         std::vector<AutomationElement> found;
-        const selection::ComPtr<uia::Condition> hasText = boolCondition(_automation.get(), uia::kIsTextPatternAvailableProperty);
-        selection::ComPtr<uia::ElementArray> elements;
+        const ComPtr<uia::Condition> hasText = boolCondition(_automation.get(), uia::kIsTextPatternAvailableProperty);
+        ComPtr<uia::ElementArray> elements;
         int count = 0;
         if (!hasText || unwrap(root) == nullptr ||
             FAILED(unwrap(root)->FindAll(uia::kTreeScopeSubtree, hasText.get(), elements.put())) || !elements ||

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/logic/selection/selection_system_api.h"
-#include "host/win/selection/com_ptr.h"
+#include "host/win/platform/com_ptr.h"
 #include "host/win/selection/uia_client.h"
 
 #include <windows.h>
@@ -43,7 +43,7 @@ private:
 
     HWND _hostWindow;
     HWND _clipboardOwner = nullptr;
-    selection::ComPtr<uia::Automation> _automation;
+    ComPtr<uia::Automation> _automation;
     HGLOBAL _offered = nullptr;
     bool _offeredTaken = false;
     SelectionSystemApi _api;

@@ -1,5 +1,7 @@
 #include "host/win/window/host_window_channel.h"
 
+#include "host/win/platform/monitor_dpi.h"
+
 #include "host/logic/window/move_clamp.h"
 #include "host/logic/window/window_call_arguments.h"
 #include "host/win/resources/resource_ids.h"
@@ -7,7 +9,6 @@
 
 #include <dwmapi.h>
 #include <shellapi.h>
-#include <shellscalingapi.h>
 #include <windowsx.h>
 
 #include <utility>
@@ -24,7 +25,6 @@ static_assert(kHotkeyModAlt == MOD_ALT && kHotkeyModControl == MOD_CONTROL && kH
 namespace {
 
 constexpr wchar_t kTrayTip[] = L"Quillon AI";
-constexpr UINT kDefaultMonitorDpi = 96;
 
 HWND hiddenOwnerWindow = nullptr;
 
@@ -74,18 +74,14 @@ BOOL CALLBACK CollectWorkArea(HMONITOR monitor, HDC /*dc*/, LPRECT /*bounds*/, L
     if (!GetMonitorInfoW(monitor, &info)) {
         return TRUE;
     }
-    UINT dpiX = 0;
-    UINT dpiY = 0;
-    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) || dpiX == 0) {
-        dpiX = kDefaultMonitorDpi;
-    }
+    const UINT dpiX = effectiveMonitorDpi(monitor);
     const RECT& work = info.rcWork;
     areas.push_back(EncodableValue(EncodableMap{
         {EncodableValue("left"), EncodableValue(static_cast<std::int32_t>(work.left))},
         {EncodableValue("top"), EncodableValue(static_cast<std::int32_t>(work.top))},
         {EncodableValue("width"), EncodableValue(static_cast<std::int32_t>(work.right - work.left))},
         {EncodableValue("height"), EncodableValue(static_cast<std::int32_t>(work.bottom - work.top))},
-        {EncodableValue("scale"), EncodableValue(static_cast<double>(dpiX) / kDefaultMonitorDpi)},
+        {EncodableValue("scale"), EncodableValue(static_cast<double>(dpiX) / kLogicalMonitorDpi)},
         {EncodableValue("primary"), EncodableValue((info.dwFlags & MONITORINFOF_PRIMARY) != 0)},
     }));
     return TRUE;

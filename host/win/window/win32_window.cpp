@@ -1,10 +1,11 @@
 #include "host/win/window/win32_window.h"
 
+#include "host/win/platform/monitor_dpi.h"
+
 #include "host/win/platform/win32_declarations.h"
 #include "host/win/resources/resource_ids.h"
 #include "host/win/window/window_system_calls.h"
 
-#include <shellscalingapi.h>
 
 namespace quillon::host {
 
@@ -17,15 +18,6 @@ constexpr wchar_t kAppsUseLightThemeValue[] = L"AppsUseLightTheme";
 // Process-wide: the class lives while any window object does.
 int liveWindowCount = 0;
 bool classRegistered = false;
-
-UINT SystemMonitorDpi(HMONITOR monitor) {
-    UINT dpiX = 0;
-    UINT dpiY = 0;
-    if (monitor == nullptr || FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) || dpiX == 0) {
-        return static_cast<UINT>(kLogicalDpi);
-    }
-    return dpiX;
-}
 
 void RegisterHostWindowClass() {
     WNDCLASSW windowClass{};
@@ -48,7 +40,7 @@ void FillParent(HWND parent, HWND child) {
 
 Win32Window::Win32Window(MonitorDpiFunction monitorDpi) : _monitorDpi(std::move(monitorDpi)) {
     if (!_monitorDpi) {
-        _monitorDpi = &SystemMonitorDpi;
+        _monitorDpi = &effectiveMonitorDpi;
     }
     ++liveWindowCount;
 }

@@ -1,6 +1,9 @@
 #include "host/win/engine/qt/qt_engine.h"
 
+#include "host/win/platform/monitor_dpi.h"
+
 #include "engine/core/messenger.h"
+#include "engine/view/app_entry.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -9,7 +12,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <shellscalingapi.h>
 
 #include <string>
 #include <vector>
@@ -18,11 +20,6 @@ namespace quillon::host {
 
 namespace {
 
-constexpr char kApplicationEntry[] = "quillon_app_main";
-constexpr UINT kDefaultMonitorDpi = 96;
-
-using ApplicationEntry = int (*)(quillon::engine::BinaryMessenger* messenger, QWidget* view, int argc,
-                                 const char* const* argv);
 
 // Delivers the messengers' work on the Qt event loop (the platform thread).
 class QtTaskRunner : public quillon::engine::TaskRunner {
@@ -76,15 +73,24 @@ public:
         _registrar = std::make_unique<QtRegistrar>(_messengers.hostSide(), _window);
 
         _library.setFileName(QString::fromStdWString(project.aotLibraryPath));
-        auto entry = reinterpret_cast<ApplicationEntry>(_library.resolve(kApplicationEntry));
+        using quillon::engine::QuillonAppEntry;
+        auto entry = reinterpret_cast<QuillonAppEntry>(_library.resolve(quillon::engine::kAppEntrySymbol));
         if (entry == nullptr) {
             return;
         }
-        std::vector<const char*> argv{"QuillonAI"};
+        // The entry gets the arguments without the program path; the strings only need to live
+        // through the call.
+        std::vector<const char*> argv;
+        argv.reserve(project.entryArguments.size());
         for (const std::string& argument : project.entryArguments) {
             argv.push_back(argument.c_str());
         }
-        _started = entry(&_messengers.appSide(), _view.get(), static_cast<int>(argv.size()), argv.data()) == 0;
+        quillon::engine::QuillonAppContext context;
+        context.messenger = &_messengers.appSide();
+        context.view = _view.get();
+        context.argumentCount = static_cast<int>(argv.size());
+        context.arguments = argv.empty() ? nullptr : argv.data();
+        _started = entry(&context) == 0;
         _view->show();
     }
 
@@ -133,12 +139,7 @@ std::unique_ptr<EngineViewController> QtEngine::createViewController(int width, 
 }
 
 UINT QtEngine::monitorDpi(HMONITOR monitor) {
-    UINT dpiX = 0;
-    UINT dpiY = 0;
-    if (monitor == nullptr || FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) || dpiX == 0) {
-        return kDefaultMonitorDpi;
-    }
-    return dpiX;
+    return effectiveMonitorDpi(monitor);
 }
 
 void QtEngine::resyncOutputStreams() {

@@ -3,10 +3,9 @@
 // deliveries are queued on the Qt event loop. Qt's Windows event dispatcher works from the
 // host's own GetMessage loop, so the host keeps its loop and Qt needs no exec().
 //
-// The application library (data\app.so) must export
-//     extern "C" int quillon_app_main(quillon::engine::BinaryMessenger* messenger, QWidget* view,
-//                                     int argc, const char* const* argv);
-// which builds the application's views into `view` and returns 0 on success.
+// The application library (data\app.so) must export the entry of engine/view/app_entry.h,
+//     extern "C" int quillon_app_main(const quillon::engine::QuillonAppContext* context);
+// which builds the application's views into the context's view and returns 0 on success.
 //
 // Built only where Qt for Windows is found (see host/win/CMakeLists.txt); owned by the entry for
 // the life of the process; platform thread only.

@@ -20,16 +20,11 @@ protected:
         ASSERT_TRUE(bringToFront(_program->window()));
         createBridge();
     }
-    void TearDown() override {
-        _program.reset();
-        SelectionChannelFixture::TearDown();
-    }
-    std::unique_ptr<RunningProgram> _program;
     HWND _selection = nullptr;
 };
 
 TEST_F(OfficeProgram, WordSelectionIsReadAndReplacedThroughAutomation) {
-    open(L"winword.exe", L"Fake Word", L"Hello from Word\r");
+    ASSERT_NO_FATAL_FAILURE(open(L"winword.exe", L"Fake Word", L"Hello from Word\r"));
     const engine::MethodReply captured = call("captureSelection");
     EXPECT_EQ(valueAt(captured.value, "ok"), EncodableValue(true)) << stringAt(captured.value, "message");
     EXPECT_EQ(stringAt(captured.value, "text"), "Hello from Word") << "the paragraph mark is trimmed";
@@ -43,7 +38,7 @@ TEST_F(OfficeProgram, WordSelectionIsReadAndReplacedThroughAutomation) {
 }
 
 TEST_F(OfficeProgram, AWordSelectionWithSoftBreaksStillMatchesWhenSentBack) {
-    open(L"winword.exe", L"Fake Word", L"first\x0Bsecond\r\x07");
+    ASSERT_NO_FATAL_FAILURE(open(L"winword.exe", L"Fake Word", L"first\x0Bsecond\r\x07"));
     const engine::MethodReply captured = call("captureSelection");
     const engine::MethodReply replaced = call("replaceSelection", sentBack(captured.value, "one line", false));
     EXPECT_EQ(stringAt(replaced.value, "method"), "word_com") << stringAt(replaced.value, "message");
@@ -51,7 +46,7 @@ TEST_F(OfficeProgram, AWordSelectionWithSoftBreaksStillMatchesWhenSentBack) {
 }
 
 TEST_F(OfficeProgram, AChangedWordSelectionIsNotReplaced) {
-    open(L"winword.exe", L"Fake Word", L"original");
+    ASSERT_NO_FATAL_FAILURE(open(L"winword.exe", L"Fake Word", L"original"));
     const engine::MethodReply captured = call("captureSelection");
     setWindowText(_selection, L"something else");
     const engine::MethodReply replaced = call("replaceSelection", sentBack(captured.value, "X", true));
@@ -60,7 +55,7 @@ TEST_F(OfficeProgram, AChangedWordSelectionIsNotReplaced) {
 }
 
 TEST_F(OfficeProgram, AnEmptyWordSelectionNeverTouchesTheClipboard) {
-    open(L"winword.exe", L"Fake Word", L"\r");
+    ASSERT_NO_FATAL_FAILURE(open(L"winword.exe", L"Fake Word", L"\r"));
     putOnClipboard(L"untouched", testFormat(), "bytes");
     const DWORD sequence = GetClipboardSequenceNumber();
     const engine::MethodReply captured = call("captureSelection");
@@ -69,7 +64,7 @@ TEST_F(OfficeProgram, AnEmptyWordSelectionNeverTouchesTheClipboard) {
 }
 
 TEST_F(OfficeProgram, PowerPointSelectionIsReadThroughTheShapeRange) {
-    open(L"powerpnt.exe", L"Fake PowerPoint", L"Slide title");
+    ASSERT_NO_FATAL_FAILURE(open(L"powerpnt.exe", L"Fake PowerPoint", L"Slide title"));
     const engine::MethodReply captured = call("captureSelection");
     EXPECT_EQ(stringAt(captured.value, "text"), "Slide title") << stringAt(captured.value, "message");
     EXPECT_EQ(stringAt(captured.value, "captureMethod"), "powerpoint_com");

@@ -10,7 +10,14 @@ namespace {
 using engine::EncodableMap;
 using engine::EncodableValue;
 
-const std::wstring kWordPad = L"\"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe\"";
+// A program to start and the class of its edit control.
+struct Editor {
+    std::wstring commandLine;
+    const wchar_t* editClass = nullptr;
+};
+
+const Editor kNotepad{L"notepad.exe", L"Edit"};
+const Editor kWordPad{L"\"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe\"", L"RichEdit20W"};
 
 // Integers cross the codec as int32 where they fit.
 std::int64_t integerAt(const EncodableValue& map, const char* key) {
@@ -22,31 +29,28 @@ std::int64_t integerAt(const EncodableValue& map, const char* key) {
 
 class RealProgram : public SelectionChannelFixture {
 protected:
-    void open(const std::wstring& commandLine, const wchar_t* editClass) {
-        _program = RunningProgram::start(commandLine);
+    // Starts the editor in front with `text` in it and [start, end) selected, and only then makes
+    // the bridge, which remembers the window in front when it is made.
+    void openWithSelection(const Editor& editor, const std::wstring& text, int start, int end) {
+        _program = RunningProgram::start(editor.commandLine);
         ASSERT_TRUE(_program) << "could not start the program";
-        _edit = _program->child(editClass);
+        _edit = _program->child(editor.editClass);
         ASSERT_NE(_edit, nullptr);
         ASSERT_TRUE(bringToFront(_program->window()));
+        setWindowText(_edit, text);
+        select(_edit, start, end);
+        createBridge();
     }
     EncodableValue capture() {
         const engine::MethodReply reply = call("captureSelection");
         EXPECT_EQ(reply.kind, engine::MethodReply::Kind::success);
         return reply.value;
     }
-    void TearDown() override {
-        _program.reset();
-        SelectionChannelFixture::TearDown();
-    }
-    std::unique_ptr<RunningProgram> _program;
     HWND _edit = nullptr;
 };
 
 TEST_F(RealProgram, CapturesNotepadsSelectionWithItsSource) {
-    open(L"notepad.exe", L"Edit");
-    setWindowText(_edit, L"Hello brave new world");
-    select(_edit, 6, 11);
-    createBridge();
+    ASSERT_NO_FATAL_FAILURE(openWithSelection(kNotepad, L"Hello brave new world", 6, 11));
 
     const EncodableValue reply = capture();
     EXPECT_EQ(valueAt(reply, "ok"), EncodableValue(true)) << stringAt(reply, "message");
@@ -66,10 +70,7 @@ TEST_F(RealProgram, CapturesNotepadsSelectionWithItsSource) {
 }
 
 TEST_F(RealProgram, ReplacesNotepadsSelectionNativelyAndUndoably) {
-    open(L"notepad.exe", L"Edit");
-    setWindowText(_edit, L"Hello brave new world");
-    select(_edit, 6, 11);
-    createBridge();
+    ASSERT_NO_FATAL_FAILURE(openWithSelection(kNotepad, L"Hello brave new world", 6, 11));
     const EncodableValue captured = capture();
 
     const engine::MethodReply reply = call("replaceSelection", sentBack(captured, "bold", false));
@@ -82,10 +83,7 @@ TEST_F(RealProgram, ReplacesNotepadsSelectionNativelyAndUndoably) {
 }
 
 TEST_F(RealProgram, AMultiLineSelectionAsksFirstThenPastesAndKeepsTheClipboard) {
-    open(L"notepad.exe", L"Edit");
-    setWindowText(_edit, L"one\r\ntwo\r\nthree");
-    select(_edit, 0, 8);
-    createBridge();
+    ASSERT_NO_FATAL_FAILURE(openWithSelection(kNotepad, L"one\r\ntwo\r\nthree", 0, 8));
     const EncodableValue captured = capture();
     EXPECT_EQ(stringAt(captured, "text"), "one\r\ntwo");
 
@@ -106,10 +104,7 @@ TEST_F(RealProgram, AMultiLineSelectionAsksFirstThenPastesAndKeepsTheClipboard) 
 }
 
 TEST_F(RealProgram, AChangedSelectionIsNotReplaced) {
-    open(L"notepad.exe", L"Edit");
-    setWindowText(_edit, L"alpha beta gamma");
-    select(_edit, 0, 5);
-    createBridge();
+    ASSERT_NO_FATAL_FAILURE(openWithSelection(kNotepad, L"alpha beta gamma", 0, 5));
     const EncodableValue captured = capture();
     select(_edit, 6, 10);
 
@@ -121,10 +116,7 @@ TEST_F(RealProgram, AChangedSelectionIsNotReplaced) {
 }
 
 TEST_F(RealProgram, AClosedWindowIsGone) {
-    open(L"notepad.exe", L"Edit");
-    setWindowText(_edit, L"short lived");
-    select(_edit, 0, 5);
-    createBridge();
+    ASSERT_NO_FATAL_FAILURE(openWithSelection(kNotepad, L"short lived", 0, 5));
     const EncodableValue captured = capture();
     _program.reset();
     const engine::MethodReply validated = call("validateSelection", sentBack(captured, "", false));
@@ -133,10 +125,7 @@ TEST_F(RealProgram, AClosedWindowIsGone) {
 }
 
 TEST_F(RealProgram, WithTheHostInFrontTheWindowInFrontAtStartIsRead) {
-    open(L"notepad.exe", L"Edit");
-    setWindowText(_edit, L"remembered text");
-    select(_edit, 0, 10);
-    createBridge();
+    ASSERT_NO_FATAL_FAILURE(openWithSelection(kNotepad, L"remembered text", 0, 10));
     EXPECT_EQ(_bridge->rememberedWindow(), _program->window());
     ShowWindow(_host, SW_SHOW);
     ASSERT_TRUE(bringToFront(_host));
@@ -146,11 +135,8 @@ TEST_F(RealProgram, WithTheHostInFrontTheWindowInFrontAtStartIsRead) {
 }
 
 TEST_F(RealProgram, CapturesARichEditSelectionAcrossAParagraphBreak) {
-    open(kWordPad, L"RichEdit20W");
-    setWindowText(_edit, L"line one\r\nline two");
     // Rich edit positions count the paragraph break as one: 5..13 is "one", the break, "line".
-    select(_edit, 5, 13);
-    createBridge();
+    ASSERT_NO_FATAL_FAILURE(openWithSelection(kWordPad, L"line one\r\nline two", 5, 13));
     const EncodableValue reply = capture();
     EXPECT_EQ(valueAt(reply, "ok"), EncodableValue(true)) << stringAt(reply, "message");
     EXPECT_EQ(stringAt(reply, "text"), "one\r\nline");
@@ -159,10 +145,7 @@ TEST_F(RealProgram, CapturesARichEditSelectionAcrossAParagraphBreak) {
 }
 
 TEST_F(RealProgram, ReplacesWordPadsSelectionNativelyAndByApprovedPaste) {
-    open(kWordPad, L"RichEdit20W");
-    setWindowText(_edit, L"line one\r\nline two");
-    select(_edit, 5, 8);
-    createBridge();
+    ASSERT_NO_FATAL_FAILURE(openWithSelection(kWordPad, L"line one\r\nline two", 5, 8));
     const EncodableValue single = capture();
     const engine::MethodReply native = call("replaceSelection", sentBack(single, "ONE", false));
     EXPECT_EQ(stringAt(native.value, "method"), "em_replace_sel") << stringAt(native.value, "message");

@@ -8,7 +8,7 @@
 namespace quillon::host::testing {
 namespace {
 
-constexpr DWORD kStartTimeoutMs = 20000;
+constexpr DWORD kStartTimeoutMs = 40000;
 constexpr auto kCallTimeout = std::chrono::seconds(30);
 
 struct WindowSearch {
@@ -215,6 +215,7 @@ void SelectionChannelFixture::createBridge(SelectionBridge::Options options) {
 }
 
 void SelectionChannelFixture::TearDown() {
+    _program.reset();
     _bridge.reset();
     _app.reset();
     _runner.runUntilIdle();

@@ -53,6 +53,8 @@ ClipboardImage clipboardImage();
 std::optional<std::wstring> clipboardText();
 UINT testFormat();
 
+// A hidden host window with a SelectionBridge on an in-process messenger, and the program a case
+// drives. Each case owns one; everything runs on the test thread, whose message loop `call` pumps.
 class SelectionChannelFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -69,6 +71,9 @@ protected:
     static std::string stringAt(const engine::EncodableValue& map, const char* key);
     static engine::EncodableValue valueAt(const engine::EncodableValue& map, const char* key);
 
+    // The program a case started, if any; TearDown closes it before the bridge and the host
+    // window go.
+    std::unique_ptr<RunningProgram> _program;
     HWND _host = nullptr;
     engine::ManualTaskRunner _runner;
     std::unique_ptr<engine::InProcessMessengerPair> _pair;

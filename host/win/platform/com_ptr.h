@@ -1,12 +1,13 @@
-// An owning pointer to a COM interface: releases on destruction, so every automation and Office
-// object a capture obtains is released before the reply on every path. Single thread.
+// An owning pointer to a COM interface: releases on destruction, so no early return of a capture,
+// an automation call or the audio device code leaks a reference. Used on the thread whose
+// apartment created the object.
 #pragma once
 
 #include <objbase.h>
 
 #include <utility>
 
-namespace quillon::host::selection {
+namespace quillon::host {
 
 template <typename T>
 class ComPtr {
@@ -41,4 +42,4 @@ private:
     T* _p = nullptr;
 };
 
-}  // namespace quillon::host::selection
+}  // namespace quillon::host
