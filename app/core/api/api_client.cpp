@@ -100,6 +100,28 @@ QNetworkReply* issue(QNetworkAccessManager& network, const QNetworkRequest& requ
     return network.sendCustomRequest(request, method, data);
 }
 
+// Whether a request can be made at all: a closed client, or an address without a host, fails
+// as an unreachable backend before anything is sent.
+void requireSendable(bool closed, const QNetworkAccessManager* network, const QUrl& url,
+                     const std::string& unreachable) {
+    if (closed || !network || !url.isValid() || url.host().isEmpty()) {
+        throw ApiException(unreachable);
+    }
+}
+
+// A reply that has ended, read whole. A reply lost or cut short on the way fails as an
+// unreachable backend, a status outside 200 to 299 with the backend's message and code.
+ApiClient::Reply endedReply(QNetworkReply& reply, const std::string& unreachable) {
+    if (isTransportFailure(reply)) throw ApiException(unreachable);
+    ApiClient::Reply out{statusOf(reply), reply.readAll(), replyContentType(reply)};
+    if (bodyCutShort(reply, out.body.size())) throw ApiException(unreachable);
+    if (out.status < 200 || out.status > 299) {
+        throw apiExceptionFromBody(
+            out.status, decodeReplyTextLossy(out.body, out.contentType).toStdString());
+    }
+    return out;
+}
+
 Json inputsJson(const ToolInputs& inputs) {
     Json object = Json::object();
     for (const auto& [key, value] : inputs) {
@@ -257,9 +279,8 @@ QUrl ApiClient::_uri(std::string_view path) const {
 QCoro::Task<ApiClient::Reply> ApiClient::_send(Request request, std::chrono::milliseconds timeout) {
     // Taken now: after the wait this object may be gone.
     const std::string unreachable = unreachableBackendMessage(_config.baseUrl());
-    if (*_closedFlag || !_network) throw ApiException(unreachable);
     const QUrl url = _uri(request.path);
-    if (!url.isValid() || url.host().isEmpty()) throw ApiException(unreachable);
+    requireSendable(*_closedFlag, _network, url, unreachable);
 
     QNetworkReply* reply =
         issue(*_network, buildRequest(url, request.headers), request.method, request.body);
@@ -267,16 +288,8 @@ QCoro::Task<ApiClient::Reply> ApiClient::_send(Request request, std::chrono::mil
     ReplyWait wait(reply, &ReplyWait::finished, scaledLimit(timeout));
     const auto wake = co_await wait;
     // A passed limit leaves the guard to abort the request.
-    if (wake != ReplyWait::Wake::reached || isTransportFailure(*reply)) {
-        throw ApiException(unreachable);
-    }
-    Reply out{statusOf(*reply), reply->readAll(), replyContentType(*reply)};
-    if (bodyCutShort(*reply, out.body.size())) throw ApiException(unreachable);
-    if (out.status < 200 || out.status > 299) {
-        throw apiExceptionFromBody(
-            out.status, decodeReplyTextLossy(out.body, out.contentType).toStdString());
-    }
-    co_return out;
+    if (wake != ReplyWait::Wake::reached) throw ApiException(unreachable);
+    co_return endedReply(*reply, unreachable);
 }
 
 Json ApiClient::_decodeMap(const Reply& reply) {
@@ -319,18 +332,25 @@ QCoro::Task<ApiClient::Reply> ApiClient::_call(HeaderSet headerSet, QByteArray m
     co_return co_await _send(std::move(request), timeout);
 }
 
+template <typename Record>
+QCoro::Task<Record> ApiClient::_record(HeaderSet headerSet, QByteArray method, std::string path,
+                                       std::optional<Json> body,
+                                       std::chrono::milliseconds timeout) {
+    const Reply reply = co_await _call(headerSet, std::move(method), std::move(path),
+                                       std::move(body), timeout);
+    co_return Record::fromJson(_decodeMap(reply));
+}
+
 // --- Connectivity ---
 
 QCoro::Task<HealthResponse> ApiClient::health() {
-    const Reply reply = co_await _call(HeaderSet::jsonPair, "GET", "/health", std::nullopt,
-                                       kDefaultTimeout);
-    co_return HealthResponse::fromJson(_decodeMap(reply));
+    return _record<HealthResponse>(HeaderSet::jsonPair, "GET", "/health", std::nullopt,
+                                   kDefaultTimeout);
 }
 
 QCoro::Task<BackendStatus> ApiClient::status() {
-    const Reply reply = co_await _call(HeaderSet::jsonPair, "GET", "/api/v1/status", std::nullopt,
-                                       kDefaultTimeout);
-    co_return BackendStatus::fromJson(_decodeMap(reply));
+    return _record<BackendStatus>(HeaderSet::jsonPair, "GET", "/api/v1/status", std::nullopt,
+                                  kDefaultTimeout);
 }
 
 QCoro::Task<std::vector<RegisteredApp>> ApiClient::listApps() {
@@ -347,23 +367,18 @@ QCoro::Task<std::vector<RegisteredApp>> ApiClient::listApps() {
 }
 
 QCoro::Task<EchoResponse> ApiClient::echo(std::string message) {
-    Json body = Json::object();
-    body["message"] = std::move(message);
-    body["client"] = _config.clientId();
-    const Reply reply = co_await _call(HeaderSet::jsonPair, "POST", "/api/v1/echo",
-                                       std::move(body), kDefaultTimeout);
-    co_return EchoResponse::fromJson(_decodeMap(reply));
+    Json body = {{"message", std::move(message)}, {"client", _config.clientId()}};
+    return _record<EchoResponse>(HeaderSet::jsonPair, "POST", "/api/v1/echo", std::move(body),
+                                 kDefaultTimeout);
 }
 
 // --- Tool runs ---
 
 QCoro::Task<AppExecutionResult> ApiClient::executeApp(std::string appId, ToolInputs inputs) {
     std::string path = "/api/v1/apps/" + pathSegment(appId) + "/execute";
-    Json body = Json::object();
-    body["inputs"] = inputsJson(inputs);
-    const Reply reply =
-        co_await _call(HeaderSet::client, "POST", std::move(path), std::move(body), kExecuteTimeout);
-    co_return AppExecutionResult::fromJson(_decodeMap(reply));
+    Json body = {{"inputs", inputsJson(inputs)}};
+    co_return co_await _record<AppExecutionResult>(HeaderSet::client, "POST", std::move(path),
+                                                   std::move(body), kExecuteTimeout);
 }
 
 QCoro::AsyncGenerator<Json> ApiClient::executeAppStream(std::string appId, ToolInputs inputs,
@@ -416,72 +431,75 @@ QHttpPart textPart(const char* name, const std::string& value) {
     return part;
 }
 
-QHttpPart filePart(const char* name, const std::string& filename, const QByteArray& bytes) {
+QHttpPart filePart(const char* name, const std::string& filename, QIODevice* content) {
     QHttpPart part;
     part.setRawHeader("Content-Disposition", QByteArray("form-data; name=\"") + name +
                                                  "\"; filename=\"" + dispositionValue(filename) +
                                                  "\"");
     part.setRawHeader("Content-Type", "application/octet-stream");
-    part.setBody(bytes);
+    part.setBodyDevice(content);  // read while the request goes out, never as a whole
     return part;
 }
 
-// A multipart upload: only the reply head is timed (a large reply body may take its time), and
-// transport failures and the passed limit reach the caller as they are.
+// Appends one file part whose content the form owns; a source file that cannot be opened fails
+// the upload before anything is sent.
+void appendFile(QHttpMultiPart& form, const char* name, const std::string& filename,
+                const UploadSource& source) {
+    QIODevice* content = source.openDevice(&form);
+    if (!content) {
+        throw ApiException("Could not read the file to upload (\"" + filename + "\").");
+    }
+    form.append(filePart(name, filename, content));
+}
+
+// A multipart upload: only the reply head is timed (a large reply body may take its time); the
+// limit runs from the moment the request is issued, so it covers sending the file as well. It
+// fails like every other call, so that a caller waiting on it always hears of the failure as an
+// ApiException.
 QCoro::Task<ApiClient::Reply> sendMultipart(QPointer<QNetworkAccessManager> network,
                                             std::shared_ptr<const bool> closed, QUrl url,
                                             ApiClient::Headers headers,
                                             std::unique_ptr<QHttpMultiPart> form,
-                                            std::chrono::milliseconds headLimit) {
-    if (*closed || !network) throw TransportError("The backend client is closed.");
+                                            std::chrono::milliseconds headLimit,
+                                            std::string unreachable) {
+    requireSendable(*closed, network.data(), url, unreachable);
     QNetworkReply* reply = network->post(buildRequest(url, headers), form.get());
     form.release()->setParent(reply);  // the body must live as long as the reply reads it
     ReplyGuard guard(reply);
+    // A passed limit leaves the guard to abort the upload.
     ReplyWait headWait(reply, &ReplyWait::headArrived, scaledLimit(headLimit));
     const auto head = co_await headWait;
-    if (head == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
-    if (head == ReplyWait::Wake::timedOut) {
-        throw TimeoutError("The backend sent no reply to the upload within the time limit.");
-    }
+    if (head != ReplyWait::Wake::reached) throw ApiException(unreachable);
     ReplyWait endWait(reply, &ReplyWait::finished, std::nullopt);
     const auto end = co_await endWait;
-    if (end == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
-    if (isTransportFailure(*reply)) {
-        throw TransportError("The upload failed: " + reply->errorString().toStdString());
-    }
-    ApiClient::Reply out{statusOf(*reply), reply->readAll(), replyContentType(*reply)};
-    if (bodyCutShort(*reply, out.body.size())) {
-        throw TransportError("The upload's reply was cut short.");
-    }
-    if (out.status < 200 || out.status > 299) {
-        throw apiExceptionFromBody(
-            out.status, decodeReplyTextLossy(out.body, out.contentType).toStdString());
-    }
-    co_return out;
+    if (end != ReplyWait::Wake::reached) throw ApiException(unreachable);
+    co_return endedReply(*reply, unreachable);
 }
 
 }  // namespace
 
-QCoro::Task<StoredUpload> ApiClient::importAnalysis(QByteArray bytes, std::string filename,
+QCoro::Task<StoredUpload> ApiClient::importAnalysis(UploadSource file, std::string filename,
                                                     std::string kind) {
     const QUrl url = _uri("/api/v1/" + pathSegment(kind) + "/import");
     auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    form->append(filePart("file", filename, bytes));
+    appendFile(*form, "file", filename, file);
     // Built apart: GCC 12 mishandles a braced list inside a co_await expression.
     Headers headers;
     headers.emplace_back("Accept", "application/json");
-    const Reply reply = co_await sendMultipart(_network, _closedFlag, url, std::move(headers),
-                                               std::move(form), kImportHeadTimeout);
+    const Reply reply =
+        co_await sendMultipart(_network, _closedFlag, url, std::move(headers), std::move(form),
+                               kImportHeadTimeout, unreachableBackendMessage(_config.baseUrl()));
     co_return StoredUpload::fromJson(_decodeMap(reply));
 }
 
 QCoro::Task<DocumentDraft> ApiClient::combineDocuments(std::vector<std::string> filenames,
-                                                       std::vector<QByteArray> files,
+                                                       std::vector<UploadSource> files,
                                                        std::string instruction,
                                                        std::string title) {
     const auto life = _life.token();
+    const std::string unreachable = unreachableBackendMessage(_config.baseUrl());
     const Headers client = co_await _clientHeaders();
-    if (!life.alive()) throw TransportError("The backend client is closed.");
+    if (!life.alive()) throw ApiException(unreachable);
     Headers headers;
     headers.emplace_back("Accept", "application/json");
     QByteArray version = kClientVersion;
@@ -497,11 +515,12 @@ QCoro::Task<DocumentDraft> ApiClient::combineDocuments(std::vector<std::string> 
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string name =
             i < filenames.size() ? filenames[i] : "source-" + std::to_string(i) + ".txt";
-        form->append(filePart("files", name, files[i]));
+        appendFile(*form, "files", name, files[i]);
     }
     const Reply reply =
         co_await sendMultipart(_network, _closedFlag, _uri("/api/v1/documents/combine"),
-                               std::move(headers), std::move(form), kCombineHeadTimeout);
+                               std::move(headers), std::move(form), kCombineHeadTimeout,
+                               unreachable);
     co_return DocumentDraft::fromJson(_decodeMap(reply));
 }
 
@@ -527,96 +546,82 @@ QCoro::Task<DocumentFileInfo> ApiClient::renderDocument(std::string documentType
                                                         std::string format,
                                                         std::string previewText,
                                                         std::string title) {
-    Json body = Json::object();
-    body["document_type"] = std::move(documentType);
-    body["title"] = std::move(title);
-    body["preview_text"] = std::move(previewText);
-    body["format"] = std::move(format);
-    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/documents/render",
-                                       std::move(body), kRenderTimeout);
-    co_return DocumentFileInfo::fromJson(_decodeMap(reply));
+    Json body = {{"document_type", std::move(documentType)},
+                 {"title", std::move(title)},
+                 {"preview_text", std::move(previewText)},
+                 {"format", std::move(format)}};
+    return _record<DocumentFileInfo>(HeaderSet::client, "POST", "/api/v1/documents/render",
+                                     std::move(body), kRenderTimeout);
 }
 
 QCoro::Task<DocumentDraft> ApiClient::draftDocument(std::string documentType,
                                                     std::string instruction, std::string title) {
-    Json body = Json::object();
-    body["document_type"] = std::move(documentType);
-    body["instruction"] = std::move(instruction);
-    body["notes"] = "";
-    body["references"] = "";
+    Json body = {{"document_type", std::move(documentType)},
+                 {"instruction", std::move(instruction)},
+                 {"notes", ""},
+                 {"references", ""}};
     if (!title.empty()) body["title"] = std::move(title);
     body["use_llm"] = true;
-    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/documents/draft",
-                                       std::move(body), kDraftTimeout);
-    co_return DocumentDraft::fromJson(_decodeMap(reply));
+    return _record<DocumentDraft>(HeaderSet::client, "POST", "/api/v1/documents/draft",
+                                  std::move(body), kDraftTimeout);
 }
 
 QCoro::Task<DocumentTextResult> ApiClient::readDocumentText(std::string fileId) {
-    Json body = Json::object();
-    body["file_id"] = std::move(fileId);
-    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/reader/text",
+    Json body = {{"file_id", std::move(fileId)}};
+    return _record<DocumentTextResult>(HeaderSet::client, "POST", "/api/v1/reader/text",
                                        std::move(body), kReadTextTimeout);
-    co_return DocumentTextResult::fromJson(_decodeMap(reply));
 }
 
 QCoro::Task<PresentationDraft> ApiClient::draftPresentation(std::string depth,
                                                             std::string instructions,
                                                             std::string text,
                                                             std::string title) {
-    Json body = Json::object();
-    body["text"] = std::move(text);
+    Json body = {{"text", std::move(text)}};
     if (!title.empty()) body["title"] = std::move(title);
     body["depth"] = std::move(depth);
     std::string trimmed = trimWhiteSpace(std::string_view(instructions));
     if (!trimmed.empty()) body["instructions"] = std::move(trimmed);
     body["use_llm"] = true;
-    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/presentations/draft",
-                                       std::move(body), kDraftTimeout);
-    co_return PresentationDraft::fromJson(_decodeMap(reply));
+    return _record<PresentationDraft>(HeaderSet::client, "POST", "/api/v1/presentations/draft",
+                                      std::move(body), kDraftTimeout);
 }
 
 QCoro::Task<PresentationFileInfo> ApiClient::renderPresentation(std::string outlineText,
                                                                 std::string theme,
                                                                 std::string title) {
-    Json body = Json::object();
-    body["title"] = std::move(title);
-    body["outline_text"] = std::move(outlineText);
-    body["theme"] = std::move(theme);
-    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/presentations/render",
-                                       std::move(body), kRenderTimeout);
-    co_return PresentationFileInfo::fromJson(_decodeMap(reply));
+    Json body = {{"title", std::move(title)},
+                 {"outline_text", std::move(outlineText)},
+                 {"theme", std::move(theme)}};
+    return _record<PresentationFileInfo>(HeaderSet::client, "POST",
+                                         "/api/v1/presentations/render", std::move(body),
+                                         kRenderTimeout);
 }
 
 QCoro::Task<AssistantResult> ApiClient::runAssistant(std::string notes, std::string style,
                                                      std::string text, std::string tool) {
-    Json body = Json::object();
-    body["tool"] = std::move(tool);
-    body["text"] = std::move(text);
-    body["style"] = std::move(style);
-    body["notes"] = std::move(notes);
-    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/assistants/run",
-                                       std::move(body), kAssistantTimeout);
-    co_return AssistantResult::fromJson(_decodeMap(reply));
+    Json body = {{"tool", std::move(tool)},
+                 {"text", std::move(text)},
+                 {"style", std::move(style)},
+                 {"notes", std::move(notes)}};
+    return _record<AssistantResult>(HeaderSet::client, "POST", "/api/v1/assistants/run",
+                                    std::move(body), kAssistantTimeout);
 }
 
 QCoro::Task<DocumentFileInfo> ApiClient::exportAssistant(std::string content, std::string format,
                                                          std::string text, std::string tool) {
-    Json body = Json::object();
-    body["tool"] = std::move(tool);
-    body["text"] = std::move(text);
-    body["format"] = std::move(format);
-    body["content"] = std::move(content);
-    const Reply reply = co_await _call(HeaderSet::client, "POST", "/api/v1/assistants/export",
-                                       std::move(body), kRenderTimeout);
-    co_return DocumentFileInfo::fromJson(_decodeMap(reply));
+    Json body = {{"tool", std::move(tool)},
+                 {"text", std::move(text)},
+                 {"format", std::move(format)},
+                 {"content", std::move(content)}};
+    return _record<DocumentFileInfo>(HeaderSet::client, "POST", "/api/v1/assistants/export",
+                                     std::move(body), kRenderTimeout);
 }
 
 // --- Resource endpoints ---
 
 QCoro::Task<AnalysisResult> ApiClient::postAnalysis(std::string path, Json body) {
-    const Reply reply = co_await _call(HeaderSet::client, "POST", std::move(path), std::move(body),
-                                       kAnalysisTimeout);
-    co_return AnalysisResult::fromJson(_decodeMap(reply));
+    return _record<AnalysisResult>(HeaderSet::client, "POST", std::move(path), std::move(body),
+                                   kAnalysisTimeout);
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::_resource(HeaderSet headerSet, Headers extra,

@@ -101,10 +101,10 @@ public:
                                                  StreamCancellation cancel = {}) override;
     QCoro::Task<bool> cancelRun(std::string runId) override;
 
-    QCoro::Task<StoredUpload> importAnalysis(QByteArray bytes, std::string filename,
+    QCoro::Task<StoredUpload> importAnalysis(UploadSource file, std::string filename,
                                              std::string kind) override;
     QCoro::Task<DocumentDraft> combineDocuments(std::vector<std::string> filenames,
-                                                std::vector<QByteArray> files,
+                                                std::vector<UploadSource> files,
                                                 std::string instruction,
                                                 std::string title) override;
     QCoro::Task<QByteArray> downloadUpload(std::string id) override;
@@ -174,6 +174,10 @@ private:
     QCoro::Task<Reply> _call(HeaderSet headerSet, QByteArray method, std::string path,
                              std::optional<Json> body, std::chrono::milliseconds timeout,
                              Headers extra = {});
+    // _call, then the reply read as one record (_decodeMap and the record's reader).
+    template <typename Record>
+    QCoro::Task<Record> _record(HeaderSet headerSet, QByteArray method, std::string path,
+                                std::optional<Json> body, std::chrono::milliseconds timeout);
     QCoro::Task<std::optional<Json>> _resource(HeaderSet headerSet, Headers extra,
                                                std::string method,
                                                unsigned supported,

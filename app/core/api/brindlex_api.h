@@ -26,6 +26,7 @@
 #include "app/core/api/records/registered_app.h"
 #include "app/core/api/records/stored_upload.h"
 #include "app/core/api/stream_cancellation.h"
+#include "app/core/api/upload_source.h"
 #include "app/core/kit/json.h"
 
 #include <QByteArray>
@@ -66,12 +67,14 @@ public:
     virtual QCoro::Task<bool> cancelRun(std::string runId) = 0;
 
     // --- Files and documents ---
-    // Multipart uploads: transport failures and a passed limit (to the reply head) arrive
-    // unchanged (TransportError, TimeoutError); error statuses as ApiException.
-    virtual QCoro::Task<StoredUpload> importAnalysis(QByteArray bytes, std::string filename,
+    // Multipart uploads. A file source is read from disk as the request goes out. Only the
+    // reply head is timed; like every other call they fail with ApiException, the
+    // unreachable-backend message for a transport failure or a passed limit, and a source file
+    // that cannot be read before anything is sent.
+    virtual QCoro::Task<StoredUpload> importAnalysis(UploadSource file, std::string filename,
                                                      std::string kind) = 0;
     virtual QCoro::Task<DocumentDraft> combineDocuments(std::vector<std::string> filenames,
-                                                        std::vector<QByteArray> files,
+                                                        std::vector<UploadSource> files,
                                                         std::string instruction,
                                                         std::string title) = 0;
     // Downloads return the reply's bytes unchanged (30 s).

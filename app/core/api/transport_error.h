@@ -1,6 +1,6 @@
 // TransportError: a backend call that got no usable reply from the network — connection
 // refused or reset, name not resolved, TLS failure — where the operation lets such failures
-// through instead of turning them into ApiException (the tool-run stream, the uploads).
+// through instead of turning them into ApiException (the tool-run stream).
 //
 // The text names the failure and the address, never a header value. Thrown on the UI thread.
 #pragma once

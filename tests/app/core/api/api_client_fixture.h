@@ -11,6 +11,7 @@
 #include "tests/support/qt_test_support.h"
 #include "tools/backend/stand_in_backend.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,15 @@ protected:
     }
 
     std::string installKey() { return settle(keys->getOrCreate()); }
+
+    // A file in the test's folder with that content, for the uploads to read from disk.
+    QString writeFile(const QString& name, const QByteArray& content) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(content), content.size());
+        return path;
+    }
 
     const LoggedRequest& lastRequest() const {
         EXPECT_FALSE(server->log().entries().empty());

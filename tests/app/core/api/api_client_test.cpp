@@ -461,7 +461,7 @@ TEST_F(ApiClientTest, ImportAnalysisSendsOneFilePartWithAcceptOnly) {
     EXPECT_FALSE(sent.request.headers.contains("X-Zeph-Product"));
 }
 
-TEST_F(ApiClientTest, UploadErrorStatusIsAnApiExceptionButTransportFailuresPassThrough) {
+TEST_F(ApiClientTest, UploadErrorStatusIsAnApiExceptionAndTransportFailuresToo) {
     server->script(ScriptRule::on("POST", "/api/v1/{kind}/import").forNext(1).answer(Response::bytes(413, "", "text/plain")));
     try {
         settle(client->importAnalysis("x", "big.pdf", "reader"));
@@ -473,7 +473,7 @@ TEST_F(ApiClientTest, UploadErrorStatusIsAnApiExceptionButTransportFailuresPassT
     }
     setTimeLimitScale(0.001);  // 30 ms to the head
     server->script(ScriptRule::on("POST", "/api/v1/{kind}/import").forNext(1).deliver(Delivery().stallBeforeHead()));
-    EXPECT_THROW(settle(client->importAnalysis("x", "a.csv", "sheets")), TimeoutError);
+    EXPECT_THROW(settle(client->importAnalysis("x", "a.csv", "sheets")), ApiException);
 }
 
 TEST_F(ApiClientTest, UploadLimitCoversOnlyTheReplyHead) {
