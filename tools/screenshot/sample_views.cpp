@@ -6,6 +6,7 @@
 #include "app/features/floating_ui/widgets/content_scroll_area.h"
 #include "app/features/floating_ui/widgets/elided_label.h"
 #include "app/features/floating_ui/widgets/flow_layout.h"
+#include "app/features/floating_ui/widgets/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/icons.h"
 #include "app/features/floating_ui/widgets/mini_app_picker.h"
 #include "app/features/floating_ui/widgets/overlay_actions.h"
@@ -427,6 +428,80 @@ void buildIcons(QWidget* panel) {
     }
 }
 
+
+// A result as the backend writes it: every block kind, inline marks, a title span, a link, a
+// table wider than the panel and backend text that looks like HTML (shown as typed).
+const QString kFormattedSample = QStringLiteral(
+    "# Findings\n"
+    "The trial reports **significant** effects on *recall* and `p < 0.05`; see "
+    "[the protocol](https://example.test/protocol) for the method.\n"
+    "\n"
+    "Key finding: effect sizes were moderate and stable across sites.\n"
+    "\n"
+    "## Participants\n"
+    "- 120 adults, recruited in two waves\n"
+    "- Outcome: **delayed recall** after 24 hours\n"
+    "- A long item that wraps over more than one line in the narrow panel, to show the hanging "
+    "indent of list items\n"
+    "\n"
+    "3. Pre-register the analysis plan\n"
+    "7) Power the replication for d = 0.3\n"
+    "\n"
+    "### Results by group\n"
+    "| Measure | Group A | Group B | Difference | Confidence interval | Notes |\n"
+    "|---|:-:|:-:|---:|---|---|\n"
+    "| Recall | 0.61 | 0.54 | 0.07 | 0.02 to 0.12 | pre-registered |\n"
+    "| Latency (ms) | 812 | 845 | -33 |\n"
+    "\n"
+    "```python\n"
+    "def effect(a, b):\n"
+    "    return (mean(a) - mean(b)) / pooled_sd(a, b)\n"
+    "```\n"
+    "\n"
+    "> Replication matters more than novelty; a single trial is a hint, not a finding.\n"
+    "\n"
+    "**Next steps:**\n"
+    "Backend text is never mark-up: <img src=x> and <a href=\"y\">this</a> stay as typed.");
+
+void buildFormattedOutput(QWidget* panel) {
+    auto* layout = column(panel, 12, 10);
+    layout->addWidget(new FormattedOutputView(
+        {.text = kFormattedSample, .maxHeight = std::nullopt, .padding = QMargins(10, 10, 10, 10), .framed = true}));
+    layout->addStretch(1);
+}
+
+// An answer caught mid-stream, delta by delta: finished blocks above, and a last block still
+// open (a table whose rows are arriving, then a paragraph cut mid-word).
+void buildFormattedStreaming(QWidget* panel) {
+    auto* layout = column(panel, 12, 10);
+    auto* caption = new OverlaySectionLabel({.text = "Streaming: the last block is still open"});
+    layout->addWidget(caption);
+    const QString answer = QStringLiteral(
+        "## Summary\n"
+        "The draft argues that sleep consolidates *declarative* memory.\n"
+        "\n"
+        "- Strength: a clear hypothesis\n"
+        "- Weakness: one site only\n"
+        "\n"
+        "| Claim | Evidence |\n"
+        "|---|---|\n"
+        "| Sleep helps recall | two trials |\n"
+        "| Effect is large | not yet sh");
+    auto* streaming = new FormattedOutputView(
+        {.text = {}, .maxHeight = 320.0, .padding = QMargins(10, 10, 10, 10), .framed = true});
+    constexpr qsizetype kDeltaChars = 64;
+    for (qsizetype at = 0; at < answer.size(); at += kDeltaChars) {
+        streaming->appendText(QStringView(answer).sliced(at, std::min(kDeltaChars, answer.size() - at)));
+    }
+    layout->addWidget(streaming);
+    auto* empty = new FormattedOutputView({.text = QStringLiteral(" \n "), .maxHeight = 140.0,
+                                           .padding = QMargins(10, 10, 10, 10), .framed = true});
+    layout->addWidget(empty);
+    layout->addWidget(new FormattedOutputView({.text = QStringLiteral("Unframed, no padding: a **short** answer."),
+                                               .maxHeight = std::nullopt, .padding = QMargins(), .framed = false}));
+    layout->addStretch(1);
+}
+
 }  // namespace
 
 const std::vector<SampleView>& sampleViews() {
@@ -444,6 +519,10 @@ const std::vector<SampleView>& sampleViews() {
         {"panel-dialog", "an in-panel dialog over a workspace", buildDialog, 360, 560},
         {"bottom-sheet", "an in-panel bottom sheet over a workspace", buildSheet, 360, 560},
         {"icons", "every icon of the table (outlined ones in the primary colour)", buildIcons},
+        {"formatted-output", "a framed result: headings, lists, a title span, a link, a wide table, code, a quote",
+         buildFormattedOutput},
+        {"formatted-output-streaming", "a result caught mid-stream with its last block open; blank; unframed",
+         buildFormattedStreaming},
     };
     return views;
 }

@@ -1,0 +1,24 @@
+// The rich text that the formatted output view hands to its labels. Backend text is escaped
+// before it becomes mark-up, so tags, entities and addresses in it are shown as typed; link
+// marks become underlined text, never anchors, so nothing in a result can be activated.
+//
+// Pure functions; UI thread (they read the style's fonts).
+#pragma once
+
+#include "app/features/floating_ui/widgets/formatted_output_markup.h"
+#include "app/features/floating_ui/widgets/formatted_output_style.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace quillon {
+
+// The runs as one paragraph of rich text; white space is kept as typed.
+QString formattedRichText(const std::vector<InlineSpan>& spans, const FormattedOutputStyle& style);
+
+// `text` verbatim (no marks) as one paragraph of rich text with lines `lineHeightPercent` tall.
+QString formattedVerbatimRichText(QStringView text, int lineHeightPercent);
+
+}  // namespace quillon
