@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/features/floating_ui/widgets/animation_switch.h"
 #include "app/features/floating_ui/widgets/floating_assistant.h"
 #include "app/features/floating_ui/widgets/theme.h"
 #include "app/features/preferences/ui_preferences_controller.h"
@@ -9,9 +10,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QPalette>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,14 @@ BrindlexApp::BrindlexApp(ProviderContainer& container, ExitAction exit, QWidget*
         }
     });
 
+    _themeTransition = new QVariantAnimation(this);
+    _themeTransition->setStartValue(0.0);
+    _themeTransition->setEndValue(1.0);
+    _themeTransition->setDuration(static_cast<int>(kThemeAnimation.count()));
+    QObject::connect(_themeTransition, &QVariantAnimation::valueChanged, this,
+                     [this](const QVariant& value) { _stepTheme(value.toDouble()); });
+    QObject::connect(_themeTransition, &QVariantAnimation::finished, this, [this] { _showTheme(_targetTheme); });
+
     _preferences = container.get(uiPreferencesProvider).get();
     QObject::connect(_preferences.data(), &UiPreferencesController::stateChanged, this,
                      [this](const UiPreferences& preferences) { _applyPreferences(preferences); });
@@ -88,10 +97,45 @@ BrindlexApp::~BrindlexApp() {
 FloatingAssistant* BrindlexApp::assistant() const { return _assistant.data(); }
 
 void BrindlexApp::_applyPreferences(const UiPreferences& preferences) {
-    _dark = wantsDark(preferences.themeMode);
+    const bool dark = wantsDark(preferences.themeMode);
+    const bool brightnessChanged = _themeShown && dark != _dark;
+    _dark = dark;
     // The theme module is the one place the theme comes from: colours generated from the seed for
     // the brightness, and every text style at the UI scale, so a new scale resizes all text.
-    const Theme theme = Theme::forBrightness(_dark ? Brightness::dark : Brightness::light, preferences.uiScale);
+    _targetTheme = Theme::forBrightness(_dark ? Brightness::dark : Brightness::light, preferences.uiScale);
+    const bool changing = _themeTransition->state() != QAbstractAnimation::Stopped;
+    if (brightnessChanged && AnimationSwitch::repeatingEnabled()) {
+        // From what shows now, so a change in the middle of a change does not jump.
+        _transitionFrom = _shownTheme;
+        _themeTransition->stop();
+        _themeTransition->start();
+        _stepTheme(0.0);
+        return;
+    }
+    if (!brightnessChanged && changing) {
+        // A new scale during a change: the text now, the colours still on their way.
+        _stepTheme(_themeTransition->currentValue().toDouble());
+        return;
+    }
+    _themeTransition->stop();
+    _showTheme(_targetTheme);
+}
+
+void BrindlexApp::_stepTheme(double progress) {
+    // Only a change under way moves the colours (not the animation's own set-up).
+    if (_themeTransition->state() == QAbstractAnimation::Stopped) return;
+    _showTheme(Theme::lerp(_transitionFrom, _targetTheme, progress));
+}
+
+void BrindlexApp::_showTheme(const Theme& theme) {
+    // The animation gives one value per frame; a value that changes nothing (the last frame and
+    // the end, or a repeated time) costs nothing.
+    if (_themeShown && theme == _shownTheme) return;
+    _themeShown = true;
+    _shownTheme = theme;
+    // Custom-painted views read the current theme as they repaint; the palette, the font and the
+    // style sheet reach the standard controls through the window. The style sheet is built once
+    // per step, for the whole window.
     Theme::setCurrent(theme);
     theme.applyTo(this);
 }

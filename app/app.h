@@ -4,6 +4,13 @@
 // restart) and the English (United States) locale, and holds FloatingAssistant on a transparent
 // page so that everything outside the orb and the panel shows the desktop.
 //
+// A change between light and dark fades every colour over kThemeAnimation, each colour role from
+// what shows now to the new theme's: on every frame the in-between theme becomes the process-wide
+// current theme (which custom-painted views read) and the window's palette and style sheet, so
+// standard controls and painted views move together; the end shows the new theme exactly. A new
+// UI scale applies at once, also during a change. With the animation switch off (under tests) the
+// new theme applies at once.
+//
 // It also ends the process: when appExitRequestedProvider changes to true it runs its exit
 // action once with code 0. The value it finds at creation ends nothing, and neither does a value
 // set again without a change.
@@ -13,11 +20,15 @@
 #pragma once
 
 #include "app/core/kit/observable.h"
+#include "app/features/floating_ui/widgets/theme.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
+
+class QVariantAnimation;
 
 namespace quillon {
 
@@ -34,6 +45,8 @@ class BrindlexApp : public QWidget {
 public:
     using ExitAction = std::function<void(int exitCode)>;
 
+    static constexpr std::chrono::milliseconds kThemeAnimation{200};
+
     // Leaves the event loop with the code (the host then returns it from main and tears down in
     // order); with no event loop running, as in a host that pumps its own messages, the process
     // ends at once.
@@ -43,14 +56,18 @@ public:
     ~BrindlexApp() override;
 
     FloatingAssistant* assistant() const;
-    // Whether the dark theme is applied now.
+    // Whether the dark theme is applied now (or being moved to).
     bool isDark() const { return _dark; }
+    // The running change between light and dark (stopped when none runs); tests step its time.
+    QVariantAnimation* themeTransition() const { return _themeTransition; }
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void _applyPreferences(const UiPreferences& preferences);
+    void _stepTheme(double progress);
+    void _showTheme(const Theme& theme);
 
     ProviderContainer& _container;
     ExitAction _exit;
@@ -59,6 +76,11 @@ private:
     ListenerHandle _exitListener;
     bool _exitRequested = false;
     bool _dark = false;
+    bool _themeShown = false;
+    Theme _targetTheme;
+    Theme _shownTheme;
+    Theme _transitionFrom;
+    QVariantAnimation* _themeTransition = nullptr;
 };
 
 }  // namespace quillon

@@ -8,8 +8,8 @@
 // services to the host's channels with installHostOverrides. UI thread only.
 //
 // The rest of the graph is declared with the types it holds: floatingShellProvider with the shell
-// controller, connectivityControllerProvider with the connectivity check, meetingRecorderProvider
-// (and, once it exists, audioCaptureProvider) with the meeting recorder.
+// controller (floating_shell_controller.h), connectivityControllerProvider with the connectivity
+// check (connectivity_controller.h) and meetingRecorderProvider with the meeting recorder.
 #pragma once
 
 #include "app/core/kit/observable.h"

@@ -422,15 +422,6 @@ QCoro::Task<> FloatingShellController::runTransform(QString sourceText) {
     }
     const std::string app = toUtf8(appId);
 
-    // Whatever way the run ends, while the controller lives.
-    const auto endRun = [this] {
-        _runId.reset();
-        _cancelRequested = false;
-    };
-    const auto publishCancelled = [this, &endRun] {
-        _publishSession(SelectionLifecycle::fail(state().session(), kCancelledCode, kCancelledMessage));
-        endRun();
-    };
 
     StreamCancellation streamCancel;
     _runStream = streamCancel;
@@ -472,53 +463,23 @@ QCoro::Task<> FloatingShellController::runTransform(QString sourceText) {
     }
     if (!life) co_return;
     if (backendCancelled) {
-        publishCancelled();
+        _publishCancelled();
         co_return;
     }
 
-    std::exception_ptr fallbackError;
     if (!streamError) {
         if (_cancelRequested) {
-            publishCancelled();
+            _publishCancelled();
             co_return;
         }
         if (!trimWhiteSpace(preview).isEmpty()) {
-            endRun();
+            _endRun();
             co_return;
         }
-        // The stream gave no text: the whole result, once.
-        try {
-            const auto api = _ref.get(apiClientProvider);
-            auto request = api->executeApp(app, inputs);
-            const AppExecutionResult result = co_await std::move(request);
-            if (!life) co_return;
-            if (_cancelRequested) {
-                publishCancelled();
-                co_return;
-            }
-            _publishSession(SelectionLifecycle::applyPreview(state().session(), toQString(result.text()),
-                                                             noteOrNone(toQString(result.note()))));
-            endRun();
-            co_return;
-        } catch (...) {
-            fallbackError = std::current_exception();
-        }
-        if (!life) co_return;
-        if (_cancelRequested) {
-            publishCancelled();
-            co_return;
-        }
-        // This was already the one whole-result request: its failure ends the run.
-        try {
-            std::rethrow_exception(fallbackError);
-        } catch (const ApiException& error) {
-            _publishSession(SelectionLifecycle::fail(state().session(), failureCode(error),
-                                                     toQString(error.userMessage()), true));
-        } catch (...) {
-            _publishSession(SelectionLifecycle::fail(state().session(), QStringLiteral("failed"),
-                                                     toQString(describeException(fallbackError)), true));
-        }
-        endRun();
+        // The stream gave no text: the whole result, once; this was already the one whole-result
+        // request, so its failure ends the run.
+        auto whole = _runWholeResult(app, inputs, {.keepNote = true, .clearPreviewOnFailure = true});
+        co_await std::move(whole);
         co_return;
     }
 
@@ -529,44 +490,64 @@ QCoro::Task<> FloatingShellController::runTransform(QString sourceText) {
     } catch (const ApiException& error) {
         _publishSession(
             SelectionLifecycle::fail(state().session(), failureCode(error), toQString(error.userMessage()), true));
-        endRun();
+        _endRun();
         co_return;
     } catch (...) {
     }
     if (_cancelRequested) {
-        publishCancelled();
+        _publishCancelled();
         co_return;
     }
+    // A failure other than the backend's is described by the stream's error, which came first.
+    auto whole = _runWholeResult(app, inputs, {.failureToDescribe = streamError});
+    co_await std::move(whole);
+}
+
+void FloatingShellController::_endRun() {
+    _runId.reset();
+    _cancelRequested = false;
+}
+
+void FloatingShellController::_publishCancelled() {
+    _publishSession(SelectionLifecycle::fail(state().session(), kCancelledCode, kCancelledMessage));
+    _endRun();
+}
+
+QCoro::Task<> FloatingShellController::_runWholeResult(std::string app, ToolInputs inputs, WholeResultRun how) {
+    const auto life = _life.token();
+    std::exception_ptr failure;
     try {
         const auto api = _ref.get(apiClientProvider);
         auto request = api->executeApp(app, inputs);
         const AppExecutionResult result = co_await std::move(request);
         if (!life) co_return;
         if (_cancelRequested) {
-            publishCancelled();
+            _publishCancelled();
             co_return;
         }
-        _publishSession(SelectionLifecycle::applyPreview(state().session(), toQString(result.text())));
-        endRun();
+        const std::optional<QString> note = how.keepNote ? noteOrNone(toQString(result.note())) : std::nullopt;
+        _publishSession(SelectionLifecycle::applyPreview(state().session(), toQString(result.text()), note));
+        _endRun();
         co_return;
     } catch (...) {
-        fallbackError = std::current_exception();
+        failure = std::current_exception();
     }
     if (!life) co_return;
     if (_cancelRequested) {
-        publishCancelled();
+        _publishCancelled();
         co_return;
     }
     try {
-        std::rethrow_exception(fallbackError);
+        std::rethrow_exception(failure);
     } catch (const ApiException& error) {
-        _publishSession(
-            SelectionLifecycle::fail(state().session(), failureCode(error), toQString(error.userMessage())));
+        _publishSession(SelectionLifecycle::fail(state().session(), failureCode(error),
+                                                 toQString(error.userMessage()), how.clearPreviewOnFailure));
     } catch (...) {
+        const std::exception_ptr described = how.failureToDescribe ? how.failureToDescribe : failure;
         _publishSession(SelectionLifecycle::fail(state().session(), QStringLiteral("failed"),
-                                                 toQString(describeException(streamError))));
+                                                 toQString(describeException(described)), how.clearPreviewOnFailure));
     }
-    endRun();
+    _endRun();
 }
 
 QCoro::Task<> FloatingShellController::cancelSelection() {

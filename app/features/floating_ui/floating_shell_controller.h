@@ -15,6 +15,7 @@
 // controller has been disposed (or destroyed) meanwhile.
 #pragma once
 
+#include "app/core/api/brindlex_api.h"
 #include "app/core/api/stream_cancellation.h"
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
@@ -32,9 +33,11 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quillon {
@@ -163,6 +166,14 @@ public:
 
 private:
     struct LayoutPass;
+    // How a run's whole-result request, after a stream that gave no text or could not be used,
+    // reports: with the result's note or without; whether a failure clears the preview; and which
+    // error describes a failure that is not the backend's (absent: the request's own).
+    struct WholeResultRun {
+        bool keepNote = false;
+        bool clearPreviewOnFailure = false;
+        std::exception_ptr failureToDescribe = nullptr;
+    };
 
     void _publish(const FloatingShellState::Changes& changes);
     void _publishSession(const SelectionSession& session);
@@ -175,6 +186,11 @@ private:
                                  PanelSizePreset preset, QSizeF workAreaSize, double scale) const;
     SelectionSession _sessionForCategory(AssistantCategory category) const;
     void _showPanel(const FloatingShellState::Changes& changes, bool refresh);
+    // The whole-result request of a run; ends the run whatever happens.
+    QCoro::Task<> _runWholeResult(std::string app, ToolInputs inputs, WholeResultRun how);
+    // Whatever way a run ends, while the controller lives.
+    void _endRun();
+    void _publishCancelled();
 
     // Detached side effects of the panel operations.
     void _startLayout();

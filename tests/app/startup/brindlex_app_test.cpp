@@ -1,11 +1,15 @@
 #include "app/app.h"
 #include "app/core/window/fake_windows_host.h"
+#include "app/features/floating_ui/floating_shell_controller.h"
+#include "app/features/floating_ui/widgets/animation_switch.h"
 #include "app/features/floating_ui/widgets/floating_assistant.h"
 #include "app/features/floating_ui/widgets/text_styles.h"
 #include "app/features/floating_ui/widgets/theme.h"
 #include "tests/app/startup/startup_fixture.h"
 
+#include <QAnimationDriver>
 #include <QLocale>
+#include <QVariantAnimation>
 
 #include <cmath>
 #include <optional>
@@ -85,23 +89,191 @@ TEST_F(BrindlexAppTest, FollowsTheThemeModeOfThePreferences) {
     EXPECT_EQ(app->palette().color(QPalette::Highlight), ColorScheme::forBrightness(Brightness::light).primary);
 }
 
-// The assistant on the fakes, as the application runs without the host program.
+// The assistant on the fakes, as the application runs without the host program: the shell
+// places the window and shows it, and the root publishes the orb where the layout put it.
 TEST_F(BrindlexAppTest, ShowsTheWindowAndPublishesTheOrbAsTheOnlyClickableRegion) {
     makeApp();
     app->show();
-    ASSERT_TRUE(waitUntil([&] { return !host().regionUpdates().empty(); }));
-    EXPECT_GE(host().showCount(), 1);
+    FloatingShellController& shell = container.read(floatingShellProvider);
+    ASSERT_TRUE(waitUntil([&] { return host().showCount() >= 1 && shell.state().layout().has_value(); }));
     const double ratio = app->devicePixelRatioF();
-    const std::vector<ClickableRegion>& regions = host().regionUpdates().back();
-    ASSERT_EQ(regions.size(), 1u);
-    EXPECT_EQ(regions.front().rect, QRectF(18 * ratio, 18 * ratio, 56 * ratio, 56 * ratio));
+    const auto orbRegion = [&](double uiScale) {
+        const QPointF at = shell.state().layout()->orbOffset;
+        const double side = 56 * uiScale;
+        return QRectF(at.x() * ratio, at.y() * ratio, side * ratio, side * ratio);
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        return !host().regionUpdates().empty() && host().regionUpdates().back().size() == 1 &&
+               host().regionUpdates().back().front().rect == orbRegion(1.0);
+    })) << "the orb at the layout's place";
     EXPECT_EQ(container.read(devicePixelRatioProvider).value(), ratio);
 
-    const std::size_t before = host().regionUpdates().size();
     ASSERT_TRUE(test::waitFor(preferences().setUiScale(1.5)));
-    ASSERT_TRUE(waitUntil([&] { return host().regionUpdates().size() > before; }));
-    EXPECT_EQ(host().regionUpdates().back().front().rect,
-              QRectF(27 * ratio, 27 * ratio, 84 * ratio, 84 * ratio));
+    ASSERT_TRUE(waitUntil([&] {
+        return host().regionUpdates().back().size() == 1 && host().regionUpdates().back().front().rect == orbRegion(1.5);
+    })) << "the orb grows with the UI scale";
+}
+
+// Both changes between light and dark: light to dark, then back.
+struct ThemeStep {
+    ThemeMode mode;
+    Brightness from;
+    Brightness to;
+};
+
+// The animation clock of this thread, standing still: no real time moves a change while a test
+// waits for the preferences; the test steps the change itself.
+class StoppedAnimationDriver : public QAnimationDriver {
+public:
+    qint64 elapsed() const override { return 0; }
+};
+
+class ThemeAnimationTest : public BrindlexAppTest {
+protected:
+    ThemeAnimationTest() { clock.install(); }
+    ~ThemeAnimationTest() override {
+        app.reset();
+        clock.uninstall();
+        AnimationSwitch::setRepeatingEnabled(std::nullopt);
+    }
+
+    StoppedAnimationDriver clock;
+
+    // Moves the change `ms` further on.
+    void advance(int ms) {
+        QVariantAnimation* transition = app->themeTransition();
+        transition->setCurrentTime(transition->currentTime() + ms);
+    }
+
+    static ColorScheme scheme(Brightness brightness) { return ColorScheme::forBrightness(brightness); }
+    QColor shown() const { return app->palette().color(QPalette::Window); }
+
+    QVariantAnimation* runningTransition() {
+        QVariantAnimation* transition = app->themeTransition();
+        EXPECT_EQ(transition->state(), QAbstractAnimation::Running);
+        transition->pause();
+        return transition;
+    }
+
+    static void expectBetween(const QColor& actual, const QColor& from, const QColor& to, double t,
+                              const char* what) {
+        EXPECT_NEAR(actual.red(), from.red() + (to.red() - from.red()) * t, 1.0) << what;
+        EXPECT_NEAR(actual.green(), from.green() + (to.green() - from.green()) * t, 1.0) << what;
+        EXPECT_NEAR(actual.blue(), from.blue() + (to.blue() - from.blue()) * t, 1.0) << what;
+    }
+};
+
+TEST_F(ThemeAnimationTest, FadesThePaletteTheStyleSheetAndTheCurrentThemeTogetherAndEndsOnTheTarget) {
+    AnimationSwitch::setRepeatingEnabled(true);
+    makeApp();
+    for (const ThemeStep step : {ThemeStep{ThemeMode::dark, Brightness::light, Brightness::dark},
+                                 ThemeStep{ThemeMode::light, Brightness::dark, Brightness::light}}) {
+        SCOPED_TRACE(step.to == Brightness::dark ? "to dark" : "to light");
+        ASSERT_TRUE(test::waitFor(preferences().setThemeMode(step.mode)));
+        QVariantAnimation* transition = runningTransition();
+        EXPECT_EQ(transition->duration(), 200);
+        EXPECT_EQ(shown(), scheme(step.from).surface);
+        EXPECT_EQ(Theme::current().colors().primary, scheme(step.from).primary);
+
+        advance(100);
+        expectBetween(shown(), scheme(step.from).surface, scheme(step.to).surface, 0.5, "palette window");
+        expectBetween(app->palette().color(QPalette::Highlight), scheme(step.from).primary, scheme(step.to).primary,
+                      0.5, "palette highlight");
+        expectBetween(Theme::current().colors().primary, scheme(step.from).primary, scheme(step.to).primary, 0.5,
+                      "current primary");
+        // Painted views and standard controls show the same in-between colours.
+        EXPECT_EQ(app->palette().color(QPalette::Highlight), Theme::current().colors().primary);
+        EXPECT_EQ(app->styleSheet(), Theme::current().styleSheet());
+        EXPECT_EQ(app->assistant()->palette().color(QPalette::Window), shown()) << "the views inherit it";
+
+        advance(100);
+        EXPECT_EQ(transition->state(), QAbstractAnimation::Stopped);
+        const Theme target = Theme::forBrightness(step.to);
+        EXPECT_EQ(Theme::current(), target);
+        EXPECT_EQ(shown(), target.colors().surface);
+        EXPECT_EQ(app->palette().color(QPalette::Highlight), target.colors().primary);
+        EXPECT_EQ(app->styleSheet(), target.styleSheet());
+    }
+}
+
+// Every themed view updates in place from the current theme: a frame of the change keeps the
+// window's widgets and tells each listener once.
+TEST_F(ThemeAnimationTest, AStepRestylesTheWidgetsInPlaceAndNotifiesOncePerFrame) {
+    AnimationSwitch::setRepeatingEnabled(true);
+    makeApp();
+    app->show();
+    ASSERT_TRUE(waitUntil([&] { return host().showCount() >= 1; }));
+    int notified = 0;
+    auto listener = Theme::listen([&](const Theme&) { ++notified; });
+    const QList<QWidget*> before = app->findChildren<QWidget*>();
+
+    ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
+    ASSERT_EQ(runningTransition()->currentTime(), 0);
+    notified = 0;
+    for (int ms : {50, 50, 0, 50}) advance(ms);
+    EXPECT_EQ(notified, 3) << "one per new frame; a repeated time changes nothing";
+    EXPECT_EQ(app->findChildren<QWidget*>(), before);
+}
+
+TEST_F(ThemeAnimationTest, ASecondChangeDuringAChangeStartsFromTheColoursOnScreen) {
+    AnimationSwitch::setRepeatingEnabled(true);
+    makeApp();
+    ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
+    runningTransition();
+    advance(100);
+    const QColor middleSurface = shown();
+    const QColor middlePrimary = Theme::current().colors().primary;
+    ASSERT_NE(middleSurface, scheme(Brightness::light).surface);
+
+    ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::light)));
+    EXPECT_EQ(runningTransition()->currentTime(), 0) << "the change starts again, for the whole time";
+    EXPECT_EQ(shown(), middleSurface) << "no jump to either end";
+    EXPECT_EQ(Theme::current().colors().primary, middlePrimary);
+
+    advance(100);
+    expectBetween(shown(), middleSurface, scheme(Brightness::light).surface, 0.5, "palette window");
+    expectBetween(Theme::current().colors().primary, middlePrimary, scheme(Brightness::light).primary, 0.5,
+                  "current primary");
+
+    advance(100);
+    EXPECT_EQ(Theme::current(), Theme::forBrightness(Brightness::light));
+    EXPECT_EQ(shown(), scheme(Brightness::light).surface);
+}
+
+TEST_F(ThemeAnimationTest, ANewUiScaleDuringAChangeResizesTheTextAtOnceAndTheColoursGoOn) {
+    AnimationSwitch::setRepeatingEnabled(true);
+    makeApp();
+    ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
+    QVariantAnimation* transition = runningTransition();
+    advance(100);
+    const QColor middle = shown();
+
+    ASSERT_TRUE(test::waitFor(preferences().setUiScale(1.5)));
+    EXPECT_NE(transition->state(), QAbstractAnimation::Stopped) << "the same change goes on";
+    EXPECT_DOUBLE_EQ(Theme::current().uiScale(), 1.5);
+    EXPECT_EQ(app->font().pixelSize(), static_cast<int>(std::lround(TextStyles::forScale(1.5).bodyMedium.size)));
+    EXPECT_EQ(shown(), middle);
+
+    advance(100);
+    EXPECT_EQ(transition->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(Theme::current(), Theme::forBrightness(Brightness::dark, 1.5));
+}
+
+TEST_F(ThemeAnimationTest, AppliesTheNewThemeAtOnceWithTheAnimationSwitchOff) {
+    AnimationSwitch::setRepeatingEnabled(false);
+    makeApp();
+    ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
+    EXPECT_NE(app->themeTransition()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(shown(), scheme(Brightness::dark).surface);
+    EXPECT_EQ(Theme::current(), Theme::forBrightness(Brightness::dark));
+}
+
+TEST_F(ThemeAnimationTest, AChangeOfTheUiScaleAloneIsNotAnimated) {
+    AnimationSwitch::setRepeatingEnabled(true);
+    makeApp();
+    ASSERT_TRUE(test::waitFor(preferences().setUiScale(1.25)));
+    EXPECT_NE(app->themeTransition()->state(), QAbstractAnimation::Running);
+    EXPECT_DOUBLE_EQ(Theme::current().uiScale(), 1.25);
 }
 
 TEST_F(BrindlexAppTest, TheTraysExitHidesTheWindowAndEndsWithCodeZero) {

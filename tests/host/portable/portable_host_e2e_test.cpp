@@ -1,6 +1,7 @@
 // The QuillonAI program end to end on a real X display: the portable host loads the real
-// application library, the window maps with the orb painted and the click-through shape set, and
-// the tray's Exit ends the process with code 0. The display is the one in DISPLAY when it works,
+// application library, the shell places and shows the window with the orb painted and the
+// click-through shape set, the global shortcut opens the panel (with the portable host's refusal
+// to capture), and the tray's Exit ends the process with code 0. The display is the one in DISPLAY when it works,
 // else an Xvfb of the test's own on :98. The test drives the host through its test hooks
 // (QUILLON_TEST_HOOKS=1): commands on standard input, reports on standard output.
 #include "app/features/floating_ui/widgets/color_scheme.h"
@@ -17,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quillon::test {
 namespace {
@@ -28,6 +31,8 @@ namespace {
 constexpr std::chrono::milliseconds kStartLimit = std::chrono::seconds(60);
 constexpr std::chrono::milliseconds kStepLimit = std::chrono::seconds(20);
 constexpr int kColourTolerance = 6;
+// Between orb and panel at UI scale 1, physical pixels at ratio 1.
+constexpr int kPanelGap = 10;
 const QString kOwnDisplay = QStringLiteral(":98");
 
 bool runs(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
@@ -157,6 +162,34 @@ public:
         return found;
     }
 
+    // Like waitForReport, but only among the lines that came after the first `from` lines.
+    std::optional<QString> waitForReportAfter(qsizetype from, const QString& prefix, std::chrono::milliseconds limit,
+                                              const std::function<bool(const QString&)>& accept = {}) {
+        const QString full = QStringLiteral("quillon-test: ") + prefix;
+        std::optional<QString> found;
+        waitUntil(
+            [&] {
+                for (qsizetype i = from; i < _lines.size(); ++i) {
+                    if (_lines[i].startsWith(full) && (!accept || accept(_lines[i].mid(full.size())))) {
+                        found = _lines[i].mid(full.size());
+                        return true;
+                    }
+                }
+                return _process.state() == QProcess::NotRunning;
+            },
+            limit);
+        return found;
+    }
+    // The rest of the last line that starts with `prefix`, among those come so far.
+    std::optional<QString> lastReport(const QString& prefix) const {
+        const QString full = QStringLiteral("quillon-test: ") + prefix;
+        for (qsizetype i = _lines.size() - 1; i >= 0; --i) {
+            if (_lines[i].startsWith(full)) return _lines[i].mid(full.size());
+        }
+        return std::nullopt;
+    }
+    qsizetype lineCount() const { return _lines.size(); }
+
     void command(const QString& line) { _process.write((line + u'\n').toUtf8()); }
 
     bool waitForExit(std::chrono::milliseconds limit) {
@@ -172,10 +205,43 @@ private:
     QStringList _lines;
 };
 
+// "x,y,w,h;x,y,w,h" as the test hooks report the clickable regions.
+std::vector<QRect> parseRegions(const QString& text) {
+    std::vector<QRect> out;
+    for (const QString& part : text.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList n = part.split(u',');
+        if (n.size() != 4) return {};
+        out.emplace_back(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());
+    }
+    return out;
+}
+
+// What the display server says about the window: where it is and the extents of its shape.
+struct WindowInfo {
+    QPoint origin;
+    int width = -1;
+    QSize shape;
+    bool viewable = false;
+};
+
 int field(const QByteArray& text, const char* pattern) {
     const QRegularExpression expression(QString::fromLatin1(pattern));
     const QRegularExpressionMatch match = expression.match(QString::fromUtf8(text));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+std::optional<WindowInfo> windowInfo(const QString& display) {
+    QByteArray info;
+    if (!runs(QStringLiteral("xwininfo"), {QStringLiteral("-name"), QStringLiteral("Quillon AI"), QStringLiteral("-shape")},
+              withDisplay(display), &info)) {
+        return std::nullopt;
+    }
+    WindowInfo window;
+    window.viewable = info.contains("Map State: IsViewable");
+    window.origin = QPoint(field(info, R"(Absolute upper-left X:\s+(-?\d+))"), field(info, R"(Absolute upper-left Y:\s+(-?\d+))"));
+    window.width = field(info, R"(Width:\s+(\d+))");
+    window.shape = QSize(field(info, R"(Window shape extents:\s+(\d+)x)"), field(info, R"(Window shape extents:\s+\d+x(\d+))"));
+    return window;
 }
 
 bool near(QColor a, QColor b) {
@@ -186,6 +252,11 @@ bool near(QColor a, QColor b) {
 bool isOrbColour(QColor colour) {
     return near(colour, ColorScheme::forBrightness(Brightness::light).primary) ||
            near(colour, ColorScheme::forBrightness(Brightness::dark).primary);
+}
+
+bool isPanelColour(QColor colour) {
+    return near(colour, ColorScheme::forBrightness(Brightness::light).surface) ||
+           near(colour, ColorScheme::forBrightness(Brightness::dark).surface);
 }
 
 class PortableHostEndToEndTest : public testing::Test {
@@ -207,7 +278,10 @@ protected:
     QTemporaryDir _home;
 };
 
-TEST_F(PortableHostEndToEndTest, ShowsTheOrbOnTheDesktopAndExitsWithCodeZeroFromTheTray) {
+// The journey of one shortcut press on a desktop without selection capture: the shell places
+// the orb at the right edge of the screen, the shortcut's capture is refused by the portable
+// host, the menu opens with the failure, and the window takes input over orb and panel.
+TEST_F(PortableHostEndToEndTest, PlacesTheOrbOpensThePanelOnTheShortcutAndExitsWithCodeZeroFromTheTray) {
     const std::optional<QString> display = XDisplay::instance->name();
     if (!display) GTEST_SKIP() << XDisplay::instance->why().toStdString();
     ASSERT_TRUE(_home.isValid());
@@ -215,45 +289,98 @@ TEST_F(PortableHostEndToEndTest, ShowsTheOrbOnTheDesktopAndExitsWithCodeZeroFrom
     HostProcess host(QStringLiteral(QUILLON_HOST_EXECUTABLE), hostEnvironment(*display));
     ASSERT_TRUE(host.process().waitForStarted()) << host.process().errorString().toStdString();
 
-    // The application has published where its orb is: physical pixels in the window.
-    const std::optional<QString> regions = host.waitForReport(QStringLiteral("regions "), kStartLimit);
-    ASSERT_TRUE(regions.has_value()) << "no clickable regions; stderr: " << host.errors().toStdString();
-    const QStringList orbParts = regions->split(u';').front().split(u',');
-    ASSERT_EQ(orbParts.size(), 4) << regions->toStdString();
-    const QRect orb(orbParts[0].toInt(), orbParts[1].toInt(), orbParts[2].toInt(), orbParts[3].toInt());
+    // The orb arrives where the shell puts it: 24 pixels in from the right edge of the 1920 x 1080
+    // screen and vertically centred (physical pixels; the display's ratio is 1).
+    const QPoint orbHome(1920 - 56 - 24, 540 - 28);
+    std::optional<WindowInfo> window;
+    QRect orb;
+    const bool placed = waitUntil(
+        [&] {
+            const std::optional<QString> latest = host.lastReport(QStringLiteral("regions "));
+            const std::vector<QRect> published = latest ? parseRegions(*latest) : std::vector<QRect>();
+            if (published.size() != 1) return host.process().state() == QProcess::NotRunning;
+            orb = published.front();
+            window = windowInfo(*display);
+            return (window && window->viewable && window->origin + orb.topLeft() == orbHome) ||
+                   host.process().state() == QProcess::NotRunning;
+        },
+        kStartLimit);
+    ASSERT_TRUE(placed && window.has_value()) << "stderr: " << host.errors().toStdString();
+    ASSERT_EQ(window->origin + orb.topLeft(), orbHome)
+        << "last regions: " << host.lastReport(QStringLiteral("regions ")).value_or(QString()).toStdString();
     EXPECT_EQ(orb.size(), QSize(56, 56));
+    EXPECT_TRUE(host.lastReport(QStringLiteral("shown")).has_value());
+    const QPoint origin = window->origin;
+    // The shape follows the published regions on the next turn of the host's loop.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = windowInfo(*display);
+            return window && window->shape.width() < orb.width() + 30;
+        },
+        kStepLimit));
+    EXPECT_GT(window->shape.width(), orb.width()) << "the shape keeps a margin round the orb";
+    EXPECT_LT(window->shape.width(), orb.width() + 30) << "everything else of the window lets clicks through";
 
-    // The display server has the window mapped, at the host's start position, shaped to the orb.
-    QByteArray info;
-    ASSERT_TRUE(runs(QStringLiteral("xwininfo"), {QStringLiteral("-name"), QStringLiteral("Quillon AI"), QStringLiteral("-shape")},
-                     withDisplay(*display), &info))
-        << "no window named Quillon AI";
-    EXPECT_TRUE(info.contains("Map State: IsViewable")) << info.toStdString();
-    const QPoint origin(field(info, R"(Absolute upper-left X:\s+(-?\d+))"), field(info, R"(Absolute upper-left Y:\s+(-?\d+))"));
-    EXPECT_EQ(origin, QPoint(80, 80));
-    EXPECT_EQ(field(info, R"(Width:\s+(\d+))"), 420);
-    const int shapeWidth = field(info, R"(Window shape extents:\s+(\d+)x)");
-    EXPECT_GT(shapeWidth, orb.width()) << "the shape keeps a margin round the orb";
-    EXPECT_LT(shapeWidth, orb.width() + 30) << "everything else of the window lets clicks through";
-
-    // What the screen shows: the orb's colour inside it, not around it.
-    const QString shotPath = _home.filePath(QStringLiteral("screen.png"));
-    host.command(QStringLiteral("snapshot ") + shotPath);
-    ASSERT_TRUE(host.waitForReport(QStringLiteral("snapshot ") + shotPath, kStepLimit).has_value());
-    const QImage shot(shotPath);
-    ASSERT_FALSE(shot.isNull());
+    // What the screen shows: the orb's colour inside it (round the sparkle), not around it.
     const QDir artifacts(QStringLiteral(QUILLON_E2E_ARTIFACT_DIR));
-    QFile::remove(artifacts.filePath(QStringLiteral("portable_host_screen.png")));
-    QFile::copy(shotPath, artifacts.filePath(QStringLiteral("portable_host_screen.png")));
-
+    const auto snapshot = [&](const char* name) {
+        const QString shotPath = _home.filePath(QString::fromLatin1(name));
+        host.command(QStringLiteral("snapshot ") + shotPath);
+        EXPECT_TRUE(host.waitForReport(QStringLiteral("snapshot ") + shotPath, kStepLimit).has_value());
+        QFile::remove(artifacts.filePath(QString::fromLatin1(name)));
+        QFile::copy(shotPath, artifacts.filePath(QString::fromLatin1(name)));
+        return QImage(shotPath);
+    };
+    const QImage shot = snapshot("portable_host_screen.png");
+    ASSERT_FALSE(shot.isNull());
     const QPoint centre = origin + orb.center();
-    for (const QPoint offset : {QPoint(0, 0), QPoint(-14, 0), QPoint(14, 0), QPoint(0, -14), QPoint(0, 14)}) {
+    for (const QPoint offset : {QPoint(-17, 0), QPoint(17, 0), QPoint(0, -17), QPoint(0, 17)}) {
         const QColor colour = shot.pixelColor(centre + offset);
         EXPECT_TRUE(isOrbColour(colour)) << "at " << (centre + offset).x() << "," << (centre + offset).y() << ": "
                                          << colour.name().toStdString();
     }
-    EXPECT_FALSE(isOrbColour(shot.pixelColor(origin + QPoint(300, 400))));
+    EXPECT_FALSE(isOrbColour(shot.pixelColor(centre - QPoint(300, 0)))) << "beside the orb: the desktop";
     EXPECT_FALSE(isOrbColour(shot.pixelColor(origin + orb.topLeft() + QPoint(1, 1)))) << "the orb is round";
+
+    // The shortcut: the capture is refused here, and the menu opens with that failure.
+    const qsizetype beforeHotkey = host.lineCount();
+    host.command(QStringLiteral("hotkey"));
+    // The panel opens at once and settles beside the orb with the layout pass that follows: at the
+    // right edge of the screen it opens to the orb's left, 10 pixels from it.
+    const std::optional<QString> regions =
+        host.waitForReportAfter(beforeHotkey, QStringLiteral("regions "), kStepLimit, [&](const QString& text) {
+            const std::vector<QRect> rects = parseRegions(text);
+            return rects.size() == 2 && orb.left() - (rects.back().x() + rects.back().width()) == kPanelGap;
+        });
+    ASSERT_TRUE(regions.has_value()) << "the panel never opened; stderr: " << host.errors().toStdString();
+    const std::vector<QRect> published = parseRegions(*regions);
+    EXPECT_EQ(published.front(), orb) << "the orb stays";
+    const QRect panel = published.back();
+    EXPECT_GE(panel.width(), 320);
+    EXPECT_GE(panel.height(), 400);
+
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = windowInfo(*display);
+            return window && window->shape.width() > panel.width() + orb.width();
+        },
+        kStepLimit))
+        << "the window's input shape did not grow to the panel";
+    EXPECT_EQ(window->origin, origin) << "the window keeps its place";
+
+    // The panel's empty lower part is its surface colour once painted; the orb is still there.
+    const QPoint panelBody = origin + QPoint(panel.center().x(), panel.bottom() - 40);
+    QImage opened;
+    waitUntil(
+        [&] {
+            opened = snapshot("portable_host_panel.png");
+            return !opened.isNull() && isPanelColour(opened.pixelColor(panelBody));
+        },
+        kStepLimit);
+    ASSERT_FALSE(opened.isNull());
+    EXPECT_TRUE(isPanelColour(opened.pixelColor(panelBody)))
+        << "at " << panelBody.x() << "," << panelBody.y() << ": " << opened.pixelColor(panelBody).name().toStdString();
+    EXPECT_TRUE(isOrbColour(opened.pixelColor(centre + QPoint(17, 0))));
 
     // The tray's Exit.
     host.command(QStringLiteral("tray exit"));

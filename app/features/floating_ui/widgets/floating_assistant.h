@@ -1,24 +1,37 @@
-// FloatingAssistant: the root view of the floating window. It draws the orb at its place and
-// holds the panel host beside it, and after each of its rebuilds it reports a changed device
-// pixel ratio and publishes the screen rectangles of what it shows as the only parts of the
-// transparent window that take mouse input.
+// FloatingAssistant: the root view of the floating window. It draws the orb and, while the shell
+// is not collapsed and a window layout exists, the panel frame beside it, at the places the
+// shell's last layout gave (logical pixels of the window; sizes from the metrics at the UI scale),
+// and chooses the panel's content from the shell state. After each of its rebuilds it reports a
+// changed device pixel ratio to the shell (and has the window laid out again), and publishes the
+// orb's and the panel's rectangles, in physical pixels, as the only parts of the transparent
+// window that take mouse input.
 //
-// For now it is the orb alone, at the window padding (no overlay layout exists yet), with an
-// empty panel host that stays hidden; it shows the window once at start and answers the tray's
-// Show, Hide and Exit. The shell controller takes all of that over (placement, the panel, showing,
-// the tray) when it joins. Created by BrindlexApp,
-// which outlives it; reads its services from the provider container. UI thread only.
+// It owns no logic of its own: every action of the orb, the frame and the panels ends in the
+// shell controller, which owns placement, showing and the tray. The orb and the frame are made
+// once and updated on every change; the panel's content is made again only when another panel
+// opens (see floating_assistant_panel_choice.h).
+//
+// Created by BrindlexApp, which outlives it; reads its services from the provider container (its
+// construction is the first read of floatingShellProvider, which creates the shell controller).
+// UI thread only.
 #pragma once
 
 #include "app/core/kit/observable.h"
-#include "app/core/window/event_subscription.h"
 
 #include <QPointer>
 #include <QRectF>
+#include <QString>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
 
 namespace quillon {
 
+class FloatingAssistantPanel;
+class FloatingShellController;
+class MeetingRecorder;
+class OrbView;
 class ProviderContainer;
 class UiPreferencesController;
 
@@ -26,35 +39,40 @@ class FloatingAssistant : public QWidget {
     Q_OBJECT
 
 public:
-    // Logical pixels at UI scale 1; both grow with the scale.
-    static constexpr double kOrbDiameterPx = 56.0;
-    static constexpr double kWindowPaddingPx = 18.0;
     // A ratio that moved by no more than this is the same ratio (rounding in the platform).
     static constexpr double kPixelRatioTolerance = 0.01;
 
     explicit FloatingAssistant(ProviderContainer& container, QWidget* parent = nullptr);
     ~FloatingAssistant() override;
 
-    // Where the orb is drawn, in this view's logical pixels.
-    QRectF orbRect() const;
-    QWidget* panelHost() const { return _panelHost; }
+    OrbView* orb() const { return _orb; }
+    FloatingAssistantPanel* panel() const { return _panel; }
+    // Where the orb and the panel belong for the current state, in this view's logical pixels;
+    // no panel rectangle while no panel shows.
+    QRectF orbRect() const { return _orbRect; }
+    std::optional<QRectF> panelRect() const { return _panelRect; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // Every change of what the view shows goes through here, so the after-frame work follows.
     void _rebuild();
     void _afterFrame(double buildRatio);
     void _publishHitRegions(double ratio);
-    void _onTray(const QString& action);
 
     ProviderContainer& _container;
+    std::shared_ptr<FloatingShellController> _shell;
+    std::shared_ptr<MeetingRecorder> _recorder;
     QPointer<UiPreferencesController> _preferences;
-    QWidget* _panelHost = nullptr;
+    OrbView* _orb = nullptr;
+    FloatingAssistantPanel* _panel = nullptr;
+    QString _panelKey;
+    QRectF _orbRect;
+    std::optional<QRectF> _panelRect;
+    ListenerHandle _shellListener;
+    ListenerHandle _recorderListener;
     ListenerHandle _themeListener;
-    EventSubscription _traySubscription;
-    double _uiScale = 1.0;
     bool _afterFramePending = false;
 };
 

@@ -6,6 +6,7 @@
 #include "app/features/floating_ui/widgets/theme.h"
 
 #include <QHBoxLayout>
+#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,10 +49,18 @@ OverlayHeader::OverlayHeader(Fields fields, QWidget* parent) : QWidget(parent) {
     // Actions follow the title: after back, badge, gap and title.
     _actions = std::make_unique<OverlayChildList>(row, 4);
 
+    // The subtitle reads as the second line of the title: it starts where the title starts and
+    // runs to the right edge, under the actions too.
+    _subtitleRow = new QHBoxLayout;
+    _subtitleRow->setContentsMargins(0, 0, 0, 0);
+    _subtitleRow->setSpacing(0);
+    _subtitleIndent = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    _subtitleRow->addItem(_subtitleIndent);
     _subtitle = new ElidedLabel(QString(), 2, this);
     _subtitle->setTextRole(&TextStyles::bodySmall);
     _subtitle->setColorRole(&ColorScheme::onSurfaceVariant);
-    column->addWidget(_subtitle);
+    _subtitleRow->addWidget(_subtitle, 1);
+    column->addLayout(_subtitleRow);
 
     _themeListener = Theme::listen([this](const Theme&) { restyle(); });
     apply(std::move(fields));
@@ -62,7 +71,12 @@ OverlayHeader::~OverlayHeader() = default;
 void OverlayHeader::apply(Fields fields) {
     _fields = std::move(fields);
     _back->setEnabled(static_cast<bool>(_fields.onBack));
-    _badge->apply({.icon = _fields.icon, .size = 16});
+    _badge->apply({.icon = _fields.icon, .size = kBadgeIconSize});
+    const int indent = kBackButtonSize + _badge->sizeHint().width() + kTitleGap;
+    if (_subtitleIndent->sizeHint().width() != indent) {
+        _subtitleIndent->changeSize(indent, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        _subtitleRow->invalidate();
+    }
     _title->setText(_fields.title);
     const QString subtitle = _fields.subtitle.value_or(QString());
     _subtitle->setText(subtitle);

@@ -2,7 +2,7 @@
 // icon badge, an 8-pixel gap, the title on one line in the small title style (cut with an
 // ellipsis, taking the remaining width) and the trailing action views; under the row, only when
 // a subtitle is given and not empty, the subtitle on at most two lines (small body style,
-// on-surface-variant colour).
+// on-surface-variant colour), lined up with the title and running to the right edge.
 //
 // Stateless view: the owner applies new fields, passing the same action widgets again (see
 // OverlayChildList); without `onBack` the Back button is disabled. Owned by its parent widget;
@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
+class QSpacerItem;
 class QToolButton;
 
 namespace quillon {
@@ -33,6 +35,7 @@ class OverlayHeader : public QWidget {
 public:
     static constexpr int kBackIconSize = 18;
     static constexpr int kBackButtonSize = 34;
+    static constexpr int kBadgeIconSize = 16;
     static constexpr int kTitleGap = 8;
     static constexpr int kPaddingX = 6;
     static constexpr int kPaddingTop = 2;
@@ -65,6 +68,8 @@ private:
     OverlayIconBadge* _badge = nullptr;
     ElidedLabel* _title = nullptr;
     ElidedLabel* _subtitle = nullptr;
+    QHBoxLayout* _subtitleRow = nullptr;
+    QSpacerItem* _subtitleIndent = nullptr;
     std::unique_ptr<OverlayChildList> _actions;
     ListenerHandle _themeListener;
 };

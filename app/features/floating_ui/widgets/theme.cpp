@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace quillon {
 
@@ -50,8 +51,16 @@ Theme::Theme(Brightness brightness, double uiScale)
       _text(TextStyles::forScale(uiScale)),
       _uiScale((std::isfinite(uiScale) && uiScale > 0.0) ? uiScale : 1.0) {}
 
+Theme::Theme(ColorScheme colors, TextStyles text, double uiScale)
+    : _colors(std::move(colors)), _text(std::move(text)), _uiScale(uiScale) {}
+
 Theme Theme::forBrightness(Brightness brightness, double uiScale) {
     return Theme(brightness, uiScale);
+}
+
+Theme Theme::lerp(const Theme& from, const Theme& to, double t) {
+    if (!(t < 1.0)) return to;
+    return Theme(ColorScheme::lerp(from._colors, to._colors, t), to._text, to._uiScale);
 }
 
 QColor Theme::dividerColor() const {

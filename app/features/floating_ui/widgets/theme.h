@@ -3,7 +3,8 @@
 // palette and a style sheet applied to the panel widgets.
 //
 // Theme is a value. One current theme is kept for the process: the root view sets it when the
-// brightness or the UI scale changes, and every themed view listens and repaints its existing
+// brightness or the UI scale changes, and on every frame of a change between light and dark (an
+// in-between theme from `lerp`), and every themed view listens and repaints its existing
 // children. UI thread only (the current theme and its listeners).
 #pragma once
 
@@ -48,6 +49,10 @@ public:
 
     Theme() : Theme(Brightness::light, 1.0) {}
     static Theme forBrightness(Brightness brightness, double uiScale = 1.0);
+    // The theme shown `t` of the way through a change (t clamped to 0..1): every colour role
+    // between the two schemes, the text styles and the UI scale of `to` (a new scale does not
+    // fade). At 1 it is `to` exactly.
+    static Theme lerp(const Theme& from, const Theme& to, double t);
 
     Brightness brightness() const { return _colors.brightness; }
     double uiScale() const { return _uiScale; }
@@ -79,6 +84,7 @@ public:
 
 private:
     Theme(Brightness brightness, double uiScale);
+    Theme(ColorScheme colors, TextStyles text, double uiScale);
 
     ColorScheme _colors;
     TextStyles _text;

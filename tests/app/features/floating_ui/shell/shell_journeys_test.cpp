@@ -94,6 +94,10 @@ std::vector<Journey> journeys() {
          [](ShellJourneyTest& t) {
              EXPECT_EQ(t.capturedText, QString()) << "the old selection came back as a new capture";
              EXPECT_EQ(t.session().errorMessage(), QString::fromUtf8(kCaptureTimeoutMessage));
+             // The late answer still arrives; let it, so its task ends before the fixture does.
+             processEventsFor(300ms);
+             EXPECT_EQ(t.session().errorCode(), std::optional(QStringLiteral("capture_timeout")))
+                 << "a late answer revived the session";
          }},
 
         {"CaptureFindingNothingKeepsTheEarlierSelectionWhenAsked",

@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 namespace quillon {
 namespace {
 
@@ -159,6 +163,93 @@ TEST(ThemeTest, StyleSheetPaintsFilledButtonsAndTextFieldsInTheirRoles) {
     EXPECT_NEAR(fill.green(), over(c.surfaceContainerHighest.green(), c.surface.green()), 2.0);
     EXPECT_NEAR(fill.blue(), over(c.surfaceContainerHighest.blue(), c.surface.blue()), 2.0);
     EXPECT_NE(at(field, {100, 0}).rgb(), fill.rgb()) << "the outline is drawn";
+}
+
+// --- In-between themes of a change between light and dark ------------------------------------
+
+// Every role of `scheme`, so a role left out of the in-between scheme shows up as unmoved.
+std::vector<QColor> rolesOf(const ColorScheme& scheme) {
+    ColorScheme copy = scheme;
+    copy.brightness = Brightness::light;
+    return {copy.primary,          copy.onPrimary,           copy.primaryContainer,     copy.onPrimaryContainer,
+            copy.inversePrimary,   copy.secondary,           copy.onSecondary,          copy.secondaryContainer,
+            copy.onSecondaryContainer, copy.tertiary,        copy.onTertiary,           copy.tertiaryContainer,
+            copy.onTertiaryContainer,  copy.error,           copy.onError,              copy.errorContainer,
+            copy.onErrorContainer, copy.surface,             copy.onSurface,            copy.surfaceDim,
+            copy.surfaceBright,    copy.surfaceContainerLowest, copy.surfaceContainerLow, copy.surfaceContainer,
+            copy.surfaceContainerHigh, copy.surfaceContainerHighest, copy.onSurfaceVariant, copy.surfaceTint,
+            copy.inverseSurface,   copy.onInverseSurface,    copy.outline,              copy.outlineVariant,
+            copy.shadow,           copy.scrim};
+}
+
+TEST(ThemeLerpTest, EveryColourRoleMovesAndTheEndsAreTheThemesThemselves) {
+    const Theme light = Theme::forBrightness(Brightness::light);
+    const Theme dark = Theme::forBrightness(Brightness::dark, 1.5);
+
+    // At the start every role still shows the old scheme: none is taken from the new one early.
+    ColorScheme start = Theme::lerp(light, dark, 0.0).colors();
+    EXPECT_EQ(start.brightness, Brightness::dark) << "an in-between theme is on its way to `to`";
+    start.brightness = Brightness::light;
+    EXPECT_EQ(start, light.colors());
+    EXPECT_EQ(Theme::lerp(light, dark, 1.0), dark) << "the end is the target exactly";
+
+    // Half-way, every channel of every role is the rounded middle.
+    const std::vector<QColor> from = rolesOf(light.colors());
+    const std::vector<QColor> to = rolesOf(dark.colors());
+    const std::vector<QColor> middle = rolesOf(Theme::lerp(light, dark, 0.5).colors());
+    ASSERT_EQ(middle.size(), from.size());
+    for (std::size_t i = 0; i < middle.size(); ++i) {
+        EXPECT_NEAR(middle[i].red(), (from[i].red() + to[i].red()) / 2.0, 0.5) << "role " << i;
+        EXPECT_NEAR(middle[i].green(), (from[i].green() + to[i].green()) / 2.0, 0.5) << "role " << i;
+        EXPECT_NEAR(middle[i].blue(), (from[i].blue() + to[i].blue()) / 2.0, 0.5) << "role " << i;
+        EXPECT_EQ(middle[i].alpha(), 255) << "role " << i;
+    }
+}
+
+TEST(ThemeLerpTest, TextAndScaleAreTheTargetsAtOnce) {
+    const Theme from = Theme::forBrightness(Brightness::light, 1.0);
+    const Theme to = Theme::forBrightness(Brightness::dark, 1.5);
+    const Theme middle = Theme::lerp(from, to, 0.25);
+    EXPECT_EQ(middle.text(), to.text());
+    EXPECT_DOUBLE_EQ(middle.uiScale(), 1.5);
+    EXPECT_NE(middle.colors(), to.colors());
+    // The derived looks come from the in-between roles.
+    EXPECT_EQ(middle.palette().color(QPalette::Highlight), middle.colors().primary);
+    EXPECT_NE(middle.styleSheet(), from.styleSheet());
+    EXPECT_NE(middle.styleSheet(), to.styleSheet());
+}
+
+struct LerpBoundCase {
+    const char* name;
+    double t;
+    bool landed;  // the target; else the start's colours
+};
+
+class ThemeLerpBoundTest : public ::testing::TestWithParam<LerpBoundCase> {};
+
+TEST_P(ThemeLerpBoundTest, ProgressOutsideTheChangeIsClamped) {
+    const Theme light = Theme::forBrightness(Brightness::light);
+    const Theme dark = Theme::forBrightness(Brightness::dark);
+    const Theme theme = Theme::lerp(light, dark, GetParam().t);
+    if (GetParam().landed) {
+        EXPECT_EQ(theme, dark);
+    } else {
+        EXPECT_EQ(theme.colors().primary, light.colors().primary);
+        EXPECT_EQ(theme.colors().surface, light.colors().surface);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, ThemeLerpBoundTest,
+                         ::testing::Values(LerpBoundCase{"beforeTheStart", -0.5, false},
+                                           LerpBoundCase{"pastTheEnd", 1.5, true},
+                                           LerpBoundCase{"notANumber", std::nan(""), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ThemeLerpTest, ColoursWithOpacityMixTheirAlphaToo) {
+    const QColor mixed = mixColors(QColor(0, 0, 0, 0), QColor(200, 100, 50, 255), 0.5);
+    EXPECT_EQ(mixed, QColor(100, 50, 25, 128));
+    EXPECT_EQ(mixColors(QColor(Qt::red), QColor::fromHsv(240, 255, 255), 1.0), QColor(0, 0, 255))
+        << "colours of other specs mix in RGB";
 }
 
 }  // namespace

@@ -325,6 +325,27 @@ TEST(OverlayHeaderTest, SubtitleLineOnlyWhenGivenAndNotEmpty) {
     }
 }
 
+// The subtitle is the title's second line: same left edge, and under the actions to the right edge.
+TEST(OverlayHeaderTest, SubtitleLinesUpWithTheTitle) {
+    Frame frame(320);
+    auto* help = new QToolButton;
+    help->setFixedSize(32, 32);
+    auto* header = new OverlayHeader({.title = "Usage meter",
+                                      .icon = Icon::speedOutlined,
+                                      .onBack = [] {},
+                                      .actions = {help},
+                                      .subtitle = QStringLiteral("Owner only: requests, tokens and cost")});
+    frame.add(header);
+    frame.show();
+    ElidedLabel* title = header->titleLabel();
+    ElidedLabel* subtitle = header->subtitleLabel();
+    EXPECT_EQ(subtitle->x(), title->x());
+    EXPECT_EQ(subtitle->x(), OverlayHeader::kPaddingX + OverlayHeader::kBackButtonSize + header->badge()->width() +
+                                 OverlayHeader::kTitleGap);
+    EXPECT_EQ(subtitle->geometry().right() + 1, 320 - OverlayHeader::kPaddingX);
+    EXPECT_GE(subtitle->y(), title->geometry().bottom());
+}
+
 TEST(OverlayHeaderTest, TitleTakesTheWidthAfterTheBadgeUnlessActionsFollow) {
     Frame frame(320);
     auto* header = new OverlayHeader({.title = "Research Design", .icon = Icon::architectureOutlined, .onBack = [] {}});
