@@ -146,21 +146,12 @@ void FloatingAssistantPanel::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    _downPosition = event->globalPosition();
-    _dragging = false;
+    _gesture.press(event->globalPosition());
     event->accept();
 }
 
 void FloatingAssistantPanel::mouseMoveEvent(QMouseEvent* event) {
-    if (!_downPosition) return;
-    if (!_dragging) {
-        const QPointF moved = event->globalPosition() - *_downPosition;
-        if (std::hypot(moved.x(), moved.y()) >= kDragThresholdPx) {
-            _dragging = true;
-            if (_actions.onDragStart) _actions.onDragStart();
-        }
-    }
-    if (_dragging && _actions.onDragUpdate) _actions.onDragUpdate();
+    _gesture.move(event->globalPosition(), _actions.onDragStart, _actions.onDragUpdate);
 }
 
 void FloatingAssistantPanel::mouseReleaseEvent(QMouseEvent* /*event*/) { _endDrag(); }
@@ -171,10 +162,7 @@ void FloatingAssistantPanel::hideEvent(QHideEvent* event) {
 }
 
 void FloatingAssistantPanel::_endDrag() {
-    const bool wasDragging = _dragging;
-    _downPosition.reset();
-    _dragging = false;
-    if (wasDragging && _actions.onDragEnd) _actions.onDragEnd();
+    if (_gesture.finish() && _actions.onDragEnd) _actions.onDragEnd();
 }
 
 }  // namespace quillon

@@ -9,6 +9,8 @@
 // the actions to the shell controller. UI thread only.
 #pragma once
 
+#include "app/features/floating_ui/widgets/drag_gesture.h"
+
 #include <QPointF>
 #include <QPointer>
 #include <QSizeF>
@@ -69,8 +71,7 @@ private:
     QPointer<QWidget> _content;
     QWidget* _grip = nullptr;
     bool _showSizeControls = false;
-    std::optional<QPointF> _downPosition;
-    bool _dragging = false;
+    DragGesture _gesture{kDragThresholdPx};
 };
 
 }  // namespace quillon

@@ -66,30 +66,19 @@ void OrbView::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void OrbView::mousePressEvent(QMouseEvent* event) {
-    _downPosition = event->globalPosition();
-    _dragging = false;
+    _gesture.press(event->globalPosition());
     _pressed = true;
     update();
     event->accept();
 }
 
 void OrbView::mouseMoveEvent(QMouseEvent* event) {
-    if (!_downPosition) return;
-    // Screen positions: the window follows the drag, so positions inside it do not.
-    if (!_dragging) {
-        const QPointF moved = event->globalPosition() - *_downPosition;
-        if (std::hypot(moved.x(), moved.y()) >= kDragThresholdPx) {
-            _dragging = true;
-            if (_actions.onDragStart) _actions.onDragStart();
-        }
-    }
-    if (_dragging && _actions.onDragUpdate) _actions.onDragUpdate();
+    _gesture.move(event->globalPosition(), _actions.onDragStart, _actions.onDragUpdate);
 }
 
 void OrbView::mouseReleaseEvent(QMouseEvent* event) {
-    if (!_downPosition) return;
-    const bool wasDragging = _dragging;
-    _resetPointer();
+    if (!_gesture.pressed()) return;
+    const bool wasDragging = _gesture.finish();
     _pressed = false;
     update();
     event->accept();
@@ -115,15 +104,9 @@ void OrbView::hideEvent(QHideEvent* event) {
     _cancel();
 }
 
-void OrbView::_resetPointer() {
-    _downPosition.reset();
-    _dragging = false;
-}
-
 void OrbView::_cancel() {
-    if (!_downPosition) return;
-    const bool wasDragging = _dragging;
-    _resetPointer();
+    if (!_gesture.pressed()) return;
+    const bool wasDragging = _gesture.finish();
     _pressed = false;
     if (wasDragging && _actions.onDragEnd) _actions.onDragEnd();
 }

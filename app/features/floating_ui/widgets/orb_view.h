@@ -8,6 +8,8 @@
 // actions to the shell controller. UI thread only.
 #pragma once
 
+#include "app/features/floating_ui/widgets/drag_gesture.h"
+
 #include <QPointF>
 #include <QWidget>
 
@@ -60,13 +62,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void _resetPointer();
     void _cancel();
 
     Actions _actions;
     Looks _looks;
-    std::optional<QPointF> _downPosition;
-    bool _dragging = false;
+    DragGesture _gesture{kDragThresholdPx};
     bool _hovered = false;
     bool _pressed = false;
 };
