@@ -112,8 +112,10 @@ struct LimitCase {
 
 class OperationLimit : public ApiClientTest, public ::testing::WithParamInterface<LimitCase> {
 protected:
-    // Each case scales its operation's limit to this, so every case waits about as long.
-    static constexpr std::chrono::milliseconds kWindow{250};
+    // Each case scales its operation's limit to this, so every case waits about as long. Long
+    // enough that a loaded run's late timer (a few hundred milliseconds seen under sanitizers)
+    // stays inside the upper margin.
+    static constexpr std::chrono::milliseconds kWindow{800};
 };
 
 // Against a backend that never answers, the operation gives up after its own limit: not before
