@@ -62,7 +62,7 @@ protected:
     }
 };
 
-void streamInto(benchmark::State& state, const QString& answer) {
+void streamInto(benchmark::State& state, const QString& answer, const quillon::FormattedOutputView::Fields& fields) {
     application();
     TextPaintCounter counter;
     QApplication::instance()->installEventFilter(&counter);
@@ -77,7 +77,7 @@ void streamInto(benchmark::State& state, const QString& answer) {
         auto panel = std::make_unique<QWidget>();
         quillon::Theme::current().applyTo(panel.get());
         auto* layout = new QVBoxLayout(panel.get());
-        auto* view = new quillon::FormattedOutputView(panel.get());
+        auto* view = new quillon::FormattedOutputView(fields, panel.get());
         layout->addWidget(view);
         layout->addStretch();
         panel->resize(kPanelWidth, kPanelHeight);
@@ -116,13 +116,24 @@ void streamInto(benchmark::State& state, const QString& answer) {
     state.counters["deltas"] = static_cast<double>((answer.size() + kDeltaChars - 1) / kDeltaChars);
 }
 
-void BM_StreamMixedAnswer(benchmark::State& state) { streamInto(state, mixedAnswer()); }
+// The result view of the panels: at most 300 tall, padded, framed.
+const quillon::FormattedOutputView::Fields kResultView = {.maxHeight = 300.0, .padding = QMargins(10, 10, 10, 10), .framed = true};
+// As tall as its content, in a panel that has less room than that.
+const quillon::FormattedOutputView::Fields kUnbounded = {};
+
+void BM_StreamMixedAnswer(benchmark::State& state) { streamInto(state, mixedAnswer(), kResultView); }
 BENCHMARK(BM_StreamMixedAnswer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_StreamOneLongParagraph(benchmark::State& state) { streamInto(state, oneParagraph()); }
+void BM_StreamMixedAnswerUnbounded(benchmark::State& state) { streamInto(state, mixedAnswer(), kUnbounded); }
+BENCHMARK(BM_StreamMixedAnswerUnbounded)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StreamOneLongParagraph(benchmark::State& state) { streamInto(state, oneParagraph(), kResultView); }
 BENCHMARK(BM_StreamOneLongParagraph)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_StreamOneLongCodeBlock(benchmark::State& state) { streamInto(state, oneCodeBlock()); }
+void BM_StreamOneLongCodeBlock(benchmark::State& state) { streamInto(state, oneCodeBlock(), kResultView); }
 BENCHMARK(BM_StreamOneLongCodeBlock)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StreamOneLongCodeBlockUnbounded(benchmark::State& state) { streamInto(state, oneCodeBlock(), kUnbounded); }
+BENCHMARK(BM_StreamOneLongCodeBlockUnbounded)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

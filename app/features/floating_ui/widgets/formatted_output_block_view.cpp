@@ -17,14 +17,6 @@ namespace {
 FormattedTextLabel* makeSelectableText(QWidget* parent) {
     auto* label = new FormattedTextLabel(parent);
     label->setObjectName(QStringLiteral("formatted-text"));
-    // Always rich text that we built from escaped runs: automatic detection would let a
-    // backend text that looks like HTML be read as HTML.
-    label->setTextFormat(Qt::RichText);
-    label->setWordWrap(true);
-    // Mouse selection with the standard copy menu; no link interaction, so nothing activates.
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setOpenExternalLinks(false);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
@@ -72,9 +64,9 @@ void FormattedBlockView::setTopGap(int gap) {
     updateGeometry();
 }
 
-QList<QLabel*> FormattedBlockView::selectableTexts() const {
+QList<FormattedTextLabel*> FormattedBlockView::selectableTexts() const {
     if (_text) return {_text};
-    return QList<QLabel*>(_items.begin(), _items.end());
+    return QList<FormattedTextLabel*>(_items.begin(), _items.end());
 }
 
 QList<QLabel*> FormattedBlockView::markers() const { return QList<QLabel*>(_markers.begin(), _markers.end()); }

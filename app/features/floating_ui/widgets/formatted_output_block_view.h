@@ -48,7 +48,7 @@ public:
     void setTopGap(int gap);
 
     // The selectable texts in reading order (one for most kinds, one per item for lists).
-    QList<QLabel*> selectableTexts() const;
+    QList<FormattedTextLabel*> selectableTexts() const;
     // The list markers, in order (empty unless a list).
     QList<QLabel*> markers() const;
     FormattedTableView* table() const { return _table; }

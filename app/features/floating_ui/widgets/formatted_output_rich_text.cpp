@@ -1,5 +1,8 @@
 #include "app/features/floating_ui/widgets/formatted_output_rich_text.h"
 
+#include <QFont>
+#include <QStringList>
+
 namespace quillon {
 
 namespace {
@@ -55,11 +58,26 @@ QString formattedRichText(const std::vector<InlineSpan>& spans, const FormattedO
     return html;
 }
 
-QString formattedVerbatimRichText(QStringView text, int lineHeightPercent) {
-    QString html = QStringLiteral("<p style=\"margin:0; white-space:pre-wrap; line-height:%1%\">").arg(lineHeightPercent);
-    appendEscaped(html, text);
-    html += kParagraphEnd;
-    return html;
+QTextCharFormat formattedCharFormat(InlineMark mark, const FormattedOutputStyle& style) {
+    QTextCharFormat format;
+    switch (mark) {
+    case InlineMark::none:
+        break;
+    case InlineMark::bold:
+        format.setFontWeight(QFont::Bold);
+        break;
+    case InlineMark::italic:
+        format.setFontItalic(true);
+        break;
+    case InlineMark::code:
+        format.setFontFamilies(QStringList{style.monospaceFamily});
+        format.setBackground(style.codeMarkBackground);
+        break;
+    case InlineMark::link:
+        format.setFontUnderline(true);
+        break;
+    }
+    return format;
 }
 
 }  // namespace quillon

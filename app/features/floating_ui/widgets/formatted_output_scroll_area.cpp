@@ -24,6 +24,7 @@ FormattedOutputScrollArea::FormattedOutputScrollArea(QWidget* parent) : QScrollA
 
 void FormattedOutputScrollArea::setContent(QWidget* content) {
     setWidget(content);
+    _lowerBound = {};
     // setWidget turns the background fill on; the frame or panel behind must show through.
     content->setAutoFillBackground(false);
     content->installEventFilter(this);
@@ -33,12 +34,27 @@ void FormattedOutputScrollArea::setContent(QWidget* content) {
 
 void FormattedOutputScrollArea::setMaximumContentHeight(int maximum) {
     _max = std::max(0, maximum);
+    _lowerBound = {};
     updateGeometry();
 }
 
 void FormattedOutputScrollArea::contentChanged() {
+    _lowerBound = {};
     fitContent();
     updateGeometry();
+}
+
+void FormattedOutputScrollArea::contentGrew() {
+    fitContent();
+    updateGeometry();
+}
+
+void FormattedOutputScrollArea::noteHeight(int width, int height) const {
+    if (_lowerBound.width != width || _lowerBound.height < height) _lowerBound = {width, height};
+}
+
+bool FormattedOutputScrollArea::knownTallerThan(int width, int height) const {
+    return _lowerBound.width == width && _lowerBound.height > height;
 }
 
 int FormattedOutputScrollArea::contentHeightFor(int width) const {
@@ -51,7 +67,20 @@ int FormattedOutputScrollArea::contentHeightFor(int width) const {
 int FormattedOutputScrollArea::heightForWidth(int width) const {
     const QMargins m = contentsMargins();
     const int inner = std::max(0, width - m.left() - m.right());
-    return std::min(contentHeightFor(inner), _max) + m.top() + m.bottom();
+    const int frame = m.top() + m.bottom();
+    if (_max < kNoLimit && knownTallerThan(inner, _max)) return _max + frame;
+    const int full = std::max(0, this->width() - m.left() - m.right());
+    if (inner == full && knownTallerThan(inner, std::max(0, height() - frame))) {
+        // The owner gave less room than the content needs at this width, so the bar is shown and
+        // the content is laid out beside it: answer its height there, which is at least the one
+        // at the full width and so leaves the owner's choice as it is, and costs no layout of
+        // every text at the full width.
+        const int beside = std::max(0, full - verticalScrollBar()->sizeHint().width());
+        return std::min(contentHeightFor(beside), _max) + frame;
+    }
+    const int content = contentHeightFor(inner);
+    noteHeight(inner, content);
+    return std::min(content, _max) + m.top() + m.bottom();
 }
 
 QSize FormattedOutputScrollArea::sizeHint() const {
@@ -69,11 +98,19 @@ void FormattedOutputScrollArea::fitContent() {
     const QMargins m = contentsMargins();
     const int full = std::max(0, width() - m.left() - m.right());
     const int room = std::max(0, height() - m.top() - m.bottom());
-    int w = full;
-    int h = contentHeightFor(w);
-    if (h > room) {
-        w = std::max(0, full - verticalScrollBar()->sizeHint().width());
-        h = contentHeightFor(w);
+    const int beside = std::max(0, full - verticalScrollBar()->sizeHint().width());
+    int w = beside;
+    int h = 0;
+    if (knownTallerThan(full, room)) {
+        h = contentHeightFor(beside);
+    } else {
+        w = full;
+        h = contentHeightFor(full);
+        noteHeight(full, h);
+        if (h > room) {
+            w = beside;
+            h = contentHeightFor(beside);
+        }
     }
     if (content->size() != QSize(w, h)) content->resize(w, h);
     _fitting = false;

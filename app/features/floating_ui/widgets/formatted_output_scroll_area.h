@@ -7,6 +7,12 @@
 // a block whose height depends on the width (a table that needs its sideways bar at one of
 // them) moved and was repainted on every update.
 //
+// While a result streams, the content only grows, and a content that was taller than the room
+// at the full width stays taller: the area then asks only at the width beside the bar, where the
+// content is laid out already, instead of laying every text out at the full width and back on
+// every delta (for the owner's height-for-width question too). Any other change of the content
+// or of the width asks at both again.
+//
 // Owned by the formatted output view; the content widget belongs to the area. UI thread only.
 #pragma once
 
@@ -28,6 +34,8 @@ public:
     // Sizes the content for its current height-for-width now, rather than on its next layout
     // request.
     void contentChanged();
+    // The same, for a content that only grew since it was last sized (text appended).
+    void contentGrew();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -42,8 +50,17 @@ private:
     int contentHeightFor(int width) const;
     void fitContent();
 
+    // Remembers that at `width` the content was at least `height` tall; kept while it only grows.
+    void noteHeight(int width, int height) const;
+    bool knownTallerThan(int width, int height) const;
+
     int _max = kNoLimit;
     bool _fitting = false;
+    struct LowerBound {
+        int width = -1;
+        int height = 0;
+    };
+    mutable LowerBound _lowerBound;
 };
 
 }  // namespace quillon

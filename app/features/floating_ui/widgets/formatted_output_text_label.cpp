@@ -2,230 +2,397 @@
 
 #include "app/features/floating_ui/widgets/formatted_output_rich_text.h"
 
-#include <QEvent>
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFormat>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillon {
 
 namespace {
 
-// The character formats that a whole rich-text render gives each mark, read from a render of
-// one run per mark, so appended text is formatted exactly as a fresh render would format it.
-// Null if that render did not give one run per mark (the caller then renders whole).
-struct MarkFormats {
-    QString monospaceFamily;
-    QColor codeMarkBackground;
-    std::array<QTextCharFormat, 5> formats;
-    bool complete = false;
-};
-
-const MarkFormats* markFormats(const FormattedOutputStyle& style) {
-    static MarkFormats cache;
-    static bool filled = false;
-    if (!filled || cache.monospaceFamily != style.monospaceFamily ||
-        cache.codeMarkBackground != style.codeMarkBackground) {
-        const std::vector<InlineSpan> sample = {
-            {QStringLiteral("a"), InlineMark::none},   {QStringLiteral("b"), InlineMark::bold},
-            {QStringLiteral("c"), InlineMark::italic}, {QStringLiteral("d"), InlineMark::code},
-            {QStringLiteral("e"), InlineMark::link}};
-        QTextDocument doc;
-        doc.setHtml(formattedRichText(sample, style));
-        std::size_t i = 0;
-        for (auto it = doc.begin().begin(); !it.atEnd() && i < cache.formats.size(); ++it, ++i) {
-            cache.formats[i] = it.fragment().charFormat();
-        }
-        cache.complete = i == cache.formats.size() && doc.toRawText() == QStringLiteral("abcde");
-        cache.monospaceFamily = style.monospaceFamily;
-        cache.codeMarkBackground = style.codeMarkBackground;
-        filled = true;
-    }
-    return cache.complete ? &cache : nullptr;
+// The one label whose selection is shown; selecting in another clears it.
+QPointer<FormattedTextLabel>& selectionHolder() {
+    static QPointer<FormattedTextLabel> holder;
+    return holder;
 }
 
-// How a verbatim render lays out its text: the format of its characters and whether a line
-// feed becomes a new paragraph or a line break inside the one paragraph.
-struct VerbatimFormat {
-    int lineHeightPercent = -1;
-    QTextCharFormat format;
-    bool newParagraphPerLine = false;
-    // The render gave back the text as typed, with the line feed in one of those two forms.
-    bool usable = false;
-};
-
-const VerbatimFormat* verbatimFormat(int lineHeightPercent) {
-    static VerbatimFormat cache;
-    if (cache.lineHeightPercent != lineHeightPercent) {
-        QTextDocument doc;
-        doc.setHtml(formattedVerbatimRichText(u"a\nb", lineHeightPercent));
-        cache.lineHeightPercent = lineHeightPercent;
-        cache.newParagraphPerLine = doc.blockCount() > 1;
-        const QString raw = doc.toRawText();
-        cache.usable = raw == QStringLiteral("a\u2029b") || raw == QStringLiteral("a\u2028b");
-        const auto it = doc.begin().begin();
-        if (!it.atEnd()) cache.format = it.fragment().charFormat();
+// Inserts `text` in `format`, every line feed, carriage return and paragraph separator starting
+// a new paragraph of the same format. Each of them counts alone (a CR LF makes two), so a text
+// appended in pieces gives the same paragraphs as the whole text at once.
+void insertRun(QTextCursor& cursor, QStringView text, const QTextCharFormat& format) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u != u'\n' && u != u'\r' && u != 0x2029) continue;
+        if (i > start) cursor.insertText(text.sliced(start, i - start).toString(), format);
+        cursor.insertBlock();
+        start = i + 1;
     }
-    return cache.usable ? &cache : nullptr;
-}
-
-// Text that an insert puts into the document exactly as the rich-text parser would: no control
-// characters (a line feed only where allowed), no separators or spaces the parser treats apart.
-bool appendsAsTyped(QStringView text, bool lineFeeds) {
-    return std::none_of(text.begin(), text.end(), [lineFeeds](QChar c) {
-        const char16_t u = c.unicode();
-        if (u == u'\n') return !lineFeeds;
-        return u < 0x20 || u == 0x7F || u == 0x00A0 || u == 0x2028 || u == 0x2029 || u == 0xFEFF;
-    });
+    if (start < text.size()) cursor.insertText(text.sliced(start).toString(), format);
 }
 
 // Whether `next` is `shown` with its last run longer and maybe further runs after it.
 bool extendsSpans(const std::vector<InlineSpan>& shown, const std::vector<InlineSpan>& next) {
     if (shown.empty() || next.size() < shown.size()) return false;
     const std::size_t last = shown.size() - 1;
-    if (shown[last].text.isEmpty()) return false;
     for (std::size_t i = 0; i < last; ++i) {
         if (!(shown[i] == next[i])) return false;
     }
     return next[last].mark == shown[last].mark && next[last].text.startsWith(shown[last].text);
 }
 
+QString withShortcut(const QString& text, QKeySequence::StandardKey key) {
+    const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
+    return shortcut.isEmpty() ? text : text + u'\t' + shortcut;
+}
+
 }  // namespace
 
-FormattedTextLabel::FormattedTextLabel(QWidget* parent) : QLabel(parent) {}
+FormattedTextLabel::FormattedTextLabel(QWidget* parent) : QWidget(parent), _doc(new QTextDocument(this)) {
+    _doc->setUndoRedoEnabled(false);
+    _doc->setDocumentMargin(0);
+    QTextOption option = _doc->defaultTextOption();
+    // A word longer than the line (an address, a path) breaks rather than running off the edge.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    _doc->setDefaultTextOption(option);
+    _doc->setDefaultFont(font());
 
-void FormattedTextLabel::setLabelText(const QString& text) {
-    _shown = Shown::other;
-    if (text == this->text() && !_documentAhead) return;
-    forget();
-    if (_documentAhead) {
-        // The label would take the same text as unchanged and keep the appended document.
-        clear();
-        _documentAhead = false;
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setCursor(Qt::IBeamCursor);
+    // Selecting must not take the focus from the panel's fields.
+    setFocusPolicy(Qt::NoFocus);
+    // The text only grows at its bottom while it streams: a taller label paints only what is new.
+    setAttribute(Qt::WA_StaticContents);
+}
+
+FormattedTextLabel::~FormattedTextLabel() = default;
+
+void FormattedTextLabel::clearDocument() {
+    _doc->clear();
+    _anchor = _position = 0;
+    _dragging = false;
+}
+
+void FormattedTextLabel::appendSpans(QTextCursor& cursor, const std::vector<InlineSpan>& spans, std::size_t first,
+                                     qsizetype skipInFirst, const FormattedOutputStyle& style) {
+    for (std::size_t i = first; i < spans.size(); ++i) {
+        const QStringView text = QStringView(spans[i].text).sliced(i == first ? skipInFirst : 0);
+        insertRun(cursor, text, formattedCharFormat(spans[i].mark, style));
     }
-    _populated = false;
-    setText(text);
+}
+
+void FormattedTextLabel::appendVerbatim(QTextCursor& cursor, QStringView text) {
+    insertRun(cursor, text, QTextCharFormat());
 }
 
 void FormattedTextLabel::showSpans(const std::vector<InlineSpan>& spans, const FormattedOutputStyle& style,
                                    bool mayAppend) {
     if (mayAppend && _shown == Shown::spans && extendsSpans(_spans, spans)) {
         const std::size_t last = _spans.size() - 1;
-        const bool typed = std::all_of(spans.begin() + static_cast<std::ptrdiff_t>(last), spans.end(),
-                                       [](const InlineSpan& s) { return appendsAsTyped(s.text, false); });
-        const MarkFormats* marks = typed ? markFormats(style) : nullptr;
-        QTextDocument* doc = marks ? populatedDocument() : nullptr;
-        if (doc) {
-            const auto format = [marks](InlineMark mark) { return marks->formats[static_cast<std::size_t>(mark)]; };
-            QTextCursor cursor(doc);
-            cursor.movePosition(QTextCursor::End);
-            cursor.beginEditBlock();
-            cursor.insertText(spans[last].text.sliced(_spans[last].text.size()), format(spans[last].mark));
-            for (std::size_t i = last + 1; i < spans.size(); ++i) cursor.insertText(spans[i].text, format(spans[i].mark));
-            cursor.endEditBlock();
-            _spans = spans;
-            appended();
-            return;
-        }
+        QTextCursor cursor(_doc);
+        cursor.movePosition(QTextCursor::End);
+        const int from = cursor.position();
+        // One edit, so the grown paragraph is laid out once.
+        cursor.beginEditBlock();
+        appendSpans(cursor, spans, last, _spans[last].text.size(), style);
+        cursor.endEditBlock();
+        _spans = spans;
+        changedFrom(from);
+        return;
     }
-    setLabelText(formattedRichText(spans, style));
+    clearDocument();
+    QTextCursor cursor(_doc);
+    cursor.beginEditBlock();
+    appendSpans(cursor, spans, 0, 0, style);
+    cursor.endEditBlock();
     _shown = Shown::spans;
     _spans = spans;
+    _verbatim.clear();
+    changedFrom(0);
 }
 
 void FormattedTextLabel::showVerbatim(const QString& text, int lineHeightPercent, bool mayAppend) {
-    if (mayAppend && _shown == Shown::verbatim && !_verbatim.isEmpty() && text.size() > _verbatim.size() &&
-        text.startsWith(_verbatim)) {
-        const QStringView added = QStringView(text).sliced(_verbatim.size());
-        const VerbatimFormat* verbatim = appendsAsTyped(added, true) ? verbatimFormat(lineHeightPercent) : nullptr;
-        QTextDocument* doc = verbatim ? populatedDocument() : nullptr;
-        if (doc) {
-            QString insert = added.toString();
-            if (!verbatim->newParagraphPerLine) insert.replace(u'\n', QChar::LineSeparator);
-            QTextCursor cursor(doc);
-            cursor.movePosition(QTextCursor::End);
-            cursor.insertText(insert, verbatim->format);
-            _verbatim = text;
-            appended();
-            return;
-        }
+    if (mayAppend && _shown == Shown::verbatim && lineHeightPercent == _lineHeightPercent &&
+        text.size() >= _verbatim.size() && text.startsWith(_verbatim)) {
+        if (text.size() == _verbatim.size()) return;
+        QTextCursor cursor(_doc);
+        cursor.movePosition(QTextCursor::End);
+        const int from = cursor.position();
+        cursor.beginEditBlock();
+        appendVerbatim(cursor, QStringView(text).sliced(_verbatim.size()));
+        cursor.endEditBlock();
+        _verbatim = text;
+        changedFrom(from);
+        return;
     }
-    setLabelText(formattedVerbatimRichText(text, lineHeightPercent));
+    clearDocument();
+    QTextCursor cursor(_doc);
+    cursor.beginEditBlock();
+    QTextBlockFormat lines;
+    lines.setLineHeight(lineHeightPercent, QTextBlockFormat::ProportionalHeight);
+    // Every later line takes the first one's format.
+    cursor.setBlockFormat(lines);
+    appendVerbatim(cursor, text);
+    cursor.endEditBlock();
     _shown = Shown::verbatim;
     _verbatim = text;
+    _lineHeightPercent = lineHeightPercent;
+    _spans.clear();
+    changedFrom(0);
 }
 
-const QTextDocument* FormattedTextLabel::document() const {
-    if (textFormat() != Qt::RichText) return nullptr;
-    // The label fills its document lazily, at its first layout.
-    QLabel::heightForWidth(std::max(1, width()));
-    return findChild<QTextDocument*>();
-}
+QString FormattedTextLabel::plainText() const { return _doc->toPlainText(); }
 
-// The document behind the label once it holds the label's text; an insert before the label
-// filled it would be overwritten.
-QTextDocument* FormattedTextLabel::populatedDocument() {
-    if (textFormat() != Qt::RichText) return nullptr;
-    if (!_populated) {
-        // One layout, at the width the label is drawn at, which the next paint needs anyway.
-        QLabel::heightForWidth(std::max(1, width()));
-        _populated = true;
-    }
-    auto* doc = findChild<QTextDocument*>();
-    if (!doc || doc->isEmpty()) return nullptr;
-    return doc;
-}
-
-void FormattedTextLabel::appended() {
-    _documentAhead = true;
-    forget();
+void FormattedTextLabel::changedFrom(int from) {
+    _measured.fill(Measured{});
+    _next = 0;
     updateGeometry();
-    update();
+    const int last = _doc->characterCount() - 1;
+    _anchor = std::min(_anchor, last);
+    _position = std::min(_position, last);
+    if (from <= 0 || width() <= 0 || _doc->textWidth() != width()) {
+        update();
+        return;
+    }
+    // Appending can move the last word of the line it starts on down to the next one, but
+    // leaves the lines before that one as they were: paint from the line before.
+    const QTextBlock block = _doc->findBlock(from - 1);
+    const QTextLayout* layout = block.layout();
+    qreal top = _doc->documentLayout()->blockBoundingRect(block).top();
+    if (layout && layout->lineCount() > 0) {
+        QTextLine line = layout->lineForTextPosition(from - 1 - block.position());
+        if (line.isValid() && line.lineNumber() > 0) line = layout->lineAt(line.lineNumber() - 1);
+        if (line.isValid()) top += line.y();
+    }
+    const int y = std::max(0, static_cast<int>(std::floor(top)));
+    update(QRect(0, y, width(), std::max(0, height() - y)));
+}
+
+void FormattedTextLabel::layOutAt(int width) const {
+    const qreal wanted = std::max(0, width);
+    if (_doc->textWidth() != wanted) _doc->setTextWidth(wanted);
 }
 
 int FormattedTextLabel::heightForWidth(int width) const {
     for (const Measured& m : _measured) {
         if (m.width == width) return m.height;
     }
-    const int height = QLabel::heightForWidth(width);
+    layOutAt(width);
+    const int height = static_cast<int>(std::ceil(_doc->size().height()));
     _measured[_next] = {width, height};
     _next = (_next + 1) % _measured.size();
     return height;
 }
 
-// One line at the nominal width: every layout the label stands in takes its height from
-// heightForWidth, so laying the text out once more just for a hint would be wasted. The hint
-// does not follow the label's own width either, since layouts cache what hints give.
+// One line at the width the label has (the nominal one before it is placed): every layout the
+// label stands in takes its height from heightForWidth, so laying the text out once more just
+// for a hint would be wasted. A layout that turns the hint into a height-for-width question
+// (the card round a code block does) then asks at the width the text is laid out at already.
 QSize FormattedTextLabel::sizeHint() const {
-    const QMargins m = contentsMargins();
-    return {kNominalWidth, fontMetrics().height() + m.top() + m.bottom()};
+    const int width = testAttribute(Qt::WA_Resized) && this->width() > 0 ? this->width() : kNominalWidth;
+    return {width, fontMetrics().height()};
 }
 
-// Word-wrapped text takes the width it is given, so it asks for none of its own.
+// Wrapped text takes the width it is given, so it asks for none of its own.
 QSize FormattedTextLabel::minimumSizeHint() const { return {0, 0}; }
 
 bool FormattedTextLabel::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::FontChange:
+        _doc->setDefaultFont(font());
+        changedFrom(0);
+        break;
+    case QEvent::PaletteChange:
     case QEvent::StyleChange:
-    case QEvent::PolishRequest:
-    case QEvent::Polish:
-    case QEvent::ContentsRectChange:
-    case QEvent::LayoutDirectionChange:
-        forget();
+        update();
         break;
     default:
         break;
     }
-    return QLabel::event(event);
+    return QWidget::event(event);
 }
 
-void FormattedTextLabel::forget() const {
-    _measured.fill(Measured{});
-    _next = 0;
+void FormattedTextLabel::paintEvent(QPaintEvent* event) {
+    layOutAt(width());
+    QPainter painter(this);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(event->rect());
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+    if (hasSelectedText()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = selectionCursor();
+        selection.format.setBackground(palette().brush(QPalette::Highlight));
+        selection.format.setForeground(palette().brush(QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    painter.setClipRect(event->rect());
+    _doc->documentLayout()->draw(&painter, context);
+}
+
+void FormattedTextLabel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // New lines wrap everywhere; a change of height alone only shows more or less.
+    if (event->oldSize().width() != event->size().width()) update();
+}
+
+int FormattedTextLabel::positionAt(const QPointF& point) const {
+    layOutAt(width());
+    const int position = _doc->documentLayout()->hitTest(point, Qt::FuzzyHit);
+    return std::clamp(position, 0, _doc->characterCount() - 1);
+}
+
+QTextCursor FormattedTextLabel::selectionCursor() const {
+    QTextCursor cursor(_doc);
+    cursor.setPosition(_anchor);
+    cursor.setPosition(_position, QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+void FormattedTextLabel::select(int anchor, int position) {
+    const int last = _doc->characterCount() - 1;
+    anchor = std::clamp(anchor, 0, last);
+    position = std::clamp(position, 0, last);
+    if (anchor != position) {
+        QPointer<FormattedTextLabel>& holder = selectionHolder();
+        if (holder && holder != this) holder->clearSelection();
+        holder = this;
+    }
+    if (anchor == _anchor && position == _position) return;
+    _anchor = anchor;
+    _position = position;
+    update();
+}
+
+void FormattedTextLabel::setSelection(int start, int length) { select(start, start + std::max(0, length)); }
+
+QString FormattedTextLabel::selectedText() const {
+    if (!hasSelectedText()) return {};
+    return selectionCursor().selection().toPlainText();
+}
+
+void FormattedTextLabel::selectAll() { select(0, _doc->characterCount() - 1); }
+
+void FormattedTextLabel::clearSelection() { select(_position, _position); }
+
+void FormattedTextLabel::copy() const {
+    if (hasSelectedText()) QGuiApplication::clipboard()->setText(selectedText());
+}
+
+QMenu* FormattedTextLabel::createContextMenu() {
+    auto* menu = new QMenu(this);
+    QAction* copyAction = menu->addAction(withShortcut(tr("&Copy"), QKeySequence::Copy));
+    copyAction->setObjectName(QStringLiteral("copy"));
+    copyAction->setEnabled(hasSelectedText());
+    connect(copyAction, &QAction::triggered, this, &FormattedTextLabel::copy);
+    menu->addSeparator();
+    QAction* allAction = menu->addAction(withShortcut(tr("Select All"), QKeySequence::SelectAll));
+    allAction->setObjectName(QStringLiteral("select-all"));
+    allAction->setEnabled(!_doc->isEmpty());
+    connect(allAction, &QAction::triggered, this, &FormattedTextLabel::selectAll);
+    return menu;
+}
+
+void FormattedTextLabel::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Shown without a loop of its own, so nothing runs nested inside this event.
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void FormattedTextLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint at = event->position().toPoint();
+    const bool tripleClick = _sinceDoubleClick.isValid() &&
+                             _sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
+                             (at - _doubleClickAt).manhattanLength() < QApplication::startDragDistance();
+    _sinceDoubleClick.invalidate();
+    const int position = positionAt(event->position());
+    if (tripleClick) {
+        QTextCursor cursor(_doc);
+        cursor.setPosition(position);
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        const int start = cursor.position();
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        select(start, cursor.position());
+        _dragging = false;
+        return;
+    }
+    select(event->modifiers() & Qt::ShiftModifier ? _anchor : position, position);
+    _dragging = true;
+}
+
+void FormattedTextLabel::mouseMoveEvent(QMouseEvent* event) {
+    if (!_dragging || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    select(_anchor, positionAt(event->position()));
+}
+
+void FormattedTextLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    _dragging = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (hasSelectedText() && clipboard->supportsSelection()) clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+void FormattedTextLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    QTextCursor cursor(_doc);
+    cursor.setPosition(positionAt(event->position()));
+    cursor.select(QTextCursor::WordUnderCursor);
+    if (cursor.hasSelection()) select(cursor.anchor(), cursor.position());
+    _dragging = false;
+    _sinceDoubleClick.start();
+    _doubleClickAt = event->position().toPoint();
+}
+
+void FormattedTextLabel::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace quillon

@@ -1,84 +1,126 @@
-// A label of the formatted output view that remembers its height for the widths it was asked.
-// QLabel lays its whole text out again on every height-for-width question, and each update of
-// the column asks every label, at up to a scroll bar's width of neighbouring widths (a scroll
-// area that fits its content tries each width, one pixel at a time, to see whether the content
-// still needs the bar). While an answer streams, that made each delta cost as much as the whole
-// answer many times over. The cache is dropped whenever the text, the font, the style or the
-// margins change. The size hints cost no layout at all: QLabel's own lay the text out at its
-// ideal width and at width zero (one word per line), which costs more than the text is worth in
-// a column whose width comes from its parent anyway.
+// One selectable text of the formatted output view: a heading, a paragraph, a list item, a code
+// block or a quote, drawn from a document of its own that it fills run by run (never from mark-up,
+// so nothing in a backend text can be read as a tag, an entity or an anchor).
 //
-// While a block streams, its text only grows: showSpans and showVerbatim then append the new
-// runs to the label's document instead of parsing and laying out the whole rich text again,
-// which made a long open block cost its length on every delta. The label's own text() is then
-// the rich text last set whole; document() is what is drawn.
+// It is a widget of its own rather than a rich-text QLabel because of what streaming costs. A
+// label lays its whole text out again at every height question (twice: at the width asked, then
+// back at its own) and at every paint after a resize, so an open block that grows by a few words
+// per delta cost its whole length several times on every delta. Here the document is laid out at
+// one width and only again when that width changes; text that extends the one shown is
+// appended to the document, which lays out again only the paragraph that grew, and only the
+// lines from the first changed one down are painted again.
 //
-// Owned by a block view (or the formatted output view); UI thread only.
+// Selection is by mouse (press and drag, double click for a word, triple click for the paragraph
+// (a line, in code), shift click to extend), copied with the standard shortcut or the context menu; one
+// label in the application holds a selection at a time, so a selection never spans two blocks.
+// Links are underlined text, never anchors.
+//
+// Owned by a block view; UI thread only.
 #pragma once
 
 #include "app/features/floating_ui/widgets/formatted_output_markup.h"
 #include "app/features/floating_ui/widgets/formatted_output_style.h"
 
-#include <QLabel>
+#include <QElapsedTimer>
+#include <QPoint>
 #include <QString>
 #include <QStringView>
+#include <QWidget>
 
 #include <array>
 #include <vector>
 
+class QMenu;
+class QTextCursor;
 class QTextDocument;
 
 namespace quillon {
 
-class FormattedTextLabel : public QLabel {
+class FormattedTextLabel : public QWidget {
     Q_OBJECT
 
 public:
     explicit FormattedTextLabel(QWidget* parent = nullptr);
+    ~FormattedTextLabel() override;
 
-    // Replaces the text (of the label's text format) and forgets the measured heights.
-    void setLabelText(const QString& text);
-
-    // Shows `spans` as rich text in `style`. With `mayAppend`, spans that extend the ones shown
-    // (the same runs, the last one possibly longer, then new runs) are appended in place.
+    // Shows `spans` in `style`, in the label's font. With `mayAppend`, spans that extend the ones
+    // shown (the same runs, the last one possibly longer, then new runs) are appended in place.
     void showSpans(const std::vector<InlineSpan>& spans, const FormattedOutputStyle& style, bool mayAppend);
-    // Shows `text` verbatim with lines `lineHeightPercent` tall; with `mayAppend`, a text that
-    // extends the one shown is appended in place.
+    // Shows `text` verbatim, one paragraph per line, lines `lineHeightPercent` tall; with
+    // `mayAppend`, a text that extends the one shown is appended in place.
     void showVerbatim(const QString& text, int lineHeightPercent, bool mayAppend);
 
-    // The document the label draws (null before it has rich text).
-    const QTextDocument* document() const;
+    // The document drawn. Positions in it are positions in plainText().
+    const QTextDocument* document() const { return _doc; }
+    // The text shown, paragraphs separated by line feeds.
+    QString plainText() const;
+
+    // The selection, in positions of plainText(); an empty range clears it.
+    void setSelection(int start, int length);
+    bool hasSelectedText() const { return _anchor != _position; }
+    QString selectedText() const;
+    void selectAll();
+    void clearSelection();
+    // Puts the selected text on the clipboard; nothing when nothing is selected.
+    void copy() const;
+
+    // The menu the context menu event shows: copy and select all. The caller owns it.
+    QMenu* createContextMenu();
 
     // Width the size hint is measured at, logical pixels; the real width comes from the layout.
     static constexpr int kNominalWidth = 360;
 
+    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void forget() const;
-    QTextDocument* populatedDocument();
-    void appended();
+    enum class Shown { nothing, spans, verbatim };
 
-    // What was shown through showSpans / showVerbatim, to tell a grown text from a new one.
-    enum class Shown { other, spans, verbatim };
-    Shown _shown = Shown::other;
+    void clearDocument();
+    void appendSpans(QTextCursor& cursor, const std::vector<InlineSpan>& spans, std::size_t first,
+                     qsizetype skipInFirst, const FormattedOutputStyle& style);
+    void appendVerbatim(QTextCursor& cursor, QStringView text);
+    // After the document changed from `from` on: forget the heights, ask the layout again and
+    // paint from the line that holds `from`.
+    void changedFrom(int from);
+    void layOutAt(int width) const;
+    int positionAt(const QPointF& point) const;
+    void select(int anchor, int position);
+    QTextCursor selectionCursor() const;
+
+    QTextDocument* _doc = nullptr;
+    Shown _shown = Shown::nothing;
     std::vector<InlineSpan> _spans;
     QString _verbatim;
-    // The document holds more than text() says.
-    bool _documentAhead = false;
-    // The label has filled its document from text() since it was last set.
-    bool _populated = false;
+    int _lineHeightPercent = 100;
+
+    int _anchor = 0;
+    int _position = 0;
+    bool _dragging = false;
+    // A press soon after a double click, near it, selects the whole line.
+    QElapsedTimer _sinceDoubleClick;
+    QPoint _doubleClickAt;
 
     struct Measured {
         int width = -1;
         int height = 0;
     };
-    // More widths than a scroll bar is wide, so the widths tried in one update all stay.
+    // More widths than a scroll bar is wide: a scroll area that fits its content may try every
+    // width between its own and its own less the bar, and all of them stay remembered until the
+    // text changes.
     static constexpr std::size_t kMeasuredWidths = 32;
     mutable std::array<Measured, kMeasuredWidths> _measured;
     mutable std::size_t _next = 0;

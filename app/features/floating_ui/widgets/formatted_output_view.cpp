@@ -31,7 +31,8 @@ int heightLimit(std::optional<double> maxHeight) {
 // panel's style sheet a widget keeps the palette it had when first polished (for a view built
 // before it joins its panel, the application's), and restores it over any set later.
 QString textStyleSheet(const FormattedOutputStyle& style) {
-    return QStringLiteral("QLabel { color: %1; selection-background-color: %2; selection-color: %3; }")
+    return QStringLiteral("QLabel, quillon--FormattedTextLabel { color: %1; selection-background-color: %2;"
+                          " selection-color: %3; }")
         .arg(style.text.name(QColor::HexArgb), style.selection.name(QColor::HexArgb),
              style.selectedText.name(QColor::HexArgb));
 }
@@ -95,7 +96,7 @@ void FormattedOutputView::setText(const QString& text) {
 
 void FormattedOutputView::appendText(QStringView delta) {
     if (delta.isEmpty()) return;
-    showBlocks(_stream.append(delta));
+    showBlocks(_stream.append(delta), false, true);
 }
 
 void FormattedOutputView::setMaxHeight(std::optional<double> maxHeight) {
@@ -131,9 +132,12 @@ void FormattedOutputView::setStyle(const FormattedOutputStyle& style) {
     update();
 }
 
-void FormattedOutputView::showBlocks(qsizetype firstChanged, bool restyle) {
+void FormattedOutputView::showBlocks(qsizetype firstChanged, bool restyle, bool appended) {
     const std::vector<FormattedBlock>& blocks = _stream.blocks();
     const auto count = static_cast<qsizetype>(blocks.size());
+    // Appended text can still take a block away (a line that turns out to be a rule), and with
+    // it height.
+    const bool grew = appended && !restyle && count >= blockViewCount() && !_plainInColumn;
     while (blockViewCount() > count) {
         delete _blockViews.back();
         _blockViews.pop_back();
@@ -177,7 +181,11 @@ void FormattedOutputView::showBlocks(qsizetype firstChanged, bool restyle) {
     }
     // Place the changed blocks now, so this frame shows them where they belong.
     _column->relayout();
-    _scroll->contentChanged();
+    if (grew) {
+        _scroll->contentGrew();
+    } else {
+        _scroll->contentChanged();
+    }
 }
 
 void FormattedOutputView::paintEvent(QPaintEvent*) {

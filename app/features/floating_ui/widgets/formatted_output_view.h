@@ -80,7 +80,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showBlocks(qsizetype firstChanged, bool restyle = false);
+    void showBlocks(qsizetype firstChanged, bool restyle = false, bool appended = false);
     void setStyle(const FormattedOutputStyle& style);
 
     FormattedMarkupStream _stream;

@@ -2,11 +2,14 @@
 
 #include <QAbstractButton>
 #include <QPainter>
+#include <QImage>
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace quillon {
 
@@ -226,8 +229,10 @@ void Theme::setButtonStyle(QAbstractButton* button, ButtonStyle style) {
     button->update();
 }
 
-void Theme::paintRoundedBox(QPainter& painter, const QRectF& box, double radius, const QColor& fill,
-                            const QColor& border, double borderWidth) {
+namespace {
+
+void drawRoundedBox(QPainter& painter, const QRectF& box, double radius, const QColor& fill, const QColor& border,
+                    double borderWidth) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const bool stroked = border.alpha() > 0 && borderWidth > 0.0;
@@ -238,6 +243,81 @@ void Theme::paintRoundedBox(QPainter& painter, const QRectF& box, double radius,
     painter.setBrush(fill.alpha() > 0 ? QBrush(fill) : QBrush(Qt::NoBrush));
     const double r = std::max(0.0, radius - inset);
     painter.drawRoundedRect(shape, r, r);
+    painter.restore();
+}
+
+// A small box with the corners and edges of a larger one: its middle row and column are
+// uniform, so stretching them draws the larger box.
+struct BoxTile {
+    double radius = 0;
+    QRgb fill = 0;
+    QRgb border = 0;
+    double borderWidth = 0;
+    int ratio = 0;
+    int edge = 0;  // logical pixels of each corner
+    QImage image;
+};
+
+const BoxTile& boxTile(double radius, const QColor& fill, const QColor& border, double borderWidth, int ratio) {
+    // A handful of looks are in use at a time; the oldest one makes room.
+    static std::vector<BoxTile> tiles;
+    for (const BoxTile& t : tiles) {
+        if (t.radius == radius && t.fill == fill.rgba() && t.border == border.rgba() && t.borderWidth == borderWidth &&
+            t.ratio == ratio) {
+            return t;
+        }
+    }
+    constexpr std::size_t kTiles = 16;
+    if (tiles.size() == kTiles) tiles.erase(tiles.begin());
+    BoxTile tile{radius, fill.rgba(), border.rgba(), borderWidth, ratio, 0, QImage()};
+    tile.edge = static_cast<int>(std::ceil(std::max(radius, borderWidth))) + 1;
+    const int size = 2 * tile.edge + 1;
+    tile.image = QImage(size * ratio, size * ratio, QImage::Format_ARGB32_Premultiplied);
+    tile.image.setDevicePixelRatio(ratio);
+    tile.image.fill(Qt::transparent);
+    QPainter painter(&tile.image);
+    drawRoundedBox(painter, QRectF(0, 0, size, size), radius, fill, border, borderWidth);
+    painter.end();
+    tiles.push_back(std::move(tile));
+    return tiles.back();
+}
+
+}  // namespace
+
+// A large box is drawn in nine pieces of a small cached one: an antialiased rounded path as big
+// as a panel costs far more to fill and stroke than copying pixels, and boxes behind streaming
+// text are painted again on every delta. Only where the pieces meet the device pixels exactly:
+// whole pixel ratios, whole logical positions, no scaling or rotation.
+void Theme::paintRoundedBox(QPainter& painter, const QRectF& box, double radius, const QColor& fill,
+                            const QColor& border, double borderWidth) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QRect whole = box.toRect();
+    const QTransform& transform = painter.worldTransform();
+    const bool aligned = QRectF(whole) == box && transform.type() <= QTransform::TxTranslate &&
+                         transform.dx() == std::round(transform.dx()) && transform.dy() == std::round(transform.dy()) &&
+                         ratio == std::round(ratio) && ratio >= 1.0 && radius >= 0.0 && borderWidth >= 0.0;
+    const int edge = static_cast<int>(std::ceil(std::max(radius, borderWidth))) + 1;
+    constexpr int kSmallest = 64;
+    if (!aligned || whole.width() < std::max(kSmallest, 2 * edge + 2) || whole.height() < std::max(kSmallest, 2 * edge + 2)) {
+        drawRoundedBox(painter, box, radius, fill, border, borderWidth);
+        return;
+    }
+    const int dpr = static_cast<int>(ratio);
+    const BoxTile& tile = boxTile(radius, fill, border, borderWidth, dpr);
+    const int e = tile.edge;
+    const int xs[] = {whole.left(), whole.left() + e, whole.right() + 1 - e, whole.right() + 1};
+    const int ys[] = {whole.top(), whole.top() + e, whole.bottom() + 1 - e, whole.bottom() + 1};
+    const int sources[] = {0, e * dpr, (e + 1) * dpr, (2 * e + 1) * dpr};
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRect target(QPoint(xs[column], ys[row]), QPoint(xs[column + 1] - 1, ys[row + 1] - 1));
+            const QRect source(QPoint(sources[column], sources[row]), QPoint(sources[column + 1] - 1, sources[row + 1] - 1));
+            painter.drawImage(target, tile.image, source);
+        }
+    }
     painter.restore();
 }
 

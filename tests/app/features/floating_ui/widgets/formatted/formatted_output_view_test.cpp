@@ -14,14 +14,19 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -36,19 +41,17 @@ struct Fragment {
     QTextCharFormat format;
 };
 
-// The document a label draws: a streamed label's text() may lag behind it.
+// The document a text draws: its own for a selectable text, its rich text's for a table cell.
 template <typename Use>
-auto withDrawnDocument(const QLabel* label, Use use) {
-    if (const auto* streamed = qobject_cast<const FormattedTextLabel*>(label)) {
-        if (const QTextDocument* doc = streamed->document()) return use(*doc);
-    }
+auto withDrawnDocument(const QWidget* widget, Use use) {
+    if (const auto* text = qobject_cast<const FormattedTextLabel*>(widget)) return use(*text->document());
     QTextDocument doc;
-    doc.setHtml(label->text());
+    doc.setHtml(qobject_cast<const QLabel*>(widget)->text());
     return use(static_cast<const QTextDocument&>(doc));
 }
 
-std::vector<Fragment> fragments(const QLabel* label) {
-    return withDrawnDocument(label, [](const QTextDocument& doc) {
+std::vector<Fragment> fragments(const QWidget* widget) {
+    return withDrawnDocument(widget, [](const QTextDocument& doc) {
         std::vector<Fragment> found;
         for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
             for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -60,18 +63,20 @@ std::vector<Fragment> fragments(const QLabel* label) {
     });
 }
 
-QString rendered(const QLabel* label) {
-    if (label->textFormat() == Qt::PlainText) return label->text();
-    return withDrawnDocument(label, [](const QTextDocument& doc) { return doc.toPlainText(); });
+QString rendered(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->textFormat() == Qt::PlainText) {
+        return label->text();
+    }
+    return withDrawnDocument(widget, [](const QTextDocument& doc) { return doc.toPlainText(); });
 }
 
-QString drawnHtml(const QLabel* label) {
-    return withDrawnDocument(label, [](const QTextDocument& doc) { return doc.toHtml(); });
+QString drawnHtml(const QWidget* widget) {
+    return withDrawnDocument(widget, [](const QTextDocument& doc) { return doc.toHtml(); });
 }
 
 // Every selectable text of the view, in reading order.
-QList<QLabel*> selectableTexts(const FormattedOutputView& view) {
-    QList<QLabel*> all;
+QList<FormattedTextLabel*> selectableTexts(const FormattedOutputView& view) {
+    QList<FormattedTextLabel*> all;
     for (qsizetype i = 0; i < view.blockViewCount(); ++i) all += view.blockView(i)->selectableTexts();
     return all;
 }
@@ -79,8 +84,9 @@ QList<QLabel*> selectableTexts(const FormattedOutputView& view) {
 // Every piece of text the view draws, selectable or not.
 QStringList drawnTexts(const FormattedOutputView& view) {
     QStringList texts;
-    for (const QLabel* label : view.findChildren<QLabel*>()) {
-        if (label->isVisibleTo(&view) || !view.isVisible()) texts << rendered(label);
+    for (const QWidget* widget : view.findChildren<QWidget*>()) {
+        if (!qobject_cast<const QLabel*>(widget) && !qobject_cast<const FormattedTextLabel*>(widget)) continue;
+        if (widget->isVisibleTo(&view) || !view.isVisible()) texts << rendered(widget);
     }
     return texts;
 }
@@ -125,15 +131,18 @@ TEST_F(FormattedOutputViewTest, EscapesBackendTextInEveryBlockKind) {
     FormattedOutputView view({.text = text});
     ASSERT_EQ(view.blockViewCount(), 6);
 
-    QList<QLabel*> labels = selectableTexts(view);
+    const QList<FormattedTextLabel*> selectable = selectableTexts(view);
+    QList<const QWidget*> texts(selectable.begin(), selectable.end());
     const FormattedTableView* table = view.blockView(5)->table();
     ASSERT_NE(table, nullptr);
-    labels << table->cell(0, 0) << table->cell(1, 0);
-    ASSERT_EQ(labels.size(), 7);
-    for (const QLabel* label : labels) {
-        EXPECT_EQ(label->textFormat(), Qt::RichText);
-        EXPECT_EQ(rendered(label), hostile) << label->text().toStdString();
-        for (const Fragment& f : fragments(label)) {
+    for (const QLabel* cell : {table->cell(0, 0), table->cell(1, 0)}) {
+        EXPECT_EQ(cell->textFormat(), Qt::RichText);
+        texts << cell;
+    }
+    ASSERT_EQ(texts.size(), 7);
+    for (const QWidget* text : texts) {
+        EXPECT_EQ(rendered(text), hostile) << drawnHtml(text).toStdString();
+        for (const Fragment& f : fragments(text)) {
             EXPECT_FALSE(f.format.isAnchor());
             EXPECT_FALSE(f.format.isImageFormat());
         }
@@ -142,7 +151,7 @@ TEST_F(FormattedOutputViewTest, EscapesBackendTextInEveryBlockKind) {
 
 TEST_F(FormattedOutputViewTest, ShowsLinksUnderlinedButNeverAsAnchors) {
     FormattedOutputView view({.text = "see [the docs](http://example.test/a?b=1) now"});
-    const QLabel* label = selectableTexts(view).value(0);
+    const FormattedTextLabel* label = selectableTexts(view).value(0);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(rendered(label), "see the docs now");
     bool underlined = false;
@@ -151,13 +160,11 @@ TEST_F(FormattedOutputViewTest, ShowsLinksUnderlinedButNeverAsAnchors) {
         if (f.text == "the docs") underlined = f.format.fontUnderline();
     }
     EXPECT_TRUE(underlined);
-    EXPECT_FALSE(label->openExternalLinks());
-    EXPECT_FALSE(label->textInteractionFlags() & (Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard));
 }
 
 TEST_F(FormattedOutputViewTest, DrawsInlineMarksAndTitles) {
     FormattedOutputView view({.text = "**b** *i* `c`\n\nKey point:   the rest"});
-    const QList<QLabel*> labels = selectableTexts(view);
+    const QList<FormattedTextLabel*> labels = selectableTexts(view);
     ASSERT_EQ(labels.size(), 2);
 
     std::map<QString, QTextCharFormat> marks;
@@ -180,17 +187,18 @@ TEST_F(FormattedOutputViewTest, DrawsInlineMarksAndTitles) {
 TEST_F(FormattedOutputViewTest, DrawsCodeVerbatimAndQuotesInItalics) {
     FormattedOutputView view({.text = "```\n**not bold** `x`\n  indented\n```\n\n> a **bold** word"});
     ASSERT_EQ(view.blockViewCount(), 2);
-    const QLabel* code = view.blockView(0)->selectableTexts().value(0);
+    const FormattedTextLabel* code = view.blockView(0)->selectableTexts().value(0);
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(rendered(code), "**not bold** `x`\n  indented");
     for (const Fragment& f : fragments(code)) EXPECT_NE(f.format.fontWeight(), 700);
     EXPECT_EQ(QFontInfo(code->font()).fixedPitch(), QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).fixedPitch());
-    QTextDocument doc;
-    doc.setHtml(code->text());
-    EXPECT_EQ(doc.begin().blockFormat().lineHeightType(), static_cast<int>(QTextBlockFormat::ProportionalHeight));
-    EXPECT_EQ(doc.begin().blockFormat().lineHeight(), FormattedBlockView::kCodeLineHeightPercent);
+    ASSERT_EQ(code->document()->blockCount(), 2);
+    for (QTextBlock line = code->document()->begin(); line.isValid(); line = line.next()) {
+        EXPECT_EQ(line.blockFormat().lineHeightType(), static_cast<int>(QTextBlockFormat::ProportionalHeight));
+        EXPECT_EQ(line.blockFormat().lineHeight(), FormattedBlockView::kCodeLineHeightPercent);
+    }
 
-    const QLabel* quote = view.blockView(1)->selectableTexts().value(0);
+    const FormattedTextLabel* quote = view.blockView(1)->selectableTexts().value(0);
     ASSERT_NE(quote, nullptr);
     EXPECT_TRUE(quote->font().italic());
     EXPECT_EQ(rendered(quote), "a bold word");
@@ -205,17 +213,17 @@ TEST_F(FormattedOutputViewTest, SelectsAndCopiesOneBlockAtATime) {
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
 
-    const QList<QLabel*> labels = selectableTexts(view);
+    const QList<FormattedTextLabel*> labels = selectableTexts(view);
     const QStringList expected = {"Title", "First paragraph.", "one", "two", "  code", "quoted"};
     ASSERT_EQ(labels.size(), expected.size());
     for (qsizetype i = 0; i < labels.size(); ++i) {
-        QLabel* label = labels[i];
-        EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse) << i;
+        FormattedTextLabel* label = labels[i];
         label->setSelection(0, static_cast<int>(rendered(label).size()));
         EXPECT_EQ(label->selectedText(), expected[i]);
+        // One selection at a time: selecting here cleared the one before.
         for (qsizetype j = 0; j < labels.size(); ++j) {
             if (j != i) {
-                EXPECT_FALSE(labels[j]->selectedText().contains(expected[i])) << i << " in " << j;
+                EXPECT_FALSE(labels[j]->hasSelectedText()) << i << " and " << j;
             }
         }
     }
@@ -236,6 +244,72 @@ TEST_F(FormattedOutputViewTest, SelectsAndCopiesOneBlockAtATime) {
             EXPECT_EQ(table->cell(r, c)->textInteractionFlags(), Qt::NoTextInteraction);
         }
     }
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = {}) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The point in the middle of the first line of `label` at text position `position`.
+QPoint pointAt(const FormattedTextLabel* label, int position) {
+    const QTextLine line = label->document()->begin().layout()->lineAt(0);
+    return {static_cast<int>(std::lround(line.cursorToX(position))), static_cast<int>(line.y() + line.height() / 2)};
+}
+
+// A drag selects what it passes over, a double click a word, the press after it the paragraph,
+// a shift press extends; the context menu copies and selects all; a selection started in one
+// text clears the other's.
+TEST_F(FormattedOutputViewTest, SelectsWithTheMouse) {
+    FormattedOutputView view({.text = "alpha beta gamma\n\nsecond paragraph"});
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QList<FormattedTextLabel*> labels = selectableTexts(view);
+    ASSERT_EQ(labels.size(), 2);
+    FormattedTextLabel* first = labels[0];
+
+    sendMouse(first, QEvent::MouseButtonPress, pointAt(first, 0), Qt::LeftButton);
+    sendMouse(first, QEvent::MouseMove, pointAt(first, 3), Qt::LeftButton);
+    sendMouse(first, QEvent::MouseMove, pointAt(first, 5), Qt::LeftButton);
+    sendMouse(first, QEvent::MouseButtonRelease, pointAt(first, 5), Qt::NoButton);
+    EXPECT_EQ(first->selectedText(), "alpha");
+
+    sendMouse(first, QEvent::MouseButtonPress, pointAt(first, 17), Qt::LeftButton, Qt::ShiftModifier);
+    sendMouse(first, QEvent::MouseButtonRelease, pointAt(first, 17), Qt::NoButton, Qt::ShiftModifier);
+    EXPECT_EQ(first->selectedText(), "alpha beta gamma");
+
+    const QPoint beta = pointAt(first, 8);
+    sendMouse(first, QEvent::MouseButtonPress, beta, Qt::LeftButton);
+    sendMouse(first, QEvent::MouseButtonRelease, beta, Qt::NoButton);
+    sendMouse(first, QEvent::MouseButtonDblClick, beta, Qt::LeftButton);
+    sendMouse(first, QEvent::MouseButtonRelease, beta, Qt::NoButton);
+    EXPECT_EQ(first->selectedText(), "beta");
+    sendMouse(first, QEvent::MouseButtonPress, beta, Qt::LeftButton);
+    sendMouse(first, QEvent::MouseButtonRelease, beta, Qt::NoButton);
+    EXPECT_EQ(first->selectedText(), "alpha beta gamma");
+
+    const std::unique_ptr<QMenu> menu(first->createContextMenu());
+    QAction* copy = menu->findChild<QAction*>("copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isEnabled());
+    QApplication::clipboard()->clear();
+    copy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "alpha beta gamma");
+
+    FormattedTextLabel* second = labels[1];
+    sendMouse(second, QEvent::MouseButtonPress, pointAt(second, 0), Qt::LeftButton);
+    sendMouse(second, QEvent::MouseMove, pointAt(second, 6), Qt::LeftButton);
+    sendMouse(second, QEvent::MouseButtonRelease, pointAt(second, 6), Qt::NoButton);
+    EXPECT_EQ(second->selectedText(), "second");
+    EXPECT_FALSE(first->hasSelectedText());
+    EXPECT_FALSE(std::unique_ptr<QMenu>(first->createContextMenu())->findChild<QAction*>("copy")->isEnabled());
+
+    const std::unique_ptr<QMenu> secondMenu(second->createContextMenu());
+    secondMenu->findChild<QAction*>("select-all")->trigger();
+    EXPECT_EQ(second->selectedText(), "second paragraph");
 }
 
 TEST_F(FormattedOutputViewTest, NumbersItemsByPosition) {
@@ -335,7 +409,7 @@ TEST_F(FormattedOutputViewTest, GivesEveryBlockTheHeightItsTextNeeds) {
             const FormattedBlockView* block = view->blockView(i);
             const char* name = view == whole ? "whole" : "streamed";
             EXPECT_EQ(block->height(), block->heightForWidth(block->width())) << name << " block " << i;
-            for (const QLabel* label : block->selectableTexts()) {
+            for (const FormattedTextLabel* label : block->selectableTexts()) {
                 EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << name << " block " << i;
             }
         }
@@ -344,7 +418,7 @@ TEST_F(FormattedOutputViewTest, GivesEveryBlockTheHeightItsTextNeeds) {
 
 TEST_F(FormattedOutputViewTest, FollowsTheThemesTextScale) {
     FormattedOutputView view({.text = "# Head\n\nbody"});
-    const QList<QLabel*> labels = selectableTexts(view);
+    const QList<FormattedTextLabel*> labels = selectableTexts(view);
     ASSERT_EQ(labels.size(), 2);
     const int before = labels[1]->font().pixelSize();
     Theme::setCurrent(Theme::forBrightness(Brightness::dark, 1.5));
@@ -359,7 +433,7 @@ TEST_F(FormattedOutputViewTest, DrawsTextInTheThemesColourWhenBuiltBeforeItsPane
     Theme::setCurrent(Theme::forBrightness(Brightness::dark, 1.0));
     auto* view = new FormattedOutputView({.text = "# Head\n\nbody\n\n- item\n\n| a |\n| b |"});
     view->ensurePolished();
-    for (QLabel* label : view->findChildren<QLabel*>()) label->ensurePolished();
+    for (QWidget* widget : view->findChildren<QWidget*>()) widget->ensurePolished();
     QWidget panel;
     Theme::current().applyTo(&panel);
     auto* layout = new QVBoxLayout(&panel);
@@ -368,17 +442,19 @@ TEST_F(FormattedOutputViewTest, DrawsTextInTheThemesColourWhenBuiltBeforeItsPane
     QApplication::processEvents();
 
     const auto texts = [&] {
-        QList<QLabel*> all = selectableTexts(*view) + view->blockView(2)->markers();
+        const QList<FormattedTextLabel*> selectable = selectableTexts(*view);
+        QList<const QWidget*> all(selectable.begin(), selectable.end());
+        for (const QLabel* marker : view->blockView(2)->markers()) all << marker;
         all << view->blockView(3)->table()->cell(0, 0) << view->plainText();
         return all;
     };
-    for (const QLabel* label : texts()) {
+    for (const QWidget* label : texts()) {
         EXPECT_EQ(label->palette().color(QPalette::WindowText), Theme::current().colors().onSurface)
             << rendered(label).toStdString();
     }
     Theme::setCurrent(Theme::forBrightness(Brightness::light, 1.0));
     QApplication::processEvents();
-    for (const QLabel* label : texts()) {
+    for (const QWidget* label : texts()) {
         EXPECT_EQ(label->palette().color(QPalette::WindowText), Theme::current().colors().onSurface)
             << rendered(label).toStdString();
     }
@@ -399,7 +475,7 @@ TEST_F(FormattedOutputViewTest, StreamingKeepsTheWidgetsOfCompletedBlocks) {
 
     struct Seen {
         FormattedBlockView* view;
-        QList<QLabel*> labels;
+        QList<FormattedTextLabel*> labels;
         QStringList html;
     };
     std::vector<Seen> seen;
@@ -414,13 +490,13 @@ TEST_F(FormattedOutputViewTest, StreamingKeepsTheWidgetsOfCompletedBlocks) {
             ASSERT_EQ(view.blockView(index), seen[i].view) << "block " << i << " at " << at;
             ASSERT_EQ(view.blockView(index)->selectableTexts(), seen[i].labels) << "block " << i;
             QStringList html;
-            for (const QLabel* label : seen[i].labels) html << drawnHtml(label);
+            for (const FormattedTextLabel* label : seen[i].labels) html << drawnHtml(label);
             ASSERT_EQ(html, seen[i].html) << "block " << i;
         }
         seen.clear();
         for (qsizetype i = 0; i + 2 < view.blockViewCount(); ++i) {
             Seen s{view.blockView(i), view.blockView(i)->selectableTexts(), {}};
-            for (const QLabel* label : s.labels) s.html << drawnHtml(label);
+            for (const FormattedTextLabel* label : s.labels) s.html << drawnHtml(label);
             seen.push_back(s);
         }
     }
@@ -449,7 +525,7 @@ void PrintTo(const DrawnRun& run, std::ostream* os) {
 
 std::vector<std::vector<DrawnRun>> drawnRuns(const FormattedOutputView& view) {
     std::vector<std::vector<DrawnRun>> all;
-    for (const QLabel* label : selectableTexts(view)) {
+    for (const FormattedTextLabel* label : selectableTexts(view)) {
         all.push_back(withDrawnDocument(label, [](const QTextDocument& doc) {
             std::vector<DrawnRun> runs;
             for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
@@ -528,13 +604,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FormattedOutputViewTest, GrowingListKeepsItsEarlierItems) {
     FormattedOutputView view({.text = "- first\n"});
     FormattedBlockView* list = view.blockView(0);
-    QLabel* first = list->selectableTexts().value(0);
+    FormattedTextLabel* first = list->selectableTexts().value(0);
     ASSERT_NE(first, nullptr);
 
     view.setText("- first\n- sec");
     view.setText("- first\n- second\n- third");
     ASSERT_EQ(view.blockView(0), list);
-    const QList<QLabel*> items = list->selectableTexts();
+    const QList<FormattedTextLabel*> items = list->selectableTexts();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0], first);
     EXPECT_EQ(rendered(items[1]), "second");
@@ -545,7 +621,7 @@ TEST_F(FormattedOutputViewTest, GrowingListKeepsItsEarlierItems) {
 TEST_F(FormattedOutputViewTest, NewTextReusesTheViewsOfEqualBlocks) {
     FormattedOutputView view({.text = "# Same\n\nsame paragraph\n\nold ending"});
     FormattedBlockView* heading = view.blockView(0);
-    QLabel* paragraph = view.blockView(1)->selectableTexts().value(0);
+    FormattedTextLabel* paragraph = view.blockView(1)->selectableTexts().value(0);
 
     view.setText("# Same\n\nsame paragraph\n\n- new list");
     EXPECT_EQ(view.blockView(0), heading);
