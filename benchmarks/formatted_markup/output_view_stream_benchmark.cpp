@@ -2,7 +2,9 @@
 // followed by the layout and paint it causes (one frame): the total time and the worst single
 // delta (counter worst_delta_ms). Goal: under 0.5 s in all and no delta over 16 ms. Besides the
 // usual mixed answer, two worst shapes for the open block: one 32 KB paragraph and one 32 KB
-// code block, which are redrawn whole on every delta.
+// code block. The view is the panels' result view (at most 300 tall, padded, framed), and, for
+// the mixed answer and the code block, also one as tall as its content in a panel with less
+// room than that, so its scroll bar comes and stays.
 #include "app/features/floating_ui/widgets/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/theme.h"
 #include "benchmarks/formatted_markup/benchmark_markup_text.h"

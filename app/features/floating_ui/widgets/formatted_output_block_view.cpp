@@ -32,7 +32,7 @@ QLabel* makeMarker(QWidget* parent) {
 // The box of a quote: a bar down its left side.
 class QuoteBox : public QWidget {
 public:
-    explicit QuoteBox(QWidget* parent) : QWidget(parent) {}
+    explicit QuoteBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_StaticContents); }
 
     void setBarColor(const QColor& color) {
         _bar = color;
@@ -52,6 +52,9 @@ private:
 }  // namespace
 
 FormattedBlockView::FormattedBlockView(QWidget* parent) : QWidget(parent) {
+    // A block only grows at its bottom while it streams: a taller block paints only what is new
+    // (its texts and card repaint what changed in them).
+    setAttribute(Qt::WA_StaticContents);
     _outer = new QVBoxLayout(this);
     _outer->setContentsMargins(0, 0, 0, 0);
     _outer->setSpacing(0);
@@ -106,6 +109,7 @@ void FormattedBlockView::rebuild(FormattedBlockKind kind) {
     case FormattedBlockKind::bullets:
     case FormattedBlockKind::numbered: {
         auto* rows = new QWidget(this);
+        rows->setAttribute(Qt::WA_StaticContents);
         _list = new QGridLayout(rows);
         // Each item is followed by the gap, the last one too.
         _list->setContentsMargins(0, 0, 0, kListItemGap);

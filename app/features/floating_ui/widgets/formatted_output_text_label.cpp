@@ -17,7 +17,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -48,32 +47,25 @@ void insertRun(QTextCursor& cursor, QStringView text, const QTextCharFormat& for
     if (start < text.size()) cursor.insertText(text.sliced(start).toString(), format);
 }
 
-// Whether `next` is `shown` with its last run longer and maybe further runs after it.
-bool extendsSpans(const std::vector<InlineSpan>& shown, const std::vector<InlineSpan>& next) {
-    if (shown.empty() || next.size() < shown.size()) return false;
-    const std::size_t last = shown.size() - 1;
-    for (std::size_t i = 0; i < last; ++i) {
-        if (!(shown[i] == next[i])) return false;
-    }
-    return next[last].mark == shown[last].mark && next[last].text.startsWith(shown[last].text);
-}
-
 QString withShortcut(const QString& text, QKeySequence::StandardKey key) {
     const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
     return shortcut.isEmpty() ? text : text + u'\t' + shortcut;
 }
 
+void appendSpans(QTextCursor& cursor, const std::vector<InlineSpan>& spans, std::size_t first, qsizetype skipInFirst,
+                 const FormattedOutputStyle& style) {
+    for (std::size_t i = first; i < spans.size(); ++i) {
+        const QStringView text = QStringView(spans[i].text).sliced(i == first ? skipInFirst : 0);
+        insertRun(cursor, text, formattedCharFormat(spans[i].mark, style));
+    }
+}
+
+void appendVerbatim(QTextCursor& cursor, QStringView text) { insertRun(cursor, text, QTextCharFormat()); }
+
 }  // namespace
 
-FormattedTextLabel::FormattedTextLabel(QWidget* parent) : QWidget(parent), _doc(new QTextDocument(this)) {
-    _doc->setUndoRedoEnabled(false);
-    _doc->setDocumentMargin(0);
-    QTextOption option = _doc->defaultTextOption();
-    // A word longer than the line (an address, a path) breaks rather than running off the edge.
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    _doc->setDefaultTextOption(option);
-    _doc->setDefaultFont(font());
-
+FormattedTextLabel::FormattedTextLabel(QWidget* parent) : QWidget(parent) {
+    _copies[0].setFont(font());
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -86,98 +78,132 @@ FormattedTextLabel::FormattedTextLabel(QWidget* parent) : QWidget(parent), _doc(
 
 FormattedTextLabel::~FormattedTextLabel() = default;
 
-void FormattedTextLabel::clearDocument() {
-    _doc->clear();
-    _anchor = _position = 0;
-    _dragging = false;
-}
+const QTextDocument* FormattedTextLabel::document() const { return &drawn().document(); }
 
-void FormattedTextLabel::appendSpans(QTextCursor& cursor, const std::vector<InlineSpan>& spans, std::size_t first,
-                                     qsizetype skipInFirst, const FormattedOutputStyle& style) {
-    for (std::size_t i = first; i < spans.size(); ++i) {
-        const QStringView text = QStringView(spans[i].text).sliced(i == first ? skipInFirst : 0);
-        insertRun(cursor, text, formattedCharFormat(spans[i].mark, style));
+FormattedTextCopy& FormattedTextLabel::drawn() const { return _copies[0]; }
+
+int FormattedTextLabel::editCopies(int kept, const std::function<void(QTextCursor&)>& append) {
+    int from = 0;
+    for (std::size_t i = 0; i < (_spare ? 2u : 1u); ++i) {
+        FormattedTextCopy& copy = _copies[i];
+        QTextCursor cursor(&copy.document());
+        // One edit, so the grown paragraph is laid out once.
+        cursor.beginEditBlock();
+        const int at = copy.keep(kept);
+        cursor.movePosition(QTextCursor::End);
+        append(cursor);
+        cursor.endEditBlock();
+        if (i == 0) from = at;
     }
+    return from;
 }
 
-void FormattedTextLabel::appendVerbatim(QTextCursor& cursor, QStringView text) {
-    insertRun(cursor, text, QTextCharFormat());
+void FormattedTextLabel::fill(FormattedTextCopy& copy) const {
+    copy.clear();
+    copy.setFont(font());
+    QTextCursor cursor(&copy.document());
+    cursor.beginEditBlock();
+    if (_shown == Shown::verbatim) {
+        QTextBlockFormat lines;
+        lines.setLineHeight(_lineHeightPercent, QTextBlockFormat::ProportionalHeight);
+        // Every later line takes the first one's format.
+        cursor.setBlockFormat(lines);
+        appendVerbatim(cursor, _verbatim);
+    } else {
+        appendSpans(cursor, _spans, 0, 0, _style);
+    }
+    cursor.endEditBlock();
+}
+
+void FormattedTextLabel::cutOpenEnds() {
+    for (std::size_t i = 0; i < (_spare ? 2u : 1u); ++i) _copies[i].cutOpenEnd(kCutLength);
 }
 
 void FormattedTextLabel::showSpans(const std::vector<InlineSpan>& spans, const FormattedOutputStyle& style,
                                    bool mayAppend) {
-    if (mayAppend && _shown == Shown::spans && extendsSpans(_spans, spans)) {
-        const std::size_t last = _spans.size() - 1;
-        QTextCursor cursor(_doc);
-        cursor.movePosition(QTextCursor::End);
-        const int from = cursor.position();
-        // One edit, so the grown paragraph is laid out once.
-        cursor.beginEditBlock();
-        appendSpans(cursor, spans, last, _spans[last].text.size(), style);
-        cursor.endEditBlock();
-        _spans = spans;
-        changedFrom(from);
-        return;
+    if (mayAppend && _shown == Shown::spans && style == _style) {
+        // What the runs shown and the new ones have in common stays: a mark that closes only in
+        // this delta draws the runs again from where it opened, not the whole paragraph.
+        std::size_t same = 0;
+        int kept = 0;
+        while (same < _spans.size() && same < spans.size() && _spans[same] == spans[same]) {
+            kept += static_cast<int>(_spans[same].text.size());
+            ++same;
+        }
+        qsizetype keptInNext = 0;
+        if (same < _spans.size() && same < spans.size() && _spans[same].mark == spans[same].mark) {
+            const QString& was = _spans[same].text;
+            const QString& now = spans[same].text;
+            while (keptInNext < was.size() && keptInNext < now.size() && was[keptInNext] == now[keptInNext]) ++keptInNext;
+            kept += static_cast<int>(keptInNext);
+        }
+        if (kept > 0) {
+            const int from = editCopies(kept, [&](QTextCursor& cursor) {
+                appendSpans(cursor, spans, same, keptInNext, style);
+            });
+            _spans = spans;
+            changedFrom(from);
+            // Drawn the same either way, so after the paint region is known.
+            cutOpenEnds();
+            return;
+        }
     }
-    clearDocument();
-    QTextCursor cursor(_doc);
-    cursor.beginEditBlock();
-    appendSpans(cursor, spans, 0, 0, style);
-    cursor.endEditBlock();
     _shown = Shown::spans;
     _spans = spans;
+    _style = style;
     _verbatim.clear();
+    fill(drawn());
+    _spare = false;
+    _anchor = _position = 0;
+    _dragging = false;
     changedFrom(0);
 }
 
 void FormattedTextLabel::showVerbatim(const QString& text, int lineHeightPercent, bool mayAppend) {
-    if (mayAppend && _shown == Shown::verbatim && lineHeightPercent == _lineHeightPercent &&
-        text.size() >= _verbatim.size() && text.startsWith(_verbatim)) {
-        if (text.size() == _verbatim.size()) return;
-        QTextCursor cursor(_doc);
-        cursor.movePosition(QTextCursor::End);
-        const int from = cursor.position();
-        cursor.beginEditBlock();
-        appendVerbatim(cursor, QStringView(text).sliced(_verbatim.size()));
-        cursor.endEditBlock();
-        _verbatim = text;
-        changedFrom(from);
-        return;
+    if (mayAppend && _shown == Shown::verbatim && lineHeightPercent == _lineHeightPercent) {
+        qsizetype same = 0;
+        while (same < _verbatim.size() && same < text.size() && _verbatim[same] == text[same]) ++same;
+        if (same == _verbatim.size() && same == text.size()) return;
+        if (same > 0) {
+            const int from = editCopies(static_cast<int>(same), [&](QTextCursor& cursor) {
+                appendVerbatim(cursor, QStringView(text).sliced(same));
+            });
+            _verbatim = text;
+            changedFrom(from);
+            return;
+        }
     }
-    clearDocument();
-    QTextCursor cursor(_doc);
-    cursor.beginEditBlock();
-    QTextBlockFormat lines;
-    lines.setLineHeight(lineHeightPercent, QTextBlockFormat::ProportionalHeight);
-    // Every later line takes the first one's format.
-    cursor.setBlockFormat(lines);
-    appendVerbatim(cursor, text);
-    cursor.endEditBlock();
     _shown = Shown::verbatim;
     _verbatim = text;
     _lineHeightPercent = lineHeightPercent;
     _spans.clear();
+    fill(drawn());
+    _spare = false;
+    _anchor = _position = 0;
+    _dragging = false;
     changedFrom(0);
 }
 
-QString FormattedTextLabel::plainText() const { return _doc->toPlainText(); }
+QString FormattedTextLabel::plainText() const { return drawn().plainText(); }
 
 void FormattedTextLabel::changedFrom(int from) {
     _measured.fill(Measured{});
     _next = 0;
     updateGeometry();
-    const int last = _doc->characterCount() - 1;
+    const FormattedTextCopy& copy = drawn();
+    const int last = copy.textLength();
     _anchor = std::min(_anchor, last);
     _position = std::min(_position, last);
-    if (from <= 0 || width() <= 0 || _doc->textWidth() != width()) {
+    const QTextDocument& doc = copy.document();
+    if (from <= 0 || width() <= 0 || copy.width() != width()) {
         update();
         return;
     }
     // Appending can move the last word of the line it starts on down to the next one, but
     // leaves the lines before that one as they were: paint from the line before.
-    const QTextBlock block = _doc->findBlock(from - 1);
+    const QTextBlock block = doc.findBlock(from - 1);
     const QTextLayout* layout = block.layout();
-    qreal top = _doc->documentLayout()->blockBoundingRect(block).top();
+    qreal top = doc.documentLayout()->blockBoundingRect(block).top();
     if (layout && layout->lineCount() > 0) {
         QTextLine line = layout->lineForTextPosition(from - 1 - block.position());
         if (line.isValid() && line.lineNumber() > 0) line = layout->lineAt(line.lineNumber() - 1);
@@ -187,17 +213,34 @@ void FormattedTextLabel::changedFrom(int from) {
     update(QRect(0, y, width(), std::max(0, height() - y)));
 }
 
-void FormattedTextLabel::layOutAt(int width) const {
+FormattedTextCopy& FormattedTextLabel::copyAt(int width) const {
     const qreal wanted = std::max(0, width);
-    if (_doc->textWidth() != wanted) _doc->setTextWidth(wanted);
+    FormattedTextCopy& shown = _copies[0];
+    FormattedTextCopy& spare = _copies[1];
+    const bool own = width == this->width() || !testAttribute(Qt::WA_Resized);
+    if (shown.width() == wanted) return shown;
+    if (_spare && spare.width() == wanted) {
+        if (!own) return spare;
+        std::swap(shown, spare);
+        return shown;
+    }
+    if (own) {
+        shown.layOut(wanted);
+        return shown;
+    }
+    if (!_spare) {
+        fill(spare);
+        _spare = true;
+    }
+    spare.layOut(wanted);
+    return spare;
 }
 
 int FormattedTextLabel::heightForWidth(int width) const {
     for (const Measured& m : _measured) {
         if (m.width == width) return m.height;
     }
-    layOutAt(width);
-    const int height = static_cast<int>(std::ceil(_doc->size().height()));
+    const int height = copyAt(width).height();
     _measured[_next] = {width, height};
     _next = (_next + 1) % _measured.size();
     return height;
@@ -218,8 +261,12 @@ QSize FormattedTextLabel::minimumSizeHint() const { return {0, 0}; }
 bool FormattedTextLabel::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::FontChange:
-        _doc->setDefaultFont(font());
-        changedFrom(0);
+        // Sent again on every polish, whether or not the font differs.
+        if (drawn().document().defaultFont() != font()) {
+            drawn().setFont(font());
+            _spare = false;
+            changedFrom(0);
+        }
         break;
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
@@ -232,7 +279,7 @@ bool FormattedTextLabel::event(QEvent* event) {
 }
 
 void FormattedTextLabel::paintEvent(QPaintEvent* event) {
-    layOutAt(width());
+    const FormattedTextCopy& copy = copyAt(width());
     QPainter painter(this);
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = QRectF(event->rect());
@@ -246,7 +293,7 @@ void FormattedTextLabel::paintEvent(QPaintEvent* event) {
         context.selections.append(selection);
     }
     painter.setClipRect(event->rect());
-    _doc->documentLayout()->draw(&painter, context);
+    copy.document().documentLayout()->draw(&painter, context);
 }
 
 void FormattedTextLabel::resizeEvent(QResizeEvent* event) {
@@ -256,20 +303,22 @@ void FormattedTextLabel::resizeEvent(QResizeEvent* event) {
 }
 
 int FormattedTextLabel::positionAt(const QPointF& point) const {
-    layOutAt(width());
-    const int position = _doc->documentLayout()->hitTest(point, Qt::FuzzyHit);
-    return std::clamp(position, 0, _doc->characterCount() - 1);
+    const FormattedTextCopy& copy = copyAt(width());
+    const int position = copy.document().documentLayout()->hitTest(point, Qt::FuzzyHit);
+    return std::clamp(copy.textPosition(std::max(0, position)), 0, copy.textLength());
 }
 
 QTextCursor FormattedTextLabel::selectionCursor() const {
-    QTextCursor cursor(_doc);
-    cursor.setPosition(_anchor);
-    cursor.setPosition(_position, QTextCursor::KeepAnchor);
+    // The drawn copy, laid out at the label's width.
+    FormattedTextCopy& copy = copyAt(width());
+    QTextCursor cursor(&copy.document());
+    cursor.setPosition(copy.documentPosition(_anchor));
+    cursor.setPosition(copy.documentPosition(_position), QTextCursor::KeepAnchor);
     return cursor;
 }
 
 void FormattedTextLabel::select(int anchor, int position) {
-    const int last = _doc->characterCount() - 1;
+    const int last = drawn().textLength();
     anchor = std::clamp(anchor, 0, last);
     position = std::clamp(position, 0, last);
     if (anchor != position) {
@@ -287,10 +336,10 @@ void FormattedTextLabel::setSelection(int start, int length) { select(start, sta
 
 QString FormattedTextLabel::selectedText() const {
     if (!hasSelectedText()) return {};
-    return selectionCursor().selection().toPlainText();
+    return plainText().mid(std::min(_anchor, _position), std::abs(_position - _anchor));
 }
 
-void FormattedTextLabel::selectAll() { select(0, _doc->characterCount() - 1); }
+void FormattedTextLabel::selectAll() { select(0, drawn().textLength()); }
 
 void FormattedTextLabel::clearSelection() { select(_position, _position); }
 
@@ -307,7 +356,7 @@ QMenu* FormattedTextLabel::createContextMenu() {
     menu->addSeparator();
     QAction* allAction = menu->addAction(withShortcut(tr("Select All"), QKeySequence::SelectAll));
     allAction->setObjectName(QStringLiteral("select-all"));
-    allAction->setEnabled(!_doc->isEmpty());
+    allAction->setEnabled(drawn().textLength() > 0);
     connect(allAction, &QAction::triggered, this, &FormattedTextLabel::selectAll);
     return menu;
 }
@@ -333,12 +382,13 @@ void FormattedTextLabel::mousePressEvent(QMouseEvent* event) {
     _sinceDoubleClick.invalidate();
     const int position = positionAt(event->position());
     if (tripleClick) {
-        QTextCursor cursor(_doc);
-        cursor.setPosition(position);
-        cursor.movePosition(QTextCursor::StartOfBlock);
-        const int start = cursor.position();
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        select(start, cursor.position());
+        // The paragraph of the text, whatever cuts its document holds.
+        const QString text = plainText();
+        qsizetype start = position;
+        while (start > 0 && text[start - 1] != u'\n') --start;
+        qsizetype end = position;
+        while (end < text.size() && text[end] != u'\n') ++end;
+        select(static_cast<int>(start), static_cast<int>(end));
         _dragging = false;
         return;
     }
@@ -372,10 +422,12 @@ void FormattedTextLabel::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    QTextCursor cursor(_doc);
-    cursor.setPosition(positionAt(event->position()));
+    const int at = positionAt(event->position());
+    FormattedTextCopy& copy = drawn();
+    QTextCursor cursor(&copy.document());
+    cursor.setPosition(copy.documentPosition(at));
     cursor.select(QTextCursor::WordUnderCursor);
-    if (cursor.hasSelection()) select(cursor.anchor(), cursor.position());
+    if (cursor.hasSelection()) select(copy.textPosition(cursor.anchor()), copy.textPosition(cursor.position()));
     _dragging = false;
     _sinceDoubleClick.start();
     _doubleClickAt = event->position().toPoint();

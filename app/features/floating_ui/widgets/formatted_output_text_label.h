@@ -5,21 +5,26 @@
 // It is a widget of its own rather than a rich-text QLabel because of what streaming costs. A
 // label lays its whole text out again at every height question (twice: at the width asked, then
 // back at its own) and at every paint after a resize, so an open block that grows by a few words
-// per delta cost its whole length several times on every delta. Here the document is laid out at
-// one width and only again when that width changes; text that extends the one shown is
-// appended to the document, which lays out again only the paragraph that grew, and only the
-// lines from the first changed one down are painted again.
+// per delta cost its whole length several times on every delta. Here each copy of the document
+// is laid out at one width and only again when that width changes: one copy at the label's own
+// width, which is drawn, and a spare one at the other width last asked (the width beside a
+// scroll bar, while the area decides whether it needs one), so that switching between the two
+// costs no layout. A text that shares its beginning with the one shown keeps that beginning in
+// both copies and only the rest is replaced, so a copy lays out again only the paragraph that
+// changed (and a long streamed paragraph only its last lines, see FormattedTextCopy), and only
+// the lines from the first changed one down are painted again.
 //
-// Selection is by mouse (press and drag, double click for a word, triple click for the paragraph
-// (a line, in code), shift click to extend), copied with the standard shortcut or the context menu; one
-// label in the application holds a selection at a time, so a selection never spans two blocks.
-// Links are underlined text, never anchors.
+// Selection is by mouse (press and drag, double click for a word, triple click for the paragraph,
+// shift click to extend), copied with the standard shortcut or the context menu; one label in
+// the application holds a selection at a time, so a selection never spans two blocks. Links are
+// underlined text, never anchors.
 //
 // Owned by a block view; UI thread only.
 #pragma once
 
 #include "app/features/floating_ui/widgets/formatted_output_markup.h"
 #include "app/features/floating_ui/widgets/formatted_output_style.h"
+#include "app/features/floating_ui/widgets/formatted_output_text_copy.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -28,6 +33,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QMenu;
@@ -43,17 +49,20 @@ public:
     explicit FormattedTextLabel(QWidget* parent = nullptr);
     ~FormattedTextLabel() override;
 
-    // Shows `spans` in `style`, in the label's font. With `mayAppend`, spans that extend the ones
-    // shown (the same runs, the last one possibly longer, then new runs) are appended in place.
+    // Shows `spans` in `style`, in the label's font. With `mayAppend`, what the spans have in
+    // common with the ones shown (equal runs, then the shared start of a run of the same mark)
+    // stays as it is and only the rest is drawn anew; otherwise everything is.
     void showSpans(const std::vector<InlineSpan>& spans, const FormattedOutputStyle& style, bool mayAppend);
     // Shows `text` verbatim, one paragraph per line, lines `lineHeightPercent` tall; with
-    // `mayAppend`, a text that extends the one shown is appended in place.
+    // `mayAppend`, as showSpans keeps the start the texts share.
     void showVerbatim(const QString& text, int lineHeightPercent, bool mayAppend);
 
-    // The document drawn. Positions in it are positions in plainText().
-    const QTextDocument* document() const { return _doc; }
+    // The document drawn; a streamed paragraph may stand in it in several pieces.
+    const QTextDocument* document() const;
     // The text shown, paragraphs separated by line feeds.
     QString plainText() const;
+    // Length at which a streamed open paragraph is cut at its last line.
+    static constexpr int kCutLength = 320;
 
     // The selection, in positions of plainText(); an empty range clears it.
     void setSelection(int start, int length);
@@ -89,28 +98,35 @@ protected:
 private:
     enum class Shown { nothing, spans, verbatim };
 
-    void clearDocument();
-    void appendSpans(QTextCursor& cursor, const std::vector<InlineSpan>& spans, std::size_t first,
-                     qsizetype skipInFirst, const FormattedOutputStyle& style);
-    void appendVerbatim(QTextCursor& cursor, QStringView text);
-    // After the document changed from `from` on: forget the heights, ask the layout again and
-    // paint from the line that holds `from`.
+    // Keeps the first `kept` characters of every copy that holds the text, then `append`s at
+    // the end; answers the drawn copy's document position where the change began.
+    int editCopies(int kept, const std::function<void(QTextCursor&)>& append);
+    // Fills `copy` with the text shown, from nothing.
+    void fill(FormattedTextCopy& copy) const;
+    // After the text changed from document position `from` of the drawn copy on: forget the
+    // heights, ask the layout again and paint from the line before the one that holds `from`.
     void changedFrom(int from);
-    void layOutAt(int width) const;
+    void cutOpenEnds();
+    // The copy laid out at `width`; the drawn one at the label's own width.
+    FormattedTextCopy& copyAt(int width) const;
+    FormattedTextCopy& drawn() const;
     int positionAt(const QPointF& point) const;
     void select(int anchor, int position);
     QTextCursor selectionCursor() const;
 
-    QTextDocument* _doc = nullptr;
+    // [0] is drawn, [1] is the spare, holding the text only while `_spare`.
+    mutable std::array<FormattedTextCopy, 2> _copies;
+    mutable bool _spare = false;
     Shown _shown = Shown::nothing;
     std::vector<InlineSpan> _spans;
+    FormattedOutputStyle _style;
     QString _verbatim;
     int _lineHeightPercent = 100;
 
     int _anchor = 0;
     int _position = 0;
     bool _dragging = false;
-    // A press soon after a double click, near it, selects the whole line.
+    // A press soon after a double click, near it, selects the paragraph.
     QElapsedTimer _sinceDoubleClick;
     QPoint _doubleClickAt;
 

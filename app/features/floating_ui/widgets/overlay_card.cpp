@@ -4,7 +4,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quillon {
 
@@ -20,6 +23,9 @@ OverlayCard::OverlayCard(QWidget* parent) : OverlayCard(Fields{}, parent) {}
 OverlayCard::OverlayCard(Fields fields, QWidget* parent)
     : QWidget(parent), _layout(new QVBoxLayout(this)), _child(_layout) {
     _layout->setSpacing(0);
+    // A card that only grows taller (text streaming into it) repaints its new part and its old
+    // bottom edge, not all of itself and everything inside.
+    setAttribute(Qt::WA_StaticContents);
     _themeListener = Theme::listen([this](const Theme&) { update(); });
     apply(std::move(fields));
 }
@@ -44,6 +50,18 @@ void OverlayCard::paintEvent(QPaintEvent*) {
     if (isTappable() && (_hovered || _pressed)) {
         Theme::paintRoundedBox(painter, QRectF(rect()), kRadius, withOpacity(c.onSurface, _pressed ? 0.10 : 0.06),
                                Qt::transparent);
+    }
+}
+
+void OverlayCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize old = event->oldSize();
+    if (old.width() == width() && old.height() >= 0 && old.height() <= height()) {
+        // The corners and the border of the old bottom edge now lie inside the card.
+        const int edge = std::max(0, old.height() - kRadius - kBorderWidth);
+        update(QRect(0, edge, width(), height() - edge));
+    } else {
+        update();
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -600,6 +601,90 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_by_" + std::to_string(std::get<1>(info.param));
     });
+
+// One drawn line of a text: where it stands and what it shows.
+struct DrawnLine {
+    qreal y = 0;
+    qreal height = 0;
+    QString text;
+    bool operator==(const DrawnLine&) const = default;
+};
+
+void PrintTo(const DrawnLine& line, std::ostream* os) {
+    *os << "at " << line.y << " (" << line.height << " tall) ";
+    printQuoted(line.text, os);
+}
+
+std::vector<DrawnLine> drawnLines(FormattedTextLabel* label) {
+    // What a paint draws: the document laid out at the label's width.
+    label->repaint();
+    std::vector<DrawnLine> lines;
+    const QTextDocument* doc = label->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const qreal top = doc->documentLayout()->blockBoundingRect(block).top();
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            lines.push_back({top + line.y(), line.height(), block.text().mid(line.textStart(), line.textLength())});
+        }
+    }
+    return lines;
+}
+
+// A paragraph far longer than the length at which a streamed paragraph is cut: after every
+// delta it is drawn line for line where a fresh view draws it, and its text, selection and copy
+// are the paragraph's, whatever pieces the document holds; a new width joins the pieces again.
+TEST_F(FormattedOutputViewTest, StreamsALongParagraphLineForLineAsAFreshView) {
+    QString answer;
+    for (int i = 0; answer.size() < 4 * FormattedTextLabel::kCutLength; ++i) {
+        answer += QStringLiteral("Sentence %1 of one long paragraph with **bold** and `code` in it. ").arg(i);
+    }
+    answer += QStringLiteral("\nA second line of it.");
+    FormattedOutputView view;
+    FormattedOutputView fresh;
+    for (FormattedOutputView* v : {&view, &fresh}) {
+        v->resize(360, 500);
+        v->show();
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    bool cut = false;
+    for (qsizetype at = 0; at < answer.size(); at += 97) {
+        view.appendText(QStringView(answer).sliced(at, std::min<qsizetype>(97, answer.size() - at)));
+        fresh.setText(QString());
+        fresh.setText(view.text());
+        QApplication::processEvents();
+        FormattedTextLabel* streamed = selectableTexts(view).value(0);
+        FormattedTextLabel* whole = selectableTexts(fresh).value(0);
+        ASSERT_NE(streamed, nullptr);
+        ASSERT_NE(whole, nullptr);
+        ASSERT_EQ(streamed->width(), whole->width());
+        ASSERT_EQ(drawnLines(streamed), drawnLines(whole)) << "after " << at << " characters";
+        ASSERT_EQ(streamed->plainText(), whole->plainText());
+        ASSERT_EQ(streamed->height(), whole->height());
+        cut = cut || streamed->document()->blockCount() > whole->document()->blockCount();
+    }
+    EXPECT_TRUE(cut) << "the paragraph was never cut, so nothing here was tested";
+
+    FormattedTextLabel* label = selectableTexts(view).value(0);
+    const QString text = label->plainText();
+    EXPECT_FALSE(text.contains(u'\n') && text.indexOf(u'\n') < text.indexOf(QStringLiteral("A second line")) - 1);
+    label->selectAll();
+    EXPECT_EQ(label->selectedText(), text);
+    label->setSelection(10, 2000);
+    EXPECT_EQ(label->selectedText(), text.mid(10, 2000));
+    QApplication::clipboard()->clear();
+    label->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), text.mid(10, 2000));
+
+    const int before = label->document()->blockCount();
+    view.resize(300, 500);
+    QApplication::processEvents();
+    fresh.resize(300, 500);
+    QApplication::processEvents();
+    EXPECT_LT(label->document()->blockCount(), before);
+    EXPECT_EQ(drawnLines(label), drawnLines(selectableTexts(fresh).value(0)));
+    EXPECT_EQ(label->selectedText(), text.mid(10, 2000));
+}
 
 TEST_F(FormattedOutputViewTest, GrowingListKeepsItsEarlierItems) {
     FormattedOutputView view({.text = "- first\n"});
