@@ -3,6 +3,8 @@
 #include "app/features/floating_ui/widgets/formatted_output_rich_text.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -62,9 +64,28 @@ void appendSpans(QTextCursor& cursor, const std::vector<InlineSpan>& spans, std:
 
 void appendVerbatim(QTextCursor& cursor, QStringView text) { insertRun(cursor, text, QTextCharFormat()); }
 
+// What assistive technology reads: the text, as a static text (a rich-text QLabel says as much).
+class FormattedTextAccessible : public QAccessibleWidget {
+public:
+    explicit FormattedTextAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return static_cast<const FormattedTextLabel*>(widget())->plainText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* accessibleText(const QString& className, QObject* object) {
+    if (className != QLatin1String(FormattedTextLabel::staticMetaObject.className()) || !object->isWidgetType()) {
+        return nullptr;
+    }
+    return new FormattedTextAccessible(static_cast<QWidget*>(object));
+}
+
 }  // namespace
 
 FormattedTextLabel::FormattedTextLabel(QWidget* parent) : QWidget(parent) {
+    [[maybe_unused]] static const bool accessible = (QAccessible::installFactory(accessibleText), true);
     _copies[0].setFont(font());
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -190,6 +211,10 @@ void FormattedTextLabel::changedFrom(int from) {
     _measured.fill(Measured{});
     _next = 0;
     updateGeometry();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
     const FormattedTextCopy& copy = drawn();
     const int last = copy.textLength();
     _anchor = std::min(_anchor, last);

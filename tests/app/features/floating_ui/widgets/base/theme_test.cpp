@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -251,6 +255,68 @@ TEST(ThemeLerpTest, ColoursWithOpacityMixTheirAlphaToo) {
     EXPECT_EQ(mixColors(QColor(Qt::red), QColor::fromHsv(240, 255, 255), 1.0), QColor(0, 0, 255))
         << "colours of other specs mix in RGB";
 }
+
+// The box drawn straight as a rounded path, as small boxes are.
+QImage pathBox(QSize size, double ratio, double radius, const QColor& fill, const QColor& border) {
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(border, 1.0));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(QPointF(0.5, 0.5), QSizeF(size) - QSizeF(1, 1)), radius - 0.5, radius - 0.5);
+    return image;
+}
+
+struct BoxCase {
+    const char* name;
+    QSize size;
+    double ratio;
+    double radius;
+    friend void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RoundedBoxTest : public ::testing::TestWithParam<BoxCase> {};
+
+// A large box is drawn from pieces of a small one: it must come out as the path would draw it,
+// corners, edges and middle, with no seam where the pieces meet.
+TEST_P(RoundedBoxTest, LargeBoxesLookLikeTheirPath) {
+    const BoxCase& c = GetParam();
+    const QColor fill(0x20, 0x80, 0x70, 0xC0);
+    const QColor border(0x10, 0x20, 0x30, 0x90);
+    QImage drawn(c.size * c.ratio, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(c.ratio);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        Theme::paintRoundedBox(painter, QRectF(QPointF(0, 0), QSizeF(c.size)), c.radius, fill, border);
+    }
+    const QImage expected = pathBox(c.size, c.ratio, c.radius, fill, border);
+    int worst = 0;
+    QPoint worstAt;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            if (d > worst) {
+                worst = d;
+                worstAt = {x, y};
+            }
+        }
+    }
+    EXPECT_LE(worst, 8) << "at " << worstAt.x() << "," << worstAt.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoundedBoxTest,
+                         ::testing::Values(BoxCase{"Card", {420, 300}, 1.0, 14}, BoxCase{"Frame", {387, 91}, 1.0, 8},
+                                           BoxCase{"HighDensity", {200, 120}, 2.0, 14},
+                                           // Drawn as a path: too small, or at a ratio the pieces miss.
+                                           BoxCase{"Small", {40, 30}, 1.0, 8},
+                                           BoxCase{"FractionalRatio", {200, 120}, 1.25, 14}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillon

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -17,6 +18,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -227,6 +229,14 @@ TEST_F(FormattedOutputViewTest, SelectsAndCopiesOneBlockAtATime) {
                 EXPECT_FALSE(labels[j]->hasSelectedText()) << i << " and " << j;
             }
         }
+    }
+
+    // Assistive technology reads each text as a static text.
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(labels[i]);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+        EXPECT_EQ(accessible->text(QAccessible::Name), expected[i]);
     }
 
     QApplication::clipboard()->clear();
@@ -684,6 +694,52 @@ TEST_F(FormattedOutputViewTest, StreamsALongParagraphLineForLineAsAFreshView) {
     EXPECT_LT(label->document()->blockCount(), before);
     EXPECT_EQ(drawnLines(label), drawnLines(selectableTexts(fresh).value(0)));
     EXPECT_EQ(label->selectedText(), text.mid(10, 2000));
+}
+
+// A streamed answer is painted delta by delta, each time only what changed: what is on screen
+// at the end must be what a full repaint of the window shows, with no stale line, border or
+// corner left behind, in a bounded framed view, in one as tall as its content and in one of a
+// fixed size.
+TEST_F(FormattedOutputViewTest, PaintsOnlyWhatChangedAndLeavesNothingStale) {
+    QString answer = QStringLiteral("# Findings\n\n");
+    for (int i = 0; i < 30; ++i) answer += QStringLiteral("A long paragraph with *marks* and `code` that wraps, part %1. ").arg(i);
+    answer += QStringLiteral("\n\n```\n");
+    for (int i = 0; i < 8; ++i) answer += QStringLiteral("line_%1 = step(line_%1)\n").arg(i);
+    answer += QStringLiteral("```\n\n> a quote that grows over more than one line of the narrow panel\n\n"
+                             "- one\n- two grows too\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nThe end.");
+    QWidget panel;
+    Theme::current().applyTo(&panel);
+    auto* layout = new QVBoxLayout(&panel);
+    auto* bounded = new FormattedOutputView({.maxHeight = 260.0, .padding = QMargins(10, 10, 10, 10), .framed = true}, &panel);
+    auto* tall = new FormattedOutputView({.padding = QMargins(4, 4, 4, 4), .framed = true}, &panel);
+    // Of a size of its own, so only its texts repaint as they grow, never the whole view.
+    auto* fixed = new FormattedOutputView(&panel);
+    fixed->setFixedHeight(420);
+    layout->addWidget(bounded);
+    layout->addWidget(tall);
+    layout->addWidget(fixed);
+    layout->addStretch();
+    panel.resize(380, 1800);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const auto onScreen = [&] { return panel.screen()->grabWindow(panel.winId()).toImage(); };
+    // Short deltas, so words often grow across them and move down to the next line.
+    for (qsizetype at = 0; at < answer.size(); at += 5) {
+        const QStringView delta = QStringView(answer).sliced(at, std::min<qsizetype>(5, answer.size() - at));
+        for (FormattedOutputView* view : {bounded, tall, fixed}) view->appendText(delta);
+        QApplication::processEvents();
+    }
+    for (int round = 0; round < 4; ++round) QApplication::processEvents();
+    const QImage streamed = onScreen();
+    panel.repaint();
+    const QImage whole = onScreen();
+    ASSERT_EQ(streamed.size(), whole.size());
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) differing += streamed.pixel(x, y) != whole.pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_FALSE(whole.isNull());
 }
 
 TEST_F(FormattedOutputViewTest, GrowingListKeepsItsEarlierItems) {
