@@ -351,6 +351,39 @@ TEST_F(FormattedOutputViewTest, PadsAndCutsTableRowsToTheHeader) {
     EXPECT_EQ(table->cell(1, 0)->font().weight(), 400);
 }
 
+// A table that streams in: after every delta its cells show what a fresh view of the text so far
+// shows, and while it stays a table the cells already there stay.
+TEST_F(FormattedOutputViewTest, StreamedTableShowsWhatAFreshOneShowsAndKeepsItsCells) {
+    const QString table = QStringLiteral("| Measure | Group **A** | B |\n|---|---|---|\n| one | 1 | 2 |\n| two |");
+    FormattedOutputView view;
+    const QLabel* firstCell = nullptr;
+    for (qsizetype at = 0; at < table.size(); ++at) {
+        view.appendText(QStringView(table).sliced(at, 1));
+        const FormattedOutputView fresh({.text = view.text()});
+        ASSERT_EQ(view.blockViewCount(), fresh.blockViewCount());
+        if (view.blockViewCount() == 0) continue;
+        const FormattedTableView* streamed = view.blockView(0)->table();
+        const FormattedTableView* whole = fresh.blockView(0)->table();
+        if (!streamed || !whole) {
+            ASSERT_EQ(streamed, whole) << "after " << at;
+            // Not a table (yet): a header row begun with a pipe reads as a paragraph for a while.
+            firstCell = nullptr;
+            continue;
+        }
+        ASSERT_EQ(streamed->rowCount(), whole->rowCount()) << "after " << at;
+        ASSERT_EQ(streamed->columnCount(), whole->columnCount()) << "after " << at;
+        for (int r = 0; r < whole->rowCount(); ++r) {
+            for (int c = 0; c < whole->columnCount(); ++c) {
+                ASSERT_EQ(rendered(streamed->cell(r, c)), rendered(whole->cell(r, c))) << r << "," << c << " after " << at;
+                ASSERT_EQ(streamed->cell(r, c)->font().weight(), whole->cell(r, c)->font().weight());
+            }
+        }
+        if (!firstCell) firstCell = streamed->cell(0, 0);
+        ASSERT_EQ(streamed->cell(0, 0), firstCell) << "after " << at;
+    }
+    EXPECT_NE(firstCell, nullptr);
+}
+
 TEST_F(FormattedOutputViewTest, ScrollsWideTablesSideways) {
     const QString wide = "| " + QStringList(12, "a long column heading").join(" | ") + " |\n| x |";
     FormattedOutputView view({.text = "Intro\n\n" + wide});
