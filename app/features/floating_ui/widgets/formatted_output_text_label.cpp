@@ -173,11 +173,7 @@ void FormattedTextLabel::showSpans(const std::vector<InlineSpan>& spans, const F
     _spans = spans;
     _style = style;
     _verbatim.clear();
-    fill(drawn());
-    _spare = false;
-    _anchor = _position = 0;
-    _dragging = false;
-    changedFrom(0);
+    showAnew();
 }
 
 void FormattedTextLabel::showVerbatim(const QString& text, int lineHeightPercent, bool mayAppend) {
@@ -198,6 +194,10 @@ void FormattedTextLabel::showVerbatim(const QString& text, int lineHeightPercent
     _verbatim = text;
     _lineHeightPercent = lineHeightPercent;
     _spans.clear();
+    showAnew();
+}
+
+void FormattedTextLabel::showAnew() {
     fill(drawn());
     _spare = false;
     _anchor = _position = 0;

@@ -103,6 +103,8 @@ private:
     int editCopies(int kept, const std::function<void(QTextCursor&)>& append);
     // Fills `copy` with the text shown, from nothing.
     void fill(FormattedTextCopy& copy) const;
+    // Draws the text shown from nothing, with no selection.
+    void showAnew();
     // After the text changed from document position `from` of the drawn copy on: forget the
     // heights, ask the layout again and paint from the line before the one that holds `from`.
     void changedFrom(int from);
