@@ -80,7 +80,7 @@ int FormattedOutputScrollArea::heightForWidth(int width) const {
     }
     const int content = contentHeightFor(inner);
     noteHeight(inner, content);
-    return std::min(content, _max) + m.top() + m.bottom();
+    return std::min(content, _max) + frame;
 }
 
 QSize FormattedOutputScrollArea::sizeHint() const {

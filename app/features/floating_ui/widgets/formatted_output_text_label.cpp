@@ -208,8 +208,6 @@ void FormattedTextLabel::showAnew() {
 QString FormattedTextLabel::plainText() const { return drawn().plainText(); }
 
 void FormattedTextLabel::changedFrom(int from) {
-    _measured.fill(Measured{});
-    _next = 0;
     updateGeometry();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
@@ -261,15 +259,8 @@ FormattedTextCopy& FormattedTextLabel::copyAt(int width) const {
     return spare;
 }
 
-int FormattedTextLabel::heightForWidth(int width) const {
-    for (const Measured& m : _measured) {
-        if (m.width == width) return m.height;
-    }
-    const int height = copyAt(width).height();
-    _measured[_next] = {width, height};
-    _next = (_next + 1) % _measured.size();
-    return height;
-}
+// The copies keep their layouts at the two widths last asked, so asking again costs nothing.
+int FormattedTextLabel::heightForWidth(int width) const { return copyAt(width).height(); }
 
 // One line at the width the label has (the nominal one before it is placed): every layout the
 // label stands in takes its height from heightForWidth, so laying the text out once more just

@@ -105,8 +105,8 @@ private:
     void fill(FormattedTextCopy& copy) const;
     // Draws the text shown from nothing, with no selection.
     void showAnew();
-    // After the text changed from document position `from` of the drawn copy on: forget the
-    // heights, ask the layout again and paint from the line before the one that holds `from`.
+    // After the text changed from document position `from` of the drawn copy on: ask the layout
+    // again and paint from the line before the one that holds `from`.
     void changedFrom(int from);
     void cutOpenEnds();
     // The copy laid out at `width`; the drawn one at the label's own width.
@@ -131,17 +131,6 @@ private:
     // A press soon after a double click, near it, selects the paragraph.
     QElapsedTimer _sinceDoubleClick;
     QPoint _doubleClickAt;
-
-    struct Measured {
-        int width = -1;
-        int height = 0;
-    };
-    // More widths than a scroll bar is wide: a scroll area that fits its content may try every
-    // width between its own and its own less the bar, and all of them stay remembered until the
-    // text changes.
-    static constexpr std::size_t kMeasuredWidths = 32;
-    mutable std::array<Measured, kMeasuredWidths> _measured;
-    mutable std::size_t _next = 0;
 };
 
 }  // namespace quillon

@@ -1,8 +1,8 @@
 #include "app/features/floating_ui/widgets/theme.h"
 
 #include <QAbstractButton>
-#include <QPainter>
 #include <QImage>
+#include <QPainter>
 #include <QStyle>
 #include <QWidget>
 
@@ -246,6 +246,11 @@ void drawRoundedBox(QPainter& painter, const QRectF& box, double radius, const Q
     painter.restore();
 }
 
+// Logical pixels of each corner piece: the radius and the border, and one more.
+int cornerSize(double radius, double borderWidth) {
+    return static_cast<int>(std::ceil(std::max(radius, borderWidth))) + 1;
+}
+
 // A small box with the corners and edges of a larger one: its middle row and column are
 // uniform, so stretching them draws the larger box.
 struct BoxTile {
@@ -270,7 +275,7 @@ const BoxTile& boxTile(double radius, const QColor& fill, const QColor& border, 
     constexpr std::size_t kTiles = 16;
     if (tiles.size() == kTiles) tiles.erase(tiles.begin());
     BoxTile tile{radius, fill.rgba(), border.rgba(), borderWidth, ratio, 0, QImage()};
-    tile.edge = static_cast<int>(std::ceil(std::max(radius, borderWidth))) + 1;
+    tile.edge = cornerSize(radius, borderWidth);
     const int size = 2 * tile.edge + 1;
     tile.image = QImage(size * ratio, size * ratio, QImage::Format_ARGB32_Premultiplied);
     tile.image.setDevicePixelRatio(ratio);
@@ -296,7 +301,7 @@ void Theme::paintRoundedBox(QPainter& painter, const QRectF& box, double radius,
     const bool aligned = QRectF(whole) == box && transform.type() <= QTransform::TxTranslate &&
                          transform.dx() == std::round(transform.dx()) && transform.dy() == std::round(transform.dy()) &&
                          ratio == std::round(ratio) && ratio >= 1.0 && radius >= 0.0 && borderWidth >= 0.0;
-    const int edge = static_cast<int>(std::ceil(std::max(radius, borderWidth))) + 1;
+    const int edge = cornerSize(radius, borderWidth);
     constexpr int kSmallest = 64;
     if (!aligned || whole.width() < std::max(kSmallest, 2 * edge + 2) || whole.height() < std::max(kSmallest, 2 * edge + 2)) {
         drawRoundedBox(painter, box, radius, fill, border, borderWidth);

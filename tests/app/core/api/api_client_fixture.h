@@ -1,7 +1,5 @@
-// The fixture of the client tests: a stand-in backend on a free loopback port, a preference file
-// in a fresh temporary folder, and an ApiClient aimed at the backend. Every time limit runs at
-// a twentieth of its product value, so a limit of 8 s passes after 400 ms: short enough that no
-// test waits long, long enough that a loaded sanitizer run still gets its replies in time.
+// The fixture of the client tests: on top of the stand-in backend and the temporary folder, a
+// preference file there and an ApiClient aimed at the backend.
 #pragma once
 
 #include "app/core/api/api_client.h"
@@ -9,10 +7,10 @@
 #include "app/core/kit/async.h"
 #include "app/features/preferences/preference_store.h"
 #include "tests/support/qt_test_support.h"
+#include "tests/support/stand_in_backend_test.h"
 #include "tools/backend/stand_in_backend.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,7 +24,6 @@ using backend::ExchangeEnd;
 using backend::LoggedRequest;
 using backend::Response;
 using backend::ScriptRule;
-using backend::StandInBackend;
 
 // waitFor under a name that argument-dependent lookup cannot confuse with QCoro's own.
 template <typename T>
@@ -34,15 +31,11 @@ T settle(QCoro::Task<T> task) {
     return quillon::test::waitFor(std::move(task));
 }
 
-class ApiClientTest : public ::testing::Test {
+class ApiClientTest : public StandInBackendTest {
 protected:
-    static constexpr double kTimeScale = 0.05;
-
     void SetUp() override {
-        setTimeLimitScale(kTimeScale);
-        ASSERT_TRUE(folder.isValid());
-        server = std::make_unique<StandInBackend>();
-        ASSERT_TRUE(server->start(0)) << server->errorString().toStdString();
+        StandInBackendTest::SetUp();
+        if (HasFatalFailure()) return;
         prefs = std::make_shared<PreferenceStore>(folder.filePath("preferences.json"));
         keys = std::make_shared<InstallKeyStore>(prefs);
         client = makeClient(baseUrl());
@@ -50,12 +43,8 @@ protected:
 
     void TearDown() override {
         client.reset();
-        processEventsFor(std::chrono::milliseconds(5));  // deferred deletions of the client
-        server.reset();
-        setTimeLimitScale(1.0);
+        StandInBackendTest::TearDown();
     }
-
-    std::string baseUrl() const { return server->baseUrl().toString().toStdString(); }
 
     std::unique_ptr<ApiClient> makeClient(const std::string& url) {
         return std::make_unique<ApiClient>(AppConfig(url, "quillon-test"), keys);
@@ -101,8 +90,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<StandInBackend> server;
     std::shared_ptr<PreferenceStore> prefs;
     std::shared_ptr<InstallKeyStore> keys;
     std::unique_ptr<ApiClient> client;

@@ -9,9 +9,9 @@
 #include "app/features/preferences/preference_store.h"
 #include "app/providers.h"
 #include "tests/support/qt_test_support.h"
+#include "tests/support/stand_in_backend_test.h"
 #include "tools/backend/stand_in_backend.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,19 +24,13 @@ namespace {
 using namespace std::chrono_literals;
 using backend::Response;
 using backend::ScriptRule;
-using backend::StandInBackend;
 
-class ConnectivityTest : public ::testing::Test {
+class ConnectivityTest : public StandInBackendTest {
 protected:
-    // Limits at a twentieth: 8 s passes after 400 ms.
-    static constexpr double kTimeScale = 0.05;
-
     void SetUp() override {
-        setTimeLimitScale(kTimeScale);
-        ASSERT_TRUE(folder.isValid());
-        server = std::make_unique<StandInBackend>();
-        ASSERT_TRUE(server->start(0)) << server->errorString().toStdString();
-        url = server->baseUrl().toString().toStdString();
+        StandInBackendTest::SetUp();
+        if (HasFatalFailure()) return;
+        url = baseUrl();
         const std::string base = url;
         container.overrideWith(appConfigProvider, [base](ProviderContainer&) {
             return std::make_shared<AppConfig>(base, "quillon-test");
@@ -49,9 +43,7 @@ protected:
 
     void TearDown() override {
         container.dispose();
-        processEventsFor(5ms);  // deferred deletions of the client
-        server.reset();
-        setTimeLimitScale(1.0);
+        StandInBackendTest::TearDown();
     }
 
     ConnectivityController& controller() { return container.read(connectivityControllerProvider); }
@@ -67,8 +59,6 @@ protected:
     void refresh() { quillon::test::waitFor(controller().refresh()); }
     void echo(const std::string& message) { quillon::test::waitFor(controller().echo(message)); }
 
-    QTemporaryDir folder;
-    std::unique_ptr<StandInBackend> server;
     std::string url;
     ProviderContainer container;
 };
