@@ -1,8 +1,8 @@
 #include "app/app.h"
 
-#include "app/features/floating_ui/widgets/animation_switch.h"
-#include "app/features/floating_ui/widgets/floating_assistant.h"
-#include "app/features/floating_ui/widgets/theme.h"
+#include "app/features/floating_ui/widgets/base/animation_switch.h"
+#include "app/features/floating_ui/widgets/shell/floating_assistant.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/preferences/ui_preferences_controller.h"
 #include "app/providers.h"
 

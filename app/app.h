@@ -20,7 +20,7 @@
 #pragma once
 
 #include "app/core/kit/observable.h"
-#include "app/features/floating_ui/widgets/theme.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // with the UTF-8 decoding the text arrives in, and with the inline marks the view applies to
 // every text; beside md4c (with tables) and cmark (CommonMark core, no tables), which parse
 // blocks and inlines from UTF-8.
-#include "app/features/floating_ui/widgets/formatted_output_markup.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_markup.h"
 #include "benchmarks/formatted_markup/benchmark_markup_text.h"
 
 #include <benchmark/benchmark.h>

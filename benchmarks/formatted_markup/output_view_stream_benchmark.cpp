@@ -5,8 +5,8 @@
 // code block. The view is the panels' result view (at most 300 tall, padded, framed), and, for
 // the mixed answer and the code block, also one as tall as its content in a panel with less
 // room than that, so its scroll bar comes and stays.
-#include "app/features/floating_ui/widgets/formatted_output_view.h"
-#include "app/features/floating_ui/widgets/theme.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "benchmarks/formatted_markup/benchmark_markup_text.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // view relies on, CR LF line ends parse like LF, a text streamed in pieces gives the same
 // blocks as the whole text at every step, and the inline marks of every block text are found
 // without failing.
-#include "app/features/floating_ui/widgets/formatted_output_markup.h"
-#include "app/features/floating_ui/widgets/formatted_output_markup_stream.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_markup.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_markup_stream.h"
 
 #include <QString>
 

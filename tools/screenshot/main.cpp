@@ -5,8 +5,8 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. Repeating animations
 // are off, so every picture is one fixed frame.
-#include "app/features/floating_ui/widgets/animation_switch.h"
-#include "app/features/floating_ui/widgets/theme.h"
+#include "app/features/floating_ui/widgets/base/animation_switch.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "tools/screenshot/sample_views.h"
 
 #include <QApplication>
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     QTextStream out(stdout);
-    const auto& views = quillon::screenshot::sampleViews();
+    const auto views = quillon::screenshot::sampleViews();
     if (parser.isSet(listOption)) {
         for (const SampleView& view : views) out << view.name << "\t" << view.description << "\n";
         return 0;

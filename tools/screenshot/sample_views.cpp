@@ -1,35 +1,35 @@
 #include "tools/screenshot/sample_views.h"
 
-#include "app/features/floating_ui/widgets/action_labels.h"
-#include "app/features/floating_ui/widgets/capture_selection_button.h"
-#include "app/features/floating_ui/widgets/chip.h"
-#include "app/features/floating_ui/widgets/content_scroll_area.h"
-#include "app/features/floating_ui/widgets/elided_label.h"
-#include "app/features/floating_ui/widgets/flow_layout.h"
-#include "app/features/floating_ui/widgets/formatted_output_view.h"
-#include "app/features/floating_ui/widgets/icons.h"
-#include "app/features/floating_ui/widgets/mini_app_picker.h"
-#include "app/features/floating_ui/widgets/overlay_actions.h"
-#include "app/features/floating_ui/widgets/overlay_body.h"
-#include "app/features/floating_ui/widgets/overlay_busy_banner.h"
-#include "app/features/floating_ui/widgets/overlay_busy_label.h"
-#include "app/features/floating_ui/widgets/overlay_busy_panel.h"
-#include "app/features/floating_ui/widgets/overlay_card.h"
-#include "app/features/floating_ui/widgets/overlay_export_toggle.h"
-#include "app/features/floating_ui/widgets/overlay_form_group.h"
-#include "app/features/floating_ui/widgets/overlay_header.h"
-#include "app/features/floating_ui/widgets/overlay_hint.h"
-#include "app/features/floating_ui/widgets/overlay_icon_badge.h"
-#include "app/features/floating_ui/widgets/overlay_nav_tile.h"
-#include "app/features/floating_ui/widgets/overlay_primary_action.h"
-#include "app/features/floating_ui/widgets/overlay_section_label.h"
-#include "app/features/floating_ui/widgets/overlay_status_dot.h"
-#include "app/features/floating_ui/widgets/panel_dialog_host.h"
-#include "app/features/floating_ui/widgets/research_workspace_scaffold.h"
-#include "app/features/floating_ui/widgets/segmented_buttons.h"
-#include "app/features/floating_ui/widgets/spinner.h"
-#include "app/features/floating_ui/widgets/theme.h"
-#include "app/features/floating_ui/widgets/toggle_switch.h"
+#include "app/features/floating_ui/widgets/overlay/action_labels.h"
+#include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
+#include "app/features/floating_ui/widgets/base/chip.h"
+#include "app/features/floating_ui/widgets/base/content_scroll_area.h"
+#include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
+#include "app/features/floating_ui/widgets/theme/icons.h"
+#include "app/features/floating_ui/widgets/overlay/mini_app_picker.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_body.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_busy_label.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_busy_panel.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_card.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_export_toggle.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_header.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_icon_badge.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_nav_tile.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_status_dot.h"
+#include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_workspace_scaffold.h"
+#include "app/features/floating_ui/widgets/base/segmented_buttons.h"
+#include "app/features/floating_ui/widgets/base/spinner.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
+#include "app/features/floating_ui/widgets/base/toggle_switch.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,6 +40,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <string>
+#include <utility>
 
 namespace quillon::screenshot {
 
@@ -502,10 +506,19 @@ void buildFormattedStreaming(QWidget* panel) {
     layout->addStretch(1);
 }
 
+std::vector<std::pair<std::string, std::vector<SampleView>>>& areaSamples() {
+    static std::vector<std::pair<std::string, std::vector<SampleView>>> areas;
+    return areas;
+}
+
 }  // namespace
 
-const std::vector<SampleView>& sampleViews() {
-    static const std::vector<SampleView> views = {
+SampleRegistrar::SampleRegistrar(const char* area, std::vector<SampleView> views) {
+    areaSamples().emplace_back(area, std::move(views));
+}
+
+std::vector<SampleView> sampleViews() {
+    std::vector<SampleView> views = {
         {"overlay-header", "headers: with actions and subtitle, long title, disabled Back and long subtitle", buildHeaders},
         {"overlay-cards", "cards, form groups, hints, nav tiles, export toggles, status dots", buildCards},
         {"overlay-actions", "action bars: busy banner and busy primary; primary only; hidden banner; empty; busy dots",
@@ -524,6 +537,9 @@ const std::vector<SampleView>& sampleViews() {
         {"formatted-output-streaming", "a result caught mid-stream with its last block open; blank; unframed",
          buildFormattedStreaming},
     };
+    auto areas = areaSamples();
+    std::sort(areas.begin(), areas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [area, samples] : areas) views.insert(views.end(), samples.begin(), samples.end());
     return views;
 }
 

@@ -23,6 +23,14 @@ struct SampleView {
     int height = 0;
 };
 
-const std::vector<SampleView>& sampleViews();
+// Every sample, the foundation's first, then each area's in the order of their file names.
+std::vector<SampleView> sampleViews();
+
+// Each area keeps its samples in a file of its own under tools/screenshot/samples/ and adds them
+// with one static registrar, so areas never edit a shared list:
+//   const SampleRegistrar registrar("writing", {{"writing-preview", "...", build}});
+struct SampleRegistrar {
+    SampleRegistrar(const char* area, std::vector<SampleView> views);
+};
 
 }  // namespace quillon::screenshot

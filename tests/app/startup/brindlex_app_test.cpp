@@ -1,10 +1,10 @@
 #include "app/app.h"
 #include "app/core/window/fake_windows_host.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
-#include "app/features/floating_ui/widgets/animation_switch.h"
-#include "app/features/floating_ui/widgets/floating_assistant.h"
-#include "app/features/floating_ui/widgets/text_styles.h"
-#include "app/features/floating_ui/widgets/theme.h"
+#include "app/features/floating_ui/widgets/base/animation_switch.h"
+#include "app/features/floating_ui/widgets/shell/floating_assistant.h"
+#include "app/features/floating_ui/widgets/theme/text_styles.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "tests/app/startup/startup_fixture.h"
 
 #include <QAnimationDriver>

@@ -4,7 +4,7 @@
 // to capture), and the tray's Exit ends the process with code 0. The display is the one in DISPLAY when it works,
 // else an Xvfb of the test's own on :98. The test drives the host through its test hooks
 // (QUILLON_TEST_HOOKS=1): commands on standard input, reports on standard output.
-#include "app/features/floating_ui/widgets/color_scheme.h"
+#include "app/features/floating_ui/widgets/theme/color_scheme.h"
 #include "tests/support/qt_test_support.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "app/features/floating_ui/floating_shell_state.h"
 #include "app/features/floating_ui/models/assistant_category.h"
 #include "app/features/floating_ui/models/floating_metrics.h"
-#include "app/features/floating_ui/widgets/icons.h"
+#include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/text_capture/selection_lifecycle.h"
 
 #include <gtest/gtest.h>

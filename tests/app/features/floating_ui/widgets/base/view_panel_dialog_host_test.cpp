@@ -1,4 +1,4 @@
-#include "app/features/floating_ui/widgets/panel_dialog_host.h"
+#include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 
 #include "tests/support/qt_test_support.h"
 

@@ -1,0 +1,168 @@
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_table_view.h"
+
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_markup.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_rich_text.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace quillon {
+
+namespace {
+
+// The grid inside the sideways scroll: draws the rules between rows.
+class TableGrid : public QWidget {
+public:
+    explicit TableGrid(QWidget* parent) : QWidget(parent) {}
+
+    void setRuleColor(const QColor& color) {
+        _rule = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        auto* grid = static_cast<QGridLayout*>(layout());
+        if (!grid || grid->rowCount() < 2) return;
+        QPainter painter(this);
+        for (int row = 0; row + 1 < grid->rowCount(); ++row) {
+            const QRect cell = grid->cellRect(row, 0);
+            if (!cell.isValid()) continue;
+            painter.fillRect(QRect(0, cell.bottom() + 1, width(), 1), _rule);
+        }
+    }
+
+private:
+    QColor _rule;
+};
+
+}  // namespace
+
+FormattedTableView::FormattedTableView(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+
+    auto* grid = new TableGrid(this);
+    _layout = new QGridLayout(grid);
+    _layout->setContentsMargins(kHorizontalMargin, 0, kHorizontalMargin, 0);
+    _layout->setHorizontalSpacing(kColumnSpacing);
+    _layout->setVerticalSpacing(1);  // room for the rule between rows
+    _layout->setSizeConstraint(QLayout::SetFixedSize);
+    _grid = grid;
+    setWidget(grid);
+    // setWidget turns the background fill on; the view behind must show through.
+    grid->setAutoFillBackground(false);
+    grid->installEventFilter(this);
+}
+
+bool FormattedTableView::eventFilter(QObject* watched, QEvent* event) {
+    // A scroll area does not pass on a change of its content's size, and this one's height
+    // follows it: without this the column keeps the old height (cells grow when polished).
+    if (watched == _grid && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
+        updateGeometry();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+QLabel* FormattedTableView::cell(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= _columns) return nullptr;
+    return _cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+void FormattedTableView::clearCells() {
+    for (auto& row : _cells) {
+        for (QLabel* label : row) delete label;
+    }
+    _cells.clear();
+    _shown.clear();
+}
+
+QLabel* FormattedTableView::makeCell(int row, int column) {
+    auto* label = new QLabel(_grid);
+    label->setObjectName(QStringLiteral("formatted-table-cell"));
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setWordWrap(false);
+    label->setContentsMargins(0, kCellPaddingY, 0, kCellPaddingY);
+    _layout->addWidget(label, row, column, Qt::AlignLeft | Qt::AlignVCenter);
+    // Shown at once, so the grid counts it in the size it reports (see FormattedBlockView).
+    label->show();
+    return label;
+}
+
+void FormattedTableView::setRows(const QList<QStringList>& rows, const FormattedOutputStyle& style, bool restyle) {
+    const int columns = rows.isEmpty() ? 0 : static_cast<int>(rows.front().size());
+    if (columns != _columns) {
+        clearCells();
+        _columns = columns;
+    }
+    if (restyle || !(style == _style)) {
+        _style = style;
+        static_cast<TableGrid*>(_grid)->setRuleColor(style.tableRule);
+        _shown.assign(_shown.size(), QStringList());  // every cell is drawn again
+    }
+    const auto count = static_cast<std::size_t>(rows.size());
+    while (_cells.size() > count) {
+        for (QLabel* label : _cells.back()) delete label;
+        _cells.pop_back();
+        _shown.pop_back();
+    }
+    for (std::size_t r = 0; r < count; ++r) {
+        QStringList wanted;
+        wanted.reserve(columns);
+        for (int c = 0; c < columns; ++c) wanted.append(c < rows[r].size() ? rows[r][c] : QString());
+        if (r < _cells.size() && _shown[r] == wanted) continue;
+        if (r == _cells.size()) {
+            std::vector<QLabel*> row;
+            for (int c = 0; c < columns; ++c) row.push_back(makeCell(static_cast<int>(r), c));
+            _cells.push_back(std::move(row));
+            _shown.emplace_back();
+        }
+        const TextStyle& cellStyle = r == 0 ? _style.base.withWeight(700) : _style.base;
+        const QFont font = cellStyle.font();
+        for (int c = 0; c < columns; ++c) {
+            if (!_shown[r].isEmpty() && _shown[r][c] == wanted[c]) continue;
+            QLabel* label = _cells[r][static_cast<std::size_t>(c)];
+            label->setFont(font);
+            label->setText(formattedRichText(inlineSpans(wanted[c]), _style));
+        }
+        _shown[r] = std::move(wanted);
+    }
+    fitGrid();
+}
+
+void FormattedTableView::fitGrid() {
+    _layout->activate();
+    _grid->adjustSize();
+    updateGeometry();
+}
+
+int FormattedTableView::heightForWidth(int width) const {
+    const QSize content = _grid->sizeHint();
+    const QMargins m = contentsMargins();
+    // The scroll bar takes room under the rows only when the table is wider than the view.
+    const bool scrolls = content.width() > width - m.left() - m.right();
+    const int bar = scrolls ? horizontalScrollBar()->sizeHint().height() : 0;
+    return content.height() + bar + m.top() + m.bottom();
+}
+
+QSize FormattedTableView::sizeHint() const {
+    const QMargins m = contentsMargins();
+    const int contentWidth = _grid->sizeHint().width() + m.left() + m.right();
+    return {contentWidth, heightForWidth(contentWidth)};
+}
+
+QSize FormattedTableView::minimumSizeHint() const { return {0, heightForWidth(0)}; }
+
+}  // namespace quillon

@@ -1,0 +1,64 @@
+// A table block of the formatted output view: a compact data table that scrolls sideways when
+// it is wider than the view. The first row gives the columns (bold); every later row shows
+// exactly as many cells, short rows padded with empty cells and long rows cut. Cells are not
+// selectable.
+//
+// Owned by its block view; UI thread only. Updating it with more rows (while a result streams)
+// keeps the cells that are already there.
+#pragma once
+
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_style.h"
+
+#include <QList>
+#include <QScrollArea>
+#include <QStringList>
+
+#include <vector>
+
+class QGridLayout;
+class QLabel;
+
+namespace quillon {
+
+class FormattedTableView : public QScrollArea {
+    Q_OBJECT
+
+public:
+    // Spacing of the compact table, logical pixels.
+    static constexpr int kHorizontalMargin = 12;
+    static constexpr int kColumnSpacing = 24;
+    static constexpr int kCellPaddingY = 6;
+
+    explicit FormattedTableView(QWidget* parent = nullptr);
+
+    // Shows `rows` (the first being the header); rows must not be empty.
+    void setRows(const QList<QStringList>& rows, const FormattedOutputStyle& style, bool restyle);
+
+    int rowCount() const { return static_cast<int>(_cells.size()); }
+    int columnCount() const { return _columns; }
+    QLabel* cell(int row, int column) const;
+
+    // The height depends on the width: a table wider than the view needs room for the bar.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void clearCells();
+    QLabel* makeCell(int row, int column);
+    void fitGrid();
+
+    QWidget* _grid = nullptr;
+    QGridLayout* _layout = nullptr;
+    int _columns = 0;
+    // What each cell shows, row by row, so unchanged cells are not set again.
+    std::vector<QStringList> _shown;
+    std::vector<std::vector<QLabel*>> _cells;
+    FormattedOutputStyle _style;
+};
+
+}  // namespace quillon

@@ -1,0 +1,197 @@
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
+
+#include "app/core/kit/text.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_block_view.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_column.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_scroll_area.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillon {
+
+namespace {
+
+const QString kNoOutput = QStringLiteral("No output yet.");
+
+// A maximum height in whole logical pixels; absent, negative or non-finite means no bound.
+int heightLimit(std::optional<double> maxHeight) {
+    if (!maxHeight || !std::isfinite(*maxHeight) || *maxHeight >= FormattedOutputScrollArea::kNoLimit) {
+        return FormattedOutputScrollArea::kNoLimit;
+    }
+    return std::max(0, static_cast<int>(std::lround(*maxHeight)));
+}
+
+// The colours of every text in the view, as a style sheet rather than a palette: under the
+// panel's style sheet a widget keeps the palette it had when first polished (for a view built
+// before it joins its panel, the application's), and restores it over any set later.
+QString textStyleSheet(const FormattedOutputStyle& style) {
+    return QStringLiteral("QLabel, quillon--FormattedTextLabel { color: %1; selection-background-color: %2;"
+                          " selection-color: %3; }")
+        .arg(style.text.name(QColor::HexArgb), style.selection.name(QColor::HexArgb),
+             style.selectedText.name(QColor::HexArgb));
+}
+
+}  // namespace
+
+FormattedOutputView::FormattedOutputView(QWidget* parent) : FormattedOutputView(Fields{}, parent) {}
+
+FormattedOutputView::FormattedOutputView(const Fields& fields, QWidget* parent) : QWidget(parent) {
+    _style = FormattedOutputStyle::fromTheme(Theme::current());
+
+    _frameLayout = new QVBoxLayout(this);
+    _frameLayout->setContentsMargins(0, 0, 0, 0);
+    _frameLayout->setSpacing(0);
+    _scroll = new FormattedOutputScrollArea(this);
+    _frameLayout->addWidget(_scroll);
+
+    _column = new FormattedOutputColumn;
+
+    _plain = new QLabel(_column);
+    _plain->setObjectName(QStringLiteral("formatted-plain-text"));
+    _plain->setTextFormat(Qt::PlainText);
+    _plain->setWordWrap(true);
+    _plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _plain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    _plain->setFont(_style.base.font());
+    _column->append(_plain);
+    _plainInColumn = true;
+    _scroll->setContent(_column);
+
+    setStyleSheet(textStyleSheet(_style));
+    _themeListener = Theme::listen([this](const Theme& theme) { setStyle(FormattedOutputStyle::fromTheme(theme)); });
+
+    _maxHeight = fields.maxHeight;
+    _scroll->setMaximumContentHeight(heightLimit(_maxHeight));
+    setPadding(fields.padding);
+    setFramed(fields.framed);
+    _stream.reset(fields.text);
+    showBlocks(0);
+}
+
+FormattedOutputView::~FormattedOutputView() = default;
+
+void FormattedOutputView::apply(const Fields& fields) {
+    setMaxHeight(fields.maxHeight);
+    setPadding(fields.padding);
+    setFramed(fields.framed);
+    setText(fields.text);
+}
+
+void FormattedOutputView::setText(const QString& text) {
+    const QString& shown = _stream.text();
+    if (text.size() >= shown.size() && text.startsWith(shown)) {
+        appendText(QStringView(text).sliced(shown.size()));
+        return;
+    }
+    _stream.reset(text);
+    // Blocks that come out equal keep their views as they are.
+    showBlocks(0);
+}
+
+void FormattedOutputView::appendText(QStringView delta) {
+    if (delta.isEmpty()) return;
+    showBlocks(_stream.append(delta), false, true);
+}
+
+void FormattedOutputView::setMaxHeight(std::optional<double> maxHeight) {
+    if (maxHeight == _maxHeight) return;
+    _maxHeight = maxHeight;
+    _scroll->setMaximumContentHeight(heightLimit(_maxHeight));
+}
+
+void FormattedOutputView::setPadding(const QMargins& padding) {
+    _padding = padding;
+    _column->setPadding(padding);
+}
+
+void FormattedOutputView::setFramed(bool framed) {
+    _framed = framed;
+    // The border is drawn inside the view; keep the content off it.
+    const int border = framed ? 1 : 0;
+    _frameLayout->setContentsMargins(border, border, border, border);
+    update();
+}
+
+FormattedBlockView* FormattedOutputView::blockView(qsizetype index) const {
+    if (index < 0 || index >= blockViewCount()) return nullptr;
+    return _blockViews[static_cast<std::size_t>(index)];
+}
+
+void FormattedOutputView::setStyle(const FormattedOutputStyle& style) {
+    if (style == _style) return;
+    _style = style;
+    _plain->setFont(_style.base.font());
+    setStyleSheet(textStyleSheet(_style));
+    showBlocks(0, true);
+    update();
+}
+
+void FormattedOutputView::showBlocks(qsizetype firstChanged, bool restyle, bool appended) {
+    const std::vector<FormattedBlock>& blocks = _stream.blocks();
+    const auto count = static_cast<qsizetype>(blocks.size());
+    // Appended text can still take a block away (a line that turns out to be a rule), and with
+    // it height.
+    const bool grew = appended && !restyle && count >= blockViewCount() && !_plainInColumn;
+    while (blockViewCount() > count) {
+        delete _blockViews.back();
+        _blockViews.pop_back();
+    }
+    if (blocks.empty()) {
+        const QString& text = _stream.text();
+        // A text of rules or separator rows alone has no blocks but is shown as it is.
+        _plain->setText(isBlank(text) ? kNoOutput : text);
+        if (!_plainInColumn) {
+            _column->append(_plain);
+            _plainInColumn = true;
+        }
+        _plain->show();
+        _scroll->contentChanged();
+        return;
+    }
+    if (_plainInColumn) {
+        _column->remove(_plain);
+        _plainInColumn = false;
+    }
+    _plain->hide();
+    for (qsizetype i = std::min(firstChanged, blockViewCount()); i < count; ++i) {
+        const FormattedBlock& block = blocks[static_cast<std::size_t>(i)];
+        const int gap = i == 0 ? 0 : block.kind == FormattedBlockKind::heading ? kHeadingGap : kBlockGap;
+        FormattedBlockView* view = blockView(i);
+        if (!view) {
+            view = new FormattedBlockView(_column);
+            _blockViews.push_back(view);
+            view->setTopGap(gap);
+            view->apply(block, _style, true);
+            // Placed before it is shown, so its texts are laid out once, at their real width.
+            _column->append(view);
+            view->show();
+            continue;
+        }
+        if (restyle || !(view->block() == block)) {
+            view->apply(block, _style, restyle);
+            _column->childChanged(view);
+        }
+        view->setTopGap(gap);
+    }
+    // Place the changed blocks now, so this frame shows them where they belong.
+    _column->relayout();
+    if (grew) {
+        _scroll->contentGrew();
+    } else {
+        _scroll->contentChanged();
+    }
+}
+
+void FormattedOutputView::paintEvent(QPaintEvent*) {
+    if (!_framed) return;
+    QPainter painter(this);
+    Theme::paintRoundedBox(painter, QRectF(rect()), kFrameRadius, _style.frameFill, _style.frameBorder);
+}
+
+}  // namespace quillon

@@ -1,0 +1,106 @@
+#include "app/features/floating_ui/widgets/overlay/overlay_card.h"
+
+#include "app/features/floating_ui/widgets/theme/theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quillon {
+
+namespace {
+
+// The border sits inside the box, so the child is inset by it as well as by the padding.
+constexpr int kBorderWidth = 1;
+
+}  // namespace
+
+OverlayCard::OverlayCard(QWidget* parent) : OverlayCard(Fields{}, parent) {}
+
+OverlayCard::OverlayCard(Fields fields, QWidget* parent)
+    : QWidget(parent), _layout(new QVBoxLayout(this)), _child(_layout) {
+    _layout->setSpacing(0);
+    // A card that only grows taller (text streaming into it) repaints its new part and its old
+    // bottom edge, not all of itself and everything inside.
+    setAttribute(Qt::WA_StaticContents);
+    _themeListener = Theme::listen([this](const Theme&) { update(); });
+    apply(std::move(fields));
+}
+
+void OverlayCard::apply(Fields fields) {
+    _fields = std::move(fields);
+    const QMargins p = _fields.padding;
+    _layout->setContentsMargins(p.left() + kBorderWidth, p.top() + kBorderWidth, p.right() + kBorderWidth,
+                                p.bottom() + kBorderWidth);
+    _child.set({_fields.child});
+    setCursor(isTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (!isTappable()) _pressed = false;
+    update();
+}
+
+void OverlayCard::paintEvent(QPaintEvent*) {
+    const ColorScheme& c = Theme::current().colors();
+    QPainter painter(this);
+    const QColor fill = _fields.highlighted ? withOpacity(c.primaryContainer, kHighlightOpacity) : c.surfaceContainerLow;
+    Theme::paintRoundedBox(painter, QRectF(rect()), kRadius, fill, withOpacity(c.outlineVariant, kBorderOpacity),
+                           kBorderWidth);
+    if (isTappable() && (_hovered || _pressed)) {
+        Theme::paintRoundedBox(painter, QRectF(rect()), kRadius, withOpacity(c.onSurface, _pressed ? 0.10 : 0.06),
+                               Qt::transparent);
+    }
+}
+
+void OverlayCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize old = event->oldSize();
+    if (old.width() == width() && old.height() >= 0 && old.height() <= height()) {
+        // The corners and the border of the old bottom edge now lie inside the card.
+        const int edge = std::max(0, old.height() - kRadius - kBorderWidth);
+        update(QRect(0, edge, width(), height() - edge));
+    } else {
+        update();
+    }
+}
+
+void OverlayCard::mousePressEvent(QMouseEvent* event) {
+    if (!isTappable() || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    _pressed = true;
+    update();
+    event->accept();
+}
+
+void OverlayCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (!_pressed) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    _pressed = false;
+    update();
+    event->accept();
+    if (rect().contains(event->position().toPoint()) && _fields.onTap) {
+        // The action may replace this card's state or delete the card: call a copy, touch
+        // nothing afterwards.
+        auto onTap = _fields.onTap;
+        onTap();
+    }
+}
+
+void OverlayCard::enterEvent(QEnterEvent* event) {
+    _hovered = true;
+    if (isTappable()) update();
+    QWidget::enterEvent(event);
+}
+
+void OverlayCard::leaveEvent(QEvent* event) {
+    _hovered = false;
+    if (isTappable()) update();
+    QWidget::leaveEvent(event);
+}
+
+}  // namespace quillon

@@ -1,0 +1,94 @@
+// The window's theme: the colour scheme for one brightness, the text styles at the user's UI
+// scale, and the look of the standard controls (buttons, text fields, menus, scroll bars) as a
+// palette and a style sheet applied to the panel widgets.
+//
+// Theme is a value. One current theme is kept for the process: the root view sets it when the
+// brightness or the UI scale changes, and on every frame of a change between light and dark (an
+// in-between theme from `lerp`), and every themed view listens and repaints its existing
+// children. UI thread only (the current theme and its listeners).
+#pragma once
+
+#include "app/core/kit/observable.h"
+#include "app/features/floating_ui/widgets/theme/color_scheme.h"
+#include "app/features/floating_ui/widgets/theme/text_styles.h"
+
+#include <QPalette>
+#include <QString>
+
+#include <functional>
+
+class QAbstractButton;
+class QPainter;
+class QRectF;
+class QWidget;
+
+namespace quillon {
+
+// The looks a push button can take; set with Theme::setButtonStyle.
+enum class ButtonStyle { filled, tonal, outlined, text };
+
+class Theme {
+public:
+    // Corner radii and spacings of the component looks, logical pixels.
+    static constexpr int kButtonRadius = 12;
+    static constexpr int kFilledButtonPaddingX = 14;
+    static constexpr int kFilledButtonPaddingY = 10;
+    static constexpr int kOutlinedButtonPaddingX = 12;
+    static constexpr int kOutlinedButtonPaddingY = 10;
+    static constexpr int kTextFieldRadius = 12;
+    static constexpr int kTextFieldPaddingX = 12;
+    static constexpr int kTextFieldPaddingY = 10;
+    static constexpr double kTextFieldFillOpacity = 0.42;
+    static constexpr int kChipRadius = 10;
+    static constexpr double kChipBorderOpacity = 0.55;
+    static constexpr double kDividerOpacity = 0.45;
+    static constexpr int kDividerSpace = 16;
+    static constexpr int kDialogRadius = 16;
+    static constexpr int kSegmentedButtonRadius = 12;
+    static constexpr int kListTileRadius = 12;
+
+    Theme() : Theme(Brightness::light, 1.0) {}
+    static Theme forBrightness(Brightness brightness, double uiScale = 1.0);
+    // The theme shown `t` of the way through a change (t clamped to 0..1): every colour role
+    // between the two schemes, the text styles and the UI scale of `to` (a new scale does not
+    // fade). At 1 it is `to` exactly.
+    static Theme lerp(const Theme& from, const Theme& to, double t);
+
+    Brightness brightness() const { return _colors.brightness; }
+    double uiScale() const { return _uiScale; }
+    const ColorScheme& colors() const { return _colors; }
+    const TextStyles& text() const { return _text; }
+
+    // Dividers: outline-variant at 45 %.
+    QColor dividerColor() const;
+
+    QPalette palette() const;
+    QString styleSheet() const;
+    // Sets the palette, the style sheet and the body font on `root` (a panel or the window).
+    void applyTo(QWidget* root) const;
+
+    // Tags a button with a look of the style sheet and repolishes it.
+    static void setButtonStyle(QAbstractButton* button, ButtonStyle style);
+    // Fills a rounded box and strokes its border inside `box` (a transparent colour skips either);
+    // the boxes of cards, badges, banners and pickers.
+    static void paintRoundedBox(QPainter& painter, const QRectF& box, double radius, const QColor& fill,
+                                const QColor& border, double borderWidth = 1.0);
+
+    // The process-wide current theme (light at scale 1.0 until set).
+    static const Theme& current();
+    // Replaces the current theme; listeners run when it differs from the one before.
+    static void setCurrent(const Theme& theme);
+    [[nodiscard]] static ListenerHandle listen(std::function<void(const Theme&)> listener);
+
+    bool operator==(const Theme&) const = default;
+
+private:
+    Theme(Brightness brightness, double uiScale);
+    Theme(ColorScheme colors, TextStyles text, double uiScale);
+
+    ColorScheme _colors;
+    TextStyles _text;
+    double _uiScale = 1.0;
+};
+
+}  // namespace quillon

@@ -1,0 +1,287 @@
+#include "app/features/floating_ui/models/floating_metrics.h"
+#include "app/features/floating_ui/widgets/shell/floating_assistant.h"
+#include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
+#include "app/features/floating_ui/widgets/shell/floating_assistant_placeholder_panel.h"
+#include "app/features/floating_ui/widgets/shell/orb_view.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_header.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
+#include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "tests/app/features/floating_ui/shell/shell_fixture.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace quillon::test {
+namespace {
+
+// The whole program draws at this ratio: set before main makes the QApplication.
+constexpr double kRatio = 1.5;
+[[maybe_unused]] const bool kRatioSet = [] {
+    qputenv("QT_SCALE_FACTOR", "1.5");
+    return true;
+}();
+
+QRect onPixels(const QRectF& box) {
+    return QRect(static_cast<int>(std::lround(box.x())), static_cast<int>(std::lround(box.y())),
+                 static_cast<int>(std::lround(box.width())), static_cast<int>(std::lround(box.height())));
+}
+
+QRectF times(const QRectF& box, double r) { return QRectF(box.x() * r, box.y() * r, box.width() * r, box.height() * r); }
+
+std::vector<QRectF> rects(const std::vector<ClickableRegion>& regions) {
+    std::vector<QRectF> out;
+    for (const ClickableRegion& region : regions) out.push_back(region.rect);
+    return out;
+}
+
+class FloatingAssistantTest : public ShellTest {
+protected:
+    // The shell started and laid out at `uiScale`, then the root shown at the window's size.
+    void startRoot(double uiScale = 1.0) {
+        start();
+        if (uiScale != 1.0) {
+            ASSERT_TRUE(settle(preferences().setUiScale(uiScale)));
+            settle(shell().applyLayout());
+        }
+        movesBeforeRoot = host->moves().size();
+        root = std::make_unique<FloatingAssistant>(*container);
+        root->resize(shell().state().layout()->windowSize.toSize());
+        root->show();
+        ASSERT_TRUE(eventually([&] { return !host->regionUpdates().empty(); }));
+        settleFrames();
+    }
+
+    void TearDown() override {
+        root.reset();
+        ShellTest::TearDown();
+    }
+
+    // Lets layout passes, repaints and after-frame work run out.
+    void settleFrames() { processEventsFor(std::chrono::milliseconds(30)); }
+
+    FloatingMetrics metrics() const {
+        const UiPreferences prefs = container->read(uiPreferencesProvider).state();
+        return FloatingMetrics::scaled(prefs.uiScale, prefs.panelSize, shell().state().layout()->workAreaSize,
+                                       prefs.customPanelSize());
+    }
+    QRectF expectedOrb() const { return QRectF(shell().state().layout()->orbOffset, metrics().orb); }
+    QRectF expectedPanel() const {
+        const FloatingShellState& s = shell().state();
+        return QRectF(s.layout()->panelOffset, *metrics().panelSizeFor(s.mode(), s.selectedCategory()));
+    }
+    const FloatingShellController& shell() const { return *controller; }
+    using ShellTest::shell;
+
+    std::vector<QRectF> lastRegions() const { return rects(host->regionUpdates().back()); }
+
+    // The panel shows its content for the current state.
+    bool panelShows(FloatingUiMode mode) {
+        return shell().state().mode() == mode && root->panel()->isVisible() && root->panel()->content() != nullptr;
+    }
+
+    std::unique_ptr<FloatingAssistant> root;
+    std::size_t movesBeforeRoot = 0;
+};
+
+class PlacementTest : public FloatingAssistantTest, public testing::WithParamInterface<double> {};
+
+TEST_P(PlacementTest, PutsTheOrbAndThePanelWhereTheLayoutSaysAndPublishesThemTimesTheRatio) {
+    startRoot(GetParam());
+    ASSERT_TRUE(shell().state().layout().has_value());
+
+    // Collapsed: the orb alone.
+    EXPECT_EQ(root->orb()->geometry(), onPixels(expectedOrb()));
+    EXPECT_EQ(root->orbRect(), expectedOrb());
+    EXPECT_FALSE(root->panel()->isVisible());
+    EXPECT_EQ(lastRegions(), std::vector<QRectF>{times(expectedOrb(), kRatio)});
+
+    shell().openCategory(AssistantCategory::grants);
+    // The panel opens at once and moves to its place with the layout pass that follows.
+    const auto regionsOfState = [&] {
+        return std::vector<QRectF>{times(expectedOrb(), kRatio), times(expectedPanel(), kRatio)};
+    };
+    ASSERT_TRUE(eventually([&] {
+        return panelShows(FloatingUiMode::selectionWorkbench) && !host->regionUpdates().empty() &&
+               lastRegions() == regionsOfState();
+    })) << "the regions of the workbench's layout";
+    settleFrames();
+    EXPECT_EQ(root->orb()->geometry(), onPixels(expectedOrb()));
+    EXPECT_EQ(root->panel()->geometry(), onPixels(expectedPanel()));
+    EXPECT_EQ(root->panelRect(), expectedPanel());
+    EXPECT_EQ(expectedPanel().size(), metrics().grants) << "the category's own size";
+    EXPECT_EQ(lastRegions(), regionsOfState());
+}
+
+INSTANTIATE_TEST_SUITE_P(UiScales, PlacementTest, testing::Values(1.0, 1.3),
+                         [](const auto& info) { return info.param == 1.0 ? std::string("scale100") : "scale130"; });
+
+TEST_F(FloatingAssistantTest, AModeChangeUpdatesTheSameWidgetsAndOnlyANewPanelGetsNewContent) {
+    startRoot();
+    OrbView* const orb = root->orb();
+    FloatingAssistantPanel* const panel = root->panel();
+
+    shell().expand();
+    ASSERT_TRUE(eventually([&] { return panelShows(FloatingUiMode::expanded); }));
+    QWidget* const menu = panel->content();
+    EXPECT_TRUE(orb->looks().expanded);
+    EXPECT_TRUE(panel->showsSizeControls());
+
+    // Same panel, newer state: the content stays.
+    shell().setAskPrompt(QStringLiteral("What next?"));
+    settleFrames();
+    EXPECT_EQ(panel->content(), menu);
+
+    shell().openCategory(AssistantCategory::grants);
+    ASSERT_TRUE(eventually([&] { return panelShows(FloatingUiMode::selectionWorkbench); }));
+    EXPECT_EQ(root->orb(), orb);
+    EXPECT_EQ(root->panel(), panel);
+    auto* workbench = qobject_cast<FloatingAssistantPlaceholderPanel*>(panel->content());
+    ASSERT_NE(workbench, nullptr);
+    EXPECT_NE(static_cast<QWidget*>(workbench), menu);
+    EXPECT_EQ(workbench->header()->fields().title, QStringLiteral("Grants & Funding"));
+
+    // Its Back goes to the menu through the controller.
+    workbench->header()->backButton()->click();
+    ASSERT_TRUE(eventually([&] { return panelShows(FloatingUiMode::expanded); }));
+
+    shell().openUsageMeter();
+    ASSERT_TRUE(eventually([&] { return panelShows(FloatingUiMode::usageMeter); }));
+    EXPECT_FALSE(panel->showsSizeControls()) << "not a workspace";
+
+    shell().collapse();
+    ASSERT_TRUE(eventually([&] { return !panel->isVisible() && lastRegions().size() == 1; })) << "the orb alone";
+    EXPECT_EQ(root->orb(), orb);
+    EXPECT_FALSE(orb->looks().expanded);
+}
+
+TEST_F(FloatingAssistantTest, AFailedCaptureFromTheShortcutOpensTheMenuWithTheFailure) {
+    startRoot();
+    selection->setCaptureOutcome(SelectionOutcome::fail(QStringLiteral("unsupported_platform"),
+                                                        QStringLiteral("Selection capture needs the Windows host.")));
+    host->emitHotkey();
+    ASSERT_TRUE(eventually([&] {
+        return panelShows(FloatingUiMode::expanded) && shell().state().session().phase() == SelectionPhase::failed;
+    }));
+    ASSERT_TRUE(eventually([&] { return lastRegions().size() == 2; })) << "orb and panel";
+    auto* menu = qobject_cast<FloatingAssistantPlaceholderPanel*>(root->panel()->content());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->hint()->isVisibleTo(menu));
+    EXPECT_EQ(menu->hint()->fields().text, QStringLiteral("Selection capture needs the Windows host."));
+    EXPECT_TRUE(menu->hint()->fields().isError);
+}
+
+TEST_F(FloatingAssistantTest, ReportsAChangedPixelRatioOnceAndLaysTheWindowOutAgain) {
+    startRoot();
+    // The first frame found 1.5 where the shell assumed 1.0.
+    ASSERT_TRUE(eventually([&] { return host->moves().size() >= movesBeforeRoot + 1; }));
+    settleFrames();
+    EXPECT_DOUBLE_EQ(container->read(devicePixelRatioProvider).value(), kRatio);
+    ASSERT_EQ(host->moves().size(), movesBeforeRoot + 1) << "one pass";
+    EXPECT_DOUBLE_EQ(host->moves().back().devicePixelRatio, kRatio);
+
+    struct Step {
+        double stored;
+        double afterFrame;
+        std::size_t newMoves;
+    };
+    // Within the tolerance nothing moves; beyond it the ratio is stored and one pass follows.
+    for (const Step step : {Step{1.505, 1.505, 0}, Step{1.51, 1.51, 0}, Step{1.52, kRatio, 1}, Step{1.0, kRatio, 1}}) {
+        container->read(devicePixelRatioProvider).set(step.stored);
+        const std::size_t before = host->moves().size();
+        const std::size_t regionsBefore = host->regionUpdates().size();
+        shell().setAskPrompt(QString::number(step.stored));  // a rebuild
+        ASSERT_TRUE(eventually([&] {
+            return host->regionUpdates().size() > regionsBefore && host->moves().size() >= before + step.newMoves;
+        }));
+        settleFrames();
+        EXPECT_DOUBLE_EQ(container->read(devicePixelRatioProvider).value(), step.afterFrame) << step.stored;
+        EXPECT_EQ(host->moves().size() - before, step.newMoves) << step.stored;
+    }
+}
+
+// The orb's pointer: a press that moves less than 8 pixels is a tap, 8 or more a drag.
+TEST_F(FloatingAssistantTest, TheOrbTapsToggleThePanelAndItsDragsMoveTheWindow) {
+    startRoot();
+    OrbView* orb = root->orb();
+    const QPointF centre = QRectF(orb->rect()).center();
+    const auto send = [&](QEvent::Type type, QPointF offset, Qt::MouseButtons buttons) {
+        const QPointF local = centre + offset;
+        QMouseEvent event(type, local, orb->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(orb, &event);
+    };
+
+    send(QEvent::MouseButtonPress, {}, Qt::LeftButton);
+    send(QEvent::MouseMove, {5, 5}, Qt::LeftButton);  // 7.07 pixels
+    send(QEvent::MouseButtonRelease, {5, 5}, Qt::NoButton);
+    ASSERT_TRUE(eventually([&] { return shell().state().mode() == FloatingUiMode::expanded; }));
+    EXPECT_FALSE(shell().state().dragging());
+
+    const std::size_t movesBefore = host->moves().size();
+    const QPointF orbBefore = shell().state().orbScreen();
+    host->setCursorPosition(QPointF(900, 500));
+    send(QEvent::MouseButtonPress, {}, Qt::LeftButton);
+    send(QEvent::MouseMove, {8, 0}, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return shell().state().dragging(); }));
+    host->setCursorPosition(QPointF(700, 400));
+    send(QEvent::MouseMove, {20, 0}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {20, 0}, Qt::NoButton);
+    ASSERT_TRUE(eventually([&] { return !shell().state().dragging(); }));
+    settleFrames();
+    EXPECT_EQ(shell().state().mode(), FloatingUiMode::expanded) << "a drag is no tap";
+    EXPECT_EQ(shell().state().orbScreen(), orbBefore + QPointF(-200, -100)) << "follows the cursor";
+    ASSERT_TRUE(eventually([&] {
+        return !host->moves().empty() && host->moves().back().origin == shell().state().layout()->windowOrigin &&
+               host->moves().size() > movesBefore;
+    })) << "the window went with it";
+}
+
+// The frame's drag bar starts a drag at 6 pixels; its grip resizes the panel live and the size
+// is stored only when the grip is released.
+TEST_F(FloatingAssistantTest, ThePanelsBarDragsTheWindowAndItsGripResizesThePanel) {
+    startRoot();
+    shell().expand();
+    ASSERT_TRUE(eventually([&] { return panelShows(FloatingUiMode::expanded); }));
+    FloatingAssistantPanel* panel = root->panel();
+    const auto send = [](QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+
+    const QPointF onBar(40, FloatingAssistantPanel::kDragBarHeight / 2.0);
+    send(panel, QEvent::MouseButtonPress, onBar, Qt::LeftButton);
+    send(panel, QEvent::MouseMove, onBar + QPointF(5, 0), Qt::LeftButton);
+    send(panel, QEvent::MouseButtonRelease, onBar + QPointF(5, 0), Qt::NoButton);
+    settleFrames();
+    EXPECT_FALSE(shell().state().dragging());
+    EXPECT_EQ(shell().state().mode(), FloatingUiMode::expanded) << "the bar has no tap";
+    send(panel, QEvent::MouseButtonPress, onBar, Qt::LeftButton);
+    send(panel, QEvent::MouseMove, onBar + QPointF(6, 0), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return shell().state().dragging(); }));
+    send(panel, QEvent::MouseButtonRelease, onBar + QPointF(6, 0), Qt::NoButton);
+    ASSERT_TRUE(eventually([&] { return !shell().state().dragging(); }));
+
+    QWidget* grip = panel->resizeGrip();
+    ASSERT_TRUE(grip->isVisible());
+    const QPointF inGrip = QRectF(grip->rect()).center();
+    send(grip, QEvent::MouseButtonPress, inGrip, Qt::LeftButton);
+    send(grip, QEvent::MouseMove, inGrip + QPointF(-2000, -2000), Qt::LeftButton);
+    EXPECT_EQ(preferences().state().customPanelSize(), QSizeF(320, 400)) << "held at the smallest panel";
+    settleFrames();
+    EXPECT_EQ(root->panel()->size(), QSize(320, 400)) << "shown at once";
+    const QByteArray storedBefore = [&] {
+        QFile file(folder.filePath("preferences.json"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    EXPECT_FALSE(storedBefore.contains("320")) << "not stored while resizing";
+    send(grip, QEvent::MouseButtonRelease, inGrip, Qt::NoButton);
+    ASSERT_TRUE(eventually([&] {
+        QFile file(folder.filePath("preferences.json"));
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("320");
+    })) << "stored on release";
+}
+
+}  // namespace
+}  // namespace quillon::test
