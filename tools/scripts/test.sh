@@ -15,10 +15,19 @@ fuzz_seconds=${QUILLON_FUZZ_SECONDS:-30}
 
 step() { printf '\n==== %s ====\n' "$*"; }
 
+# Object files are cached outside the clone by ccache, keyed by what compiled them, so a second
+# run on the same machine rebuilds only what changed; paths inside the clone hash as relative.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 mkdir -p build
 for preset in dev asan mingw fuzz; do
   step "configure $preset"
-  cmake --preset "$preset" >"build/configure-$preset.log" 2>&1 || { cat "build/configure-$preset.log"; exit 1; }
+  cmake --preset "$preset" "${launcher[@]}" >"build/configure-$preset.log" 2>&1 || { cat "build/configure-$preset.log"; exit 1; }
   if grep -q 'QUILLON-MISSING-SOURCE' "build/configure-$preset.log"; then
     grep -A2 'QUILLON-MISSING-SOURCE' "build/configure-$preset.log"; exit 1
   fi
