@@ -40,14 +40,6 @@ constexpr qint64 kFileBytes = 200LL * 1000 * 1000;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr int kBackendStartMs = 10'000;
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "api_upload_benchmark";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
 // Runs the event loop until `task` has finished; its failure is rethrown here.
 template <typename T>
 T finish(QCoro::Task<T> task) {
@@ -90,7 +82,6 @@ void resetPeak() {
 class Harness {
 public:
     Harness() {
-        application();
         if (!_folder.isValid()) throw std::runtime_error("no temporary folder");
         _filePath = _folder.filePath("upload.bin");
         QFile file(_filePath);
@@ -152,22 +143,19 @@ private:
     std::unique_ptr<ApiClient> _client;
 };
 
-Harness& harness() {
-    static Harness made;
-    return made;
-}
-
-// Uploads the source that `source` makes, once an iteration, and reports the largest growth of
-// the resident size from just before `source` runs to the peak during the upload.
-void measureUploads(benchmark::State& state, const std::function<UploadSource()>& source) {
-    Harness& h = harness();
+// Uploads the source that `source` makes from the file's path, once an iteration, and reports
+// the largest growth of the resident size from just before `source` runs to the peak during the
+// upload. The backend and the file last for one benchmark, so they are gone before main() ends
+// the application.
+void measureUploads(benchmark::State& state, const std::function<UploadSource(const QString&)>& source) {
+    Harness h;
     double peakGrowth = 0;
     double before = 0;
     for (auto _ : state) {
         resetPeak();
         before = statusBytes("self", "VmRSS");
         const StoredUpload upload =
-            finish(h.client().importAnalysis(source(), "upload.bin", "reader"));
+            finish(h.client().importAnalysis(source(h.filePath()), "upload.bin", "reader"));
         peakGrowth = std::max(peakGrowth, statusBytes("self", "VmHWM") - before);
         benchmark::DoNotOptimize(upload.id());
     }
@@ -179,13 +167,13 @@ void measureUploads(benchmark::State& state, const std::function<UploadSource()>
 }
 
 void BM_UploadStreamedFromDisk(benchmark::State& state) {
-    measureUploads(state, [] { return UploadSource::fromFile(harness().filePath()); });
+    measureUploads(state, [](const QString& path) { return UploadSource::fromFile(path); });
 }
 BENCHMARK(BM_UploadStreamedFromDisk)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_UploadReadIntoMemoryFirst(benchmark::State& state) {
-    measureUploads(state, [] {
-        QFile file(harness().filePath());
+    measureUploads(state, [](const QString& path) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the upload file");
         return UploadSource::fromBytes(file.readAll());
     });

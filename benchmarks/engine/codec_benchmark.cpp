@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +66,17 @@ void decode(benchmark::State& state, const EncodableValue& value) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * wire.size()));
 }
 
+// The floor for decoding bulk bytes: one new buffer made from the wire's range. A decode far
+// slower than this does more than one pass over the bytes.
+void BM_CopyByteList1MiB(benchmark::State& state) {
+    const ByteList wire = StandardMessageCodec::encode(byteList());
+    for (auto _ : state) {
+        std::vector<std::uint8_t> copy(wire.begin(), wire.end());
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * wire.size()));
+}
+
 void BM_EncodeByteList1MiB(benchmark::State& state) { encode(state, byteList()); }
 void BM_DecodeByteList1MiB(benchmark::State& state) { decode(state, byteList()); }
 void BM_EncodeMap10000(benchmark::State& state) { encode(state, wideMap()); }
@@ -72,6 +84,7 @@ void BM_DecodeMap10000(benchmark::State& state) { decode(state, wideMap()); }
 
 BENCHMARK(BM_EncodeByteList1MiB);
 BENCHMARK(BM_DecodeByteList1MiB);
+BENCHMARK(BM_CopyByteList1MiB);
 BENCHMARK(BM_EncodeMap10000);
 BENCHMARK(BM_DecodeMap10000);
 

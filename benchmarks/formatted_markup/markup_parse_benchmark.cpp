@@ -20,6 +20,9 @@
 namespace {
 
 constexpr qsizetype kTextBytes = 5 * 1024 * 1024;
+// The first passes over fresh memory (the text made, the allocator's pages first touched) run
+// far slower than the rest; they are left out of the figures.
+constexpr double kWarmUpSeconds = 0.2;
 
 const QString& text() {
     static const QString value = quillon::bench::markupText(kTextBytes);
@@ -40,14 +43,14 @@ void BM_QuillonBlocks(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(quillon::parseFormattedBlocks(input));
     report(state);
 }
-BENCHMARK(BM_QuillonBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuillonBlocks)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
 
 void BM_QuillonBlocksFromUtf8(benchmark::State& state) {
     const QByteArray& input = utf8();
     for (auto _ : state) benchmark::DoNotOptimize(quillon::parseFormattedBlocks(QString::fromUtf8(input)));
     report(state);
 }
-BENCHMARK(BM_QuillonBlocksFromUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuillonBlocksFromUtf8)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
 
 // What the view computes before it draws: the blocks and the runs of every text in them.
 void BM_QuillonBlocksAndInlineFromUtf8(benchmark::State& state) {
@@ -82,7 +85,7 @@ void BM_QuillonBlocksAndInlineFromUtf8(benchmark::State& state) {
     }
     report(state);
 }
-BENCHMARK(BM_QuillonBlocksAndInlineFromUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuillonBlocksAndInlineFromUtf8)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
 
 #ifdef QUILLON_BENCH_MD4C
 int countBlock(MD_BLOCKTYPE, void*, void* user) {
@@ -110,7 +113,7 @@ void BM_Md4c(benchmark::State& state) {
     }
     report(state);
 }
-BENCHMARK(BM_Md4c)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Md4c)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
 #endif
 
 #ifdef QUILLON_BENCH_CMARK
@@ -123,7 +126,7 @@ void BM_Cmark(benchmark::State& state) {
     }
     report(state);
 }
-BENCHMARK(BM_Cmark)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cmark)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
 #endif
 
 }  // namespace

@@ -28,15 +28,6 @@ constexpr qsizetype kDeltaChars = 64;
 constexpr int kPanelWidth = 420;
 constexpr int kPanelHeight = 700;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "formatted_markup_benchmarks";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 QString mixedAnswer() { return quillon::bench::markupText(kAnswerBytes); }
 
 QString oneParagraph() {
@@ -65,7 +56,6 @@ protected:
 };
 
 void streamInto(benchmark::State& state, const QString& answer, const quillon::FormattedOutputView::Fields& fields) {
-    application();
     TextPaintCounter counter;
     QApplication::instance()->installEventFilter(&counter);
     using Ms = std::chrono::duration<double, std::milli>;

@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
 
@@ -27,19 +26,10 @@ T run(QCoro::Task<T> task) {
     return std::move(*result);
 }
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "writing_benchmarks";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
 const QString kText = QStringLiteral("A paragraph of selected text, about the length a user encrypts at once. ").repeated(8);
 const QString kPassphrase = QStringLiteral("correct horse battery staple");
 
 void BM_Encrypt(benchmark::State& state) {
-    application();
     for (auto _ : state) {
         benchmark::DoNotOptimize(run(quillon::SecureTextCipher().encrypt(kText, kPassphrase)));
     }
@@ -47,7 +37,6 @@ void BM_Encrypt(benchmark::State& state) {
 BENCHMARK(BM_Encrypt)->Unit(benchmark::kMillisecond);
 
 void BM_Decrypt(benchmark::State& state) {
-    application();
     const QString encrypted = run(quillon::SecureTextCipher().encrypt(kText, kPassphrase));
     for (auto _ : state) {
         benchmark::DoNotOptimize(run(quillon::SecureTextCipher().decrypt(encrypted, kPassphrase)));

@@ -278,9 +278,16 @@ private:
         if (!claim(count, sizeof(T), what)) {
             return false;
         }
-        out.resize(count);
-        if (count != 0) {
-            std::memcpy(out.data(), _bytes.data() + _offset, count * sizeof(T));
+        const std::uint8_t* first = _bytes.data() + _offset;
+        if constexpr (sizeof(T) == 1) {
+            // Made from the message's own range: a resize first would fill the new buffer with
+            // zeros only to overwrite them, which costs about half a copy more on bulk bytes.
+            out.assign(first, first + count);
+        } else {
+            out.resize(count);
+            if (count != 0) {
+                std::memcpy(out.data(), first, count * sizeof(T));
+            }
         }
         _offset += count * sizeof(T);
         if constexpr (std::endian::native != std::endian::little && sizeof(T) > 1) {

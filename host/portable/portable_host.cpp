@@ -49,9 +49,9 @@ bool PortableHost::start() {
         _tearDown();
         return false;
     }
-    // The application shows the window itself once it is laid out; showing it here as well (it
-    // does not take the focus) keeps a window on the screen if the application never asks.
-    _view->show();
+    // The application shows the window once it has laid it out and published its regions; a
+    // window shown here would appear first at the placeholder place and size, take clicks over
+    // all of it, and jump when the first layout arrives.
     return true;
 }
 

@@ -3,8 +3,8 @@
 // channel components, then loads the application library (data/app.so beside the executable)
 // and hands it the view, the application's end of the messenger and the arguments.
 //
-// The window starts at (80, 80), 420 x 700 logical pixels, hidden until the application has
-// started; closing it ends the event loop. Teardown first delivers the channel messages still
+// The window is made at (80, 80), 420 x 700 logical pixels and stays hidden until the
+// application shows it where its first layout puts it; closing it ends the event loop. Teardown first delivers the channel messages still
 // under way, then runs in the reverse order of creation: the components, then the view (which
 // takes the application's objects with it while the messenger still works), then the messenger
 // pair. Owned by main() for the life of the process; UI thread only.

@@ -235,10 +235,12 @@ bool PortableWindowChannel::_setWindowMask(const RegionShape* shape) {
         return false;
     }
     if (shape == nullptr) {
+        _maskShape.reset();
         _window->clearMask();
         _appliedMask = QRegion();
         return true;
     }
+    if (shape != _maskShape.get()) _maskShape = std::make_unique<RegionShape>(*shape);
     const double ratio = _window->devicePixelRatioF() > 0 ? _window->devicePixelRatioF() : 1.0;
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
@@ -256,16 +258,25 @@ bool PortableWindowChannel::_setWindowMask(const RegionShape* shape) {
     bounds.addRect(QRectF(_window->rect()).adjusted(-kMaskSlackLogicalPx, -kMaskSlackLogicalPx, kMaskSlackLogicalPx,
                                                      kMaskSlackLogicalPx));
     const QRegion mask(path.intersected(bounds).toFillPolygon().toPolygon(), Qt::WindingFill);
+    const QRegion before = _appliedMask.isEmpty() ? QRegion(_window->rect()) : _appliedMask;
     _appliedMask = mask.isEmpty() ? QRegion(kNoInputMask) : mask;
     _window->setMask(_appliedMask);
+    // Qt paints a masked window only inside its mask and does not repaint what a grown mask
+    // uncovers: the display server's expose then shows the old, empty backing store there. A
+    // panel that appeared before its region did would stay invisible while taking the clicks.
+    const QRegion uncovered = _appliedMask.subtracted(before);
+    if (!uncovered.isEmpty()) _window->update(uncovered);
     return true;
 }
 
 bool PortableWindowChannel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _window && event->type() == QEvent::ScreenChangeInternal) {
         _displaysChanged();
+    } else if (watched == _window && event->type() == QEvent::Resize && _maskShape) {
+        // Regions that came before the window grew to hold them were cut to its old size.
+        _setWindowMask(_maskShape.get());
     } else if (watched == _window && event->type() == QEvent::Show) {
-        Q_EMIT windowShown();
+        Q_EMIT windowShown(_window->geometry());
     }
     return QObject::eventFilter(watched, event);
 }

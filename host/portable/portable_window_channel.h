@@ -60,7 +60,8 @@ public:
     PortableTray& tray() { return *_tray; }
 
 Q_SIGNALS:
-    void windowShown();
+    // The window was shown, with its geometry at that moment (logical pixels).
+    void windowShown(const QRect& geometry);
     // The rectangles the application published (physical pixels, client coordinates).
     void clickableRegionsChanged(const QList<QRect>& regions);
 
@@ -85,6 +86,9 @@ private:
     std::unique_ptr<PortableTray> _tray;
     bool _acceptsActivation = false;
     QRegion _appliedMask;
+    // The shape the mask was last made from: the mask is cut to the window's size, so a resized
+    // window makes it again.
+    std::unique_ptr<RegionShape> _maskShape;
 };
 
 }  // namespace quillon::host

@@ -24,7 +24,9 @@ bool TestHooks::enabled() { return qEnvironmentVariable(kTestHooksVariable) == Q
 
 TestHooks::TestHooks(PortableWindowChannel& channel, int inputFd, QObject* parent)
     : QObject(parent), _channel(channel), _inputFd(inputFd) {
-    QObject::connect(&_channel, &PortableWindowChannel::windowShown, this, [] { _report(QStringLiteral("shown")); });
+    QObject::connect(&_channel, &PortableWindowChannel::windowShown, this, [](const QRect& g) {
+        _report(QStringLiteral("shown %1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+    });
     QObject::connect(&_channel, &PortableWindowChannel::clickableRegionsChanged, this, [](const QList<QRect>& regions) {
         QStringList parts;
         for (const QRect& r : regions) {

@@ -9,7 +9,7 @@
 //     displays                         the host calls onDisplaysChanged
 //     snapshot <path>                  the whole screen as the display server has it, as PNG
 // and reports on standard output, one line each, prefixed "quillon-test: ":
-//     shown                            the window was shown
+//     shown <x,y,w,h>                  the window was shown, with its geometry then (logical)
 //     regions <x,y,w,h;...>            the application published its clickable rectangles
 //     snapshot <path>                  the snapshot was written ("snapshot-failed <path>" if not)
 //     unknown <line>                   a command it did not understand

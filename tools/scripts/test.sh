@@ -20,7 +20,7 @@ step() { printf '\n==== %s ====\n' "$*"; }
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
-  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  export CCACHE_SLOPPINESS=pch_defines,time_macros
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
@@ -37,6 +37,16 @@ step "build dev";   cmake --build --preset dev -j "$jobs"
 step "build asan";  cmake --build --preset asan -j "$jobs"
 step "build mingw"; cmake --build --preset mingw -j "$jobs"
 step "build fuzz";  cmake --build --preset fuzz -j "$jobs" --target fuzz_all
+
+step "benchmarks (each program once, briefly)"
+# Not for their figures: a benchmark program that crashes or fails, even at its exit, fails here.
+for program in build/dev/benchmarks/*/*; do
+  [[ -x "$program" && -f "$program" ]] || continue
+  name=$(basename "$program")
+  echo "-- $name"
+  "$program" --benchmark_min_time=0.01 >"build/dev/benchmarks/$name.log" 2>&1 ||
+    { status=$?; tail -30 "build/dev/benchmarks/$name.log"; echo "$name failed (exit code $status)"; exit 1; }
+done
 
 step "fuzz (${fuzz_seconds}s each)"
 for fuzzer in build/fuzz/fuzz/*/fuzz_*; do

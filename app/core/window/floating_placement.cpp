@@ -24,43 +24,65 @@ QPointF clampOrbToWorkArea(const QPointF& orb, const QSizeF& size, const QRectF&
             clampWithMargin(orb.y(), area.top() + kEdgeMarginPx, area.bottom() - size.height() - kEdgeMarginPx)};
 }
 
-OverlayLayout layoutFloatingOverlay(const std::vector<WorkArea>& areas, const QPointF& orbTopLeft,
-                                    const QSizeF& orbSize, const QSizeF& panelSize, double gap,
-                                    double padding) {
+namespace {
+
+struct AreaAndOrb {
+    QRectF area;
+    QRectF orb;
+};
+
+AreaAndOrb areaAndOrb(const std::vector<WorkArea>& areas, const QPointF& orbTopLeft, const QSizeF& orbSize) {
     const QPointF orbCentre(orbTopLeft.x() + orbSize.width() / 2, orbTopLeft.y() + orbSize.height() / 2);
     const QRectF area = nearestWorkArea(orbCentre, areas).rect;
+    return {area, QRectF(clampOrbToWorkArea(orbTopLeft, orbSize, area), orbSize)};
+}
+
+PanelDirection directionIn(const AreaAndOrb& at, const QSizeF& panelSize, double gap) {
+    const QRectF& area = at.area;
+    const QRectF& orb = at.orb;
+    PanelDirection direction;
+    // Horizontally towards the middle of the area; the other side only when the panel would
+    // leave the margin.
+    if (orb.center().x() > area.center().x()) {
+        direction.toLeft = orb.left() - gap - panelSize.width() >= area.left() + kEdgeMarginPx;
+    } else {
+        direction.toLeft = orb.right() + gap + panelSize.width() > area.right() - kEdgeMarginPx;
+    }
+    // Vertically the same, with the panel's bottom level with the orb's (upwards) or its top
+    // level with the orb's (downwards).
+    if (orb.center().y() > area.center().y()) {
+        direction.upward = orb.bottom() - panelSize.height() >= area.top() + kEdgeMarginPx;
+    } else {
+        direction.upward = orb.top() + panelSize.height() > area.bottom() - kEdgeMarginPx;
+    }
+    return direction;
+}
+
+}  // namespace
+
+PanelDirection choosePanelDirection(const std::vector<WorkArea>& areas, const QPointF& orbTopLeft,
+                                    const QSizeF& orbSize, const QSizeF& panelSize, double gap) {
+    return directionIn(areaAndOrb(areas, orbTopLeft, orbSize), panelSize, gap);
+}
+
+OverlayLayout layoutFloatingOverlay(const std::vector<WorkArea>& areas, const QPointF& orbTopLeft,
+                                    const QSizeF& orbSize, const QSizeF& panelSize, double gap,
+                                    double padding, std::optional<PanelDirection> direction) {
+    const AreaAndOrb at = areaAndOrb(areas, orbTopLeft, orbSize);
+    const QRectF& area = at.area;
+    const QRectF& orb = at.orb;
     const double L = area.left();
     const double T = area.top();
     const double R = area.right();
     const double B = area.bottom();
-
-    const QRectF orb(clampOrbToWorkArea(orbTopLeft, orbSize, area), orbSize);
     const double pw = panelSize.width();
     const double ph = panelSize.height();
 
-    // Horizontally the panel opens towards the middle of the area, and flips to the other side
-    // only when it would leave the margin.
-    const double rightSide = orb.right() + gap;
-    const double leftSide = orb.left() - gap - pw;
-    double x = 0;
-    if (orb.center().x() > area.center().x()) {
-        x = leftSide >= L + kEdgeMarginPx ? leftSide : rightSide;
-    } else {
-        x = rightSide + pw > R - kEdgeMarginPx ? leftSide : rightSide;
-    }
-    x = clampWithMargin(x, L + kEdgeMarginPx, R - pw - kEdgeMarginPx);
-
-    // Vertically the panel's bottom lines up with the orb's bottom (opening upwards) or its top
-    // with the orb's top (opening downwards).
-    const double upward = orb.bottom() - ph;
-    const double downward = orb.top();
-    double y = 0;
-    if (orb.center().y() > area.center().y()) {
-        y = upward >= T + kEdgeMarginPx ? upward : downward;
-    } else {
-        y = orb.top() + ph <= B - kEdgeMarginPx ? downward : upward;
-    }
-    y = clampWithMargin(y, T + kEdgeMarginPx, B - ph - kEdgeMarginPx);
+    const PanelDirection way = direction.value_or(directionIn(at, panelSize, gap));
+    const double x = clampWithMargin(way.toLeft ? orb.left() - gap - pw : orb.right() + gap, L + kEdgeMarginPx,
+                                     R - pw - kEdgeMarginPx);
+    const double y = clampWithMargin(way.upward ? orb.bottom() - ph : orb.top(), T + kEdgeMarginPx,
+                                     B - ph - kEdgeMarginPx);
 
     const QRectF panel(QPointF(x, y), panelSize);
     // By hand rather than QRectF::united, which leaves out an empty rectangle altogether.

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <optional>
 #include <vector>
 
 namespace quillon {
@@ -23,12 +24,30 @@ inline constexpr double kEdgeMarginPx = 8.0;
 // sticks to the left and top margins.
 QPointF clampOrbToWorkArea(const QPointF& orbTopLeft, const QSizeF& orbSize, const QRectF& area);
 
-// Places the orb inside the work area nearest its centre, the panel beside it (towards the
-// middle of the area, top or bottom edge level with the orb's), and a window that holds both
-// with `padding` around them, kept inside the area.
+// Which way the panel opens from the orb: to its left or its right, and upwards (bottom edges
+// level) or downwards (top edges level).
+struct PanelDirection {
+    bool toLeft = false;
+    bool upward = false;
+
+    bool operator==(const PanelDirection&) const = default;
+};
+
+// The way a panel of this size opens from this orb in the work area nearest the orb's centre:
+// towards the middle of the area, flipped to the other side only when it would leave the margin.
+PanelDirection choosePanelDirection(const std::vector<WorkArea>& areas, const QPointF& orbTopLeft,
+                                    const QSizeF& orbSize, const QSizeF& panelSize, double gap);
+
+// Places the orb inside the work area nearest its centre, the panel beside it (in `direction`,
+// or the one choosePanelDirection gives), held inside the area's margins, and a window that holds
+// both with `padding` around them, kept inside the area.
+//
+// A smaller panel opened in the direction chosen for a larger one lies within the larger one's
+// rectangle, so within its window: the shell lays every panel out in the direction of the
+// largest one.
 OverlayLayout layoutFloatingOverlay(const std::vector<WorkArea>& areas, const QPointF& orbTopLeft,
                                     const QSizeF& orbSize, const QSizeF& panelSize, double gap,
-                                    double padding);
+                                    double padding, std::optional<PanelDirection> direction = std::nullopt);
 
 // The window, orb and work area of `reserved`, with the panel painted at the screen position
 // that `actual` chose: the window keeps one size while panels of different sizes come and go.

@@ -743,6 +743,10 @@ QCoro::Task<> FloatingShellController::toggleExpanded() {
     } else {
         _publish({.mode = FloatingUiMode::expanded});
     }
+    // The panel goes where the layout puts it for the open mode: the last pass laid the window
+    // out for the collapsed orb, which places no panel of this size.
+    auto layout = applyLayout();
+    co_await std::move(layout);
 }
 
 void FloatingShellController::openContextTool(const QString& id) {
@@ -949,10 +953,15 @@ OverlayLayout FloatingShellController::_composeLayout(std::optional<QSizeF> cust
     const FloatingMetrics metrics = FloatingMetrics::scaled(scale, preset, workAreaSize, custom);
     const QSizeF reservedPanel = reservedMetrics.reservedPanelSize();
     const QPointF orb = state().orbScreen();
+    // Every panel opens the way the reserved one does: a panel left to choose for itself could
+    // open downwards beside a window sized for a reserved panel opening upwards, and be cut off.
+    const PanelDirection direction =
+        choosePanelDirection(areas, orb, reservedMetrics.orb, reservedPanel, reservedMetrics.gap);
     const OverlayLayout reserved = layoutFloatingOverlay(areas, orb, reservedMetrics.orb, reservedPanel,
-                                                         reservedMetrics.gap, reservedMetrics.padding);
+                                                         reservedMetrics.gap, reservedMetrics.padding, direction);
     const QSizeF panel = metrics.panelSizeFor(state().mode(), state().selectedCategory()).value_or(reservedPanel);
-    const OverlayLayout painted = layoutFloatingOverlay(areas, orb, metrics.orb, panel, metrics.gap, metrics.padding);
+    const OverlayLayout painted =
+        layoutFloatingOverlay(areas, orb, metrics.orb, panel, metrics.gap, metrics.padding, direction);
     return pinPaintedPanel(painted, reserved);
 }
 

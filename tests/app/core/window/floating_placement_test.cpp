@@ -96,6 +96,48 @@ TEST(LayoutFloatingOverlay, AnEmptyPanelStillCountsInTheWindow) {
     expectPoint(layout.panelOffset, {84, 18}, "panelOffset");
 }
 
+// The shell sizes the window for the largest panel and opens every panel the way that one
+// opens: anywhere on the screen, on or past its edges and corners, a smaller panel then lies
+// within the largest one's rectangle, so within the window.
+TEST(LayoutFloatingOverlay, ASmallerPanelOpenedTheWayOfTheLargestLiesWithinIt) {
+    const QSizeF orb(56, 56);
+    const QSizeF largest(960, 885);
+    const std::vector<WorkArea> areas{kScreen};
+    for (const QSizeF smaller : {QSizeF(520, 720), QSizeF(560, 760), QSizeF(320, 400), largest}) {
+        for (double x = -100; x <= 2000; x += 37) {
+            for (double y = -100; y <= 1100; y += 29) {
+                const QPointF at(x, y);
+                const PanelDirection way = choosePanelDirection(areas, at, orb, largest, 10);
+                const OverlayLayout reserved = layoutFloatingOverlay(areas, at, orb, largest, 10, 18, way);
+                const OverlayLayout actual = layoutFloatingOverlay(areas, at, orb, smaller, 10, 18, way);
+                const QRectF reservedPanel(reserved.windowOrigin + reserved.panelOffset, largest);
+                const QRectF actualPanel(actual.windowOrigin + actual.panelOffset, smaller);
+                const QRectF window(reserved.windowOrigin, reserved.windowSize);
+                ASSERT_TRUE(reservedPanel.contains(actualPanel))
+                    << smaller.width() << "x" << smaller.height() << " at " << x << "," << y;
+                ASSERT_TRUE(window.contains(actualPanel)) << x << "," << y;
+                // The largest panel may have to cover the orb on this screen; the others keep clear.
+                if (smaller != largest) {
+                    ASSERT_FALSE(actualPanel.intersects(QRectF(actual.orbScreen(), orb))) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(ChoosePanelDirection, IsTheChoiceTheLayoutMakesByItself) {
+    const QSizeF orb(56, 56);
+    for (const QPointF at : {QPointF(1800, 500), QPointF(80, 160), QPointF(80, 900), QPointF(900, 100), QPointF(1000, 100)}) {
+        for (const QSizeF panel : {QSizeF(360, 560), QSizeF(1000, 400), QSizeF(320, 1100)}) {
+            const OverlayLayout own = layoutFloatingOverlay({kScreen}, at, orb, panel, 10, 18);
+            const OverlayLayout told = layoutFloatingOverlay(
+                {kScreen}, at, orb, panel, 10, 18, choosePanelDirection({kScreen}, at, orb, panel, 10));
+            expectPoint(told.windowOrigin, own.windowOrigin, "windowOrigin");
+            expectPoint(told.panelOffset, own.panelOffset, "panelOffset");
+        }
+    }
+}
+
 TEST(ClampOrbToWorkArea, KeepsTheMarginAndSticksTopLeftWhenTooLarge) {
     const QRectF area = ltrb(-1280, -200, 0, 824);
     expectPoint(clampOrbToWorkArea({-2000, -500}, {56, 56}, area), {-1272, -192}, "past top-left");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,10 +16,12 @@ namespace {
 #ifndef QUILLON_HOST_EXECUTABLE
 #define QUILLON_HOST_EXECUTABLE ""
 #endif
+#ifndef QUILLON_RESOURCE_SCRIPT
+#define QUILLON_RESOURCE_SCRIPT ""
+#endif
 
-// The build gives a Unix path; Wine maps Z: to the root of the file system.
-std::wstring ExecutablePath() {
-    std::string path = QUILLON_HOST_EXECUTABLE;
+// The build gives Unix paths; Wine maps Z: to the root of the file system.
+std::wstring WindowsPath(const std::string& path) {
     std::wstring wide(path.begin(), path.end());
     if (!wide.empty() && wide.front() == L'/') {
         wide = L"Z:" + wide;
@@ -29,6 +33,8 @@ std::wstring ExecutablePath() {
     }
     return wide;
 }
+
+std::wstring ExecutablePath() { return WindowsPath(QUILLON_HOST_EXECUTABLE); }
 
 struct Found {
     DWORD processId;
@@ -143,6 +149,19 @@ TEST_F(HostExecutable, CarriesTheVersionBlock) {
     EXPECT_EQ(VersionString(block, L"OriginalFilename"), L"QuillonAI.exe");
     EXPECT_EQ(VersionString(block, L"CompanyName"), L"Quillon AI");
     EXPECT_EQ(VersionString(block, L"LegalCopyright"), L"\u00a9 2026 Quillon AI");
+}
+
+// The texts above come out exactly only if no code page decides them: a UTF-8 script that the
+// resource compiler reads in another code page drops or mangles every character past ASCII.
+TEST(HostResourceScript, IsPlainAsciiSoEveryTextOfTheVersionBlockIsCodePageFree) {
+    std::ifstream script(std::filesystem::path(WindowsPath(QUILLON_RESOURCE_SCRIPT)), std::ios::binary);
+    ASSERT_TRUE(script.is_open()) << QUILLON_RESOURCE_SCRIPT;
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) {
+        for (const char c : line) {
+            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "line " << number << ": " << line;
+        }
+    }
 }
 
 #pragma pack(push, 2)

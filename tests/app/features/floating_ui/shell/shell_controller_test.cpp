@@ -4,6 +4,8 @@
 #include "tests/app/features/floating_ui/shell/shell_fixture.h"
 
 #include "app/core/kit/json.h"
+#include "app/core/window/floating_placement.h"
+#include "app/features/floating_ui/models/floating_metrics.h"
 
 #include <algorithm>
 #include <functional>
@@ -170,6 +172,82 @@ TEST_F(ShellTest, ATapOnAHiddenWindowShowsItFirst) {
     EXPECT_EQ(sessionView(shell().state()), "expanded idle");
     EXPECT_EQ(host->showCount(), 2);
 }
+
+// A tap on the collapsed orb lays the window out for the open panel: without that pass the
+// panel would sit where the collapsed layout reserved room for the largest one, away from the orb.
+TEST_F(ShellTest, ATapOpensThePanelBesideTheOrb) {
+    start();
+    const std::size_t movesBefore = host->moves().size();
+    settle(shell().toggleExpanded());
+    ASSERT_EQ(shell().state().mode(), FloatingUiMode::expanded);
+    EXPECT_EQ(host->moves().size(), movesBefore + 1) << "one layout pass";
+    const OverlayLayout& layout = *shell().state().layout();
+    const QSizeF panel = *FloatingMetrics::scaled(1.0).panelSizeFor(FloatingUiMode::expanded, std::nullopt);
+    // The orb starts at the right edge: the panel opens to its left, one gap away.
+    EXPECT_DOUBLE_EQ(layout.orbOffset.x() - (layout.panelOffset.x() + panel.width()), FloatingMetrics::scaled(1.0).gap);
+}
+
+// Wherever the orb is, the open panel lies wholly inside the window (so its resize grip is on
+// screen) and inside the work area's margins, and beside the orb rather than over it.
+struct PanelPlacementCase {
+    const char* name;
+    QPointF storedOrb;  // before the layout keeps it inside the work area
+    std::optional<QSizeF> customPanel;
+};
+
+void PrintTo(const PanelPlacementCase& c, std::ostream* out) { *out << c.name; }
+
+class ShellPanelPlacementTest : public ShellTest, public ::testing::WithParamInterface<PanelPlacementCase> {};
+
+TEST_P(ShellPanelPlacementTest, TheOpenPanelLiesInsideTheWindowAndTheWorkArea) {
+    const PanelPlacementCase& c = GetParam();
+    std::string prefs = R"({"qx_orbX":)" + number(c.storedOrb.x()) + R"(,"qx_orbY":)" + number(c.storedOrb.y());
+    if (c.customPanel) {
+        prefs += R"(,"qx_panelWidth":)" + number(c.customPanel->width()) + R"(,"qx_panelHeight":)" +
+                 number(c.customPanel->height());
+    }
+    storePreferences(prefs + "}");
+    start();
+    settle(shell().toggleExpanded());
+    ASSERT_EQ(shell().state().mode(), FloatingUiMode::expanded);
+    const OverlayLayout& layout = *shell().state().layout();
+    const UiPreferences p = preferences().state();
+    const FloatingMetrics metrics = FloatingMetrics::scaled(p.uiScale, p.panelSize, layout.workAreaSize, p.customPanelSize());
+    const QSizeF panelSize = *metrics.panelSizeFor(FloatingUiMode::expanded, std::nullopt);
+    if (c.customPanel) {
+        ASSERT_EQ(panelSize, *c.customPanel) << "the saved size is the panel's";
+    }
+
+    const QRectF window(layout.windowOrigin, layout.windowSize);
+    const QRectF panel(layout.windowOrigin + layout.panelOffset, panelSize);
+    const QRectF orb(layout.orbScreen(), metrics.orb);
+    const QRectF inside = QRectF(QPointF(0, 0), layout.workAreaSize).adjusted(kEdgeMarginPx, kEdgeMarginPx,
+                                                                             -kEdgeMarginPx, -kEdgeMarginPx);
+    const auto box = [](const QRectF& r) {
+        return "(" + number(r.left()) + "," + number(r.top()) + " " + number(r.width()) + "x" + number(r.height()) + ")";
+    };
+    EXPECT_TRUE(window.contains(panel)) << "panel " << box(panel) << " window " << box(window);
+    EXPECT_TRUE(inside.contains(panel)) << "panel " << box(panel);
+    EXPECT_TRUE(window.contains(orb)) << "orb " << box(orb) << " window " << box(window);
+    EXPECT_FALSE(panel.intersects(orb)) << "panel " << box(panel) << " orb " << box(orb);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgesAndCorners, ShellPanelPlacementTest,
+    ::testing::ValuesIn(std::vector<PanelPlacementCase>{
+        {"HighOnTheRightEdge", {1856, 300}, std::nullopt},
+        {"HighOnTheRightEdgeWithASavedSize", {1856, 300}, QSizeF(560, 760)},
+        {"TopLeftCorner", {-40, -40}, std::nullopt},
+        {"TopRightCorner", {5000, -40}, QSizeF(560, 760)},
+        {"BottomLeftCorner", {-40, 5000}, QSizeF(560, 760)},
+        {"BottomRightCorner", {5000, 5000}, std::nullopt},
+        {"LeftEdgeMiddle", {-40, 512}, std::nullopt},
+        {"TopEdgeMiddle", {932, -40}, QSizeF(560, 760)},
+        {"BottomEdgeMiddle", {932, 5000}, std::nullopt},
+        {"JustAboveTheMiddle", {1400, 500}, QSizeF(560, 760)},
+        {"JustBelowTheMiddle", {1400, 560}, QSizeF(560, 760)},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Context tools and categories ---
 
