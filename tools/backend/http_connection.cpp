@@ -30,8 +30,12 @@ bool headerHasToken(const QByteArray& value, const QByteArray& token) {
 }
 }  // namespace
 
-HttpConnection::HttpConnection(QTcpSocket* socket, ExchangeHandler& handler, QObject* parent)
-    : QObject(parent), _socket(socket), _handler(handler) {
+HttpConnection::HttpConnection(QTcpSocket* socket, ExchangeHandler& handler, QObject* parent,
+                               ConnectionLimits limits)
+    : QObject(parent), _socket(socket), _handler(handler), _limits(limits) {
+    _waitTimer.setSingleShot(true);
+    connect(&_waitTimer, &QTimer::timeout, this, &HttpConnection::onWaitLimit);
+    _waitTimer.start(_limits.idle);
     _socket->setParent(this);
     _stepTimer.setSingleShot(true);
     // Scripted delays are promises to tests ("no sooner than 200 ms"); coarse timers fire early.
@@ -64,13 +68,55 @@ void HttpConnection::closeNow() {
 void HttpConnection::onReadyRead() {
     while (_socket && (_phase == Phase::head || _phase == Phase::body)) {
         if (_phase == Phase::head) {
-            if (!readHead()) return;
+            if (!readHead()) {
+                armWaitLimit();
+                return;
+            }
         } else {
             const bool done = _chunkedBody ? readChunkedBody() : readFixedBody();
             if (_phase != Phase::body) return;  // refused as malformed
-            if (!done) return;
+            if (!done) {
+                armWaitLimit();
+                return;
+            }
             dispatch();
         }
+    }
+}
+
+void HttpConnection::armWaitLimit() {
+    if (!_socket) return;
+    if (_phase == Phase::head) {
+        // Stray line ends between requests were read off already: any byte left starts a head.
+        if (_socket->bytesAvailable() == 0) {
+            _headStarted = false;
+            if (!_waitTimer.isActive()) _waitTimer.start(_limits.idle);
+        } else if (!_headStarted) {
+            _headStarted = true;
+            _waitTimer.start(_limits.head);
+        }
+        _bodyReadSoFar = -1;
+    } else if (_phase == Phase::body) {
+        const qint64 read = _request.body.size();
+        if (read != _bodyReadSoFar) {
+            _bodyReadSoFar = read;
+            _waitTimer.start(_limits.body);
+        }
+    } else {
+        _waitTimer.stop();
+    }
+}
+
+void HttpConnection::onWaitLimit() {
+    if (!_socket) return;
+    if (_phase == Phase::head && !_headStarted) {
+        // Idle: nothing is owed to anyone, so the connection just ends.
+        _phase = Phase::closed;
+        _socket->disconnectFromHost();
+        return;
+    }
+    if (_phase == Phase::head || _phase == Phase::body) {
+        answerMalformed(408, "request_timeout", "The request did not arrive in time.");
     }
 }
 
@@ -248,6 +294,7 @@ bool HttpConnection::readChunkedBody() {
 
 void HttpConnection::dispatch() {
     _phase = Phase::responding;
+    _waitTimer.stop();
     Reply reply = _handler.handle(_request);
     startReply(std::move(reply));
 }
@@ -257,6 +304,7 @@ void HttpConnection::answerMalformed(int status, const char* code, const char* m
     // is unread goes first: closing with unread input sends a reset that can eat the reply.
     _socket->readAll();
     _phase = Phase::responding;
+    _waitTimer.stop();
     Reply reply;
     reply.response = Response::error(status, code, message);
     reply.delivery.closeAfter = true;
@@ -409,6 +457,8 @@ void HttpConnection::finishBody() {
     }
     _phase = Phase::head;
     _request = Request();
+    _headStarted = false;
+    _waitTimer.start(_limits.idle);
     // A pipelined request may already be waiting in the buffer without a new readyRead.
     if (_socket->bytesAvailable() > 0) QTimer::singleShot(0, this, &HttpConnection::onReadyRead);
 }

@@ -20,11 +20,23 @@
 
 namespace quillon::backend {
 
+// How long a connection may keep the backend waiting. A client that opens a connection and
+// sends nothing, or half a request, would otherwise hold it for ever.
+struct ConnectionLimits {
+    // From the first byte of a request head to its end: the whole head, however it trickles in.
+    std::chrono::milliseconds head{10'000};
+    // Without a byte of a body that is still owed (an upload that makes progress goes on).
+    std::chrono::milliseconds body{30'000};
+    // With no request under way, between keep-alive requests or after the connection opened.
+    std::chrono::milliseconds idle{60'000};
+};
+
 class HttpConnection : public QObject {
     Q_OBJECT
 
 public:
-    HttpConnection(QTcpSocket* socket, ExchangeHandler& handler, QObject* parent);
+    HttpConnection(QTcpSocket* socket, ExchangeHandler& handler, QObject* parent,
+                   ConnectionLimits limits = {});
     ~HttpConnection() override;
 
     // Drops the connection without telling the handler (the backend is stopping).
@@ -37,6 +49,9 @@ private:
 
     void onReadyRead();
     void onDisconnected();
+    // Arms the wait timer for the phase the connection reads in now.
+    void armWaitLimit();
+    void onWaitLimit();
 
     bool readHead();
     bool parseHead(const QByteArray& head);
@@ -64,6 +79,11 @@ private:
     Phase _phase = Phase::head;
     QTimer _stepTimer;
     Step _nextStep = Step::none;
+    ConnectionLimits _limits;
+    QTimer _waitTimer;
+    // The head limit runs once from the first byte; later bytes do not restart it.
+    bool _headStarted = false;
+    qint64 _bodyReadSoFar = -1;
 
     // The request being read.
     Request _request;

@@ -27,7 +27,7 @@ void HttpServer::close() {
 
 void HttpServer::onNewConnection() {
     while (QTcpSocket* socket = _server.nextPendingConnection()) {
-        new HttpConnection(socket, _handler, this);
+        new HttpConnection(socket, _handler, this, _limits);
     }
 }
 

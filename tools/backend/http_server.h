@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tools/backend/exchange_handler.h"
+#include "tools/backend/http_connection.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -26,12 +27,15 @@ public:
     quint16 port() const { return _server.serverPort(); }
     QHostAddress address() const { return _server.serverAddress(); }
     QString errorString() const { return _server.errorString(); }
+    // For connections accepted from now on.
+    void setConnectionLimits(ConnectionLimits limits) { _limits = limits; }
 
 private:
     void onNewConnection();
 
     ExchangeHandler& _handler;
     QTcpServer _server;
+    ConnectionLimits _limits;
 };
 
 }  // namespace quillon::backend

@@ -16,6 +16,14 @@ namespace quillon::backend {
 using Json = nlohmann::ordered_json;
 
 QByteArray toJsonBytes(const Json& value);
+
+// Scripts and settings nest a few levels; copying or dumping a value recurses once a level, so
+// a body nested deeper than this is refused before it is parsed.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Whether the arrays and objects of JSON text nest at most `maxDepth` deep (brackets inside
+// strings do not count). A scan of the bytes, without parsing or recursion.
+bool jsonDepthWithin(const QByteArray& text, int maxDepth = kMaxJsonDepth);
 inline std::string toStd(const QString& text) { return text.toStdString(); }
 inline QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 

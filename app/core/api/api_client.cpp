@@ -22,8 +22,6 @@ namespace quillon {
 
 namespace {
 
-constexpr const char* kUnexpectedPayload = "Backend returned an unexpected payload.";
-
 // Aborts a reply that is still running and frees it, whichever way the caller leaves: a passed
 // limit, an exception, a dropped stream. A reply whose manager was destroyed is already gone.
 class ReplyGuard {
@@ -185,11 +183,23 @@ QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation canc
 
     const int status = statusOf(*reply);
     if (status >= 400) {
-        ReplyWait endWait(reply, &ReplyWait::finished, std::nullopt);
-        const auto end = co_await endWait;
-        if (cancel.isCancelled()) co_return;
-        if (end == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
-        const QByteArray body = reply->readAll();
+        // Read as it arrives (the read buffer is bounded, so waiting for the end alone would
+        // stall on a long body) and only up to a bound: past it the reply is aborted and the
+        // status alone speaks.
+        QByteArray body;
+        for (;;) {
+            if (reply->isReadable()) body += reply->read(ApiClient::kMaxStreamErrorBodyBytes + 1 - body.size());
+            if (body.size() > ApiClient::kMaxStreamErrorBodyBytes) {
+                reply->abort();
+                body.clear();
+                break;
+            }
+            if (reply->isFinished() && reply->bytesAvailable() == 0) break;
+            ReplyWait moreWait(reply, &ReplyWait::readable, std::nullopt);
+            const auto more = co_await moreWait;
+            if (cancel.isCancelled()) co_return;
+            if (more == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
+        }
         throw apiExceptionFromBody(status, QString::fromUtf8(body).toStdString());
     }
 
@@ -212,6 +222,9 @@ QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation canc
                 }
             } catch (...) {
                 failure = std::current_exception();
+                // Nothing more is read from a stream that failed: the backend must not go on
+                // sending while the events before the failure are delivered.
+                if (!reply->isFinished()) reply->abort();
             }
             for (Json& event : events) ready.push_back(std::move(event));
         }
@@ -294,15 +307,15 @@ QCoro::Task<ApiClient::Reply> ApiClient::_send(Request request, std::chrono::mil
 
 Json ApiClient::_decodeMap(const Reply& reply) {
     const auto text = decodeReplyText(reply.body, reply.contentType);
-    if (!text) throw JsonFormatError("reply body is not valid in its charset");
+    if (!text) throw JsonFormatError(kUnreadableReplyMessage);
     Json value = parseReplyJson(text->toUtf8().toStdString());
-    if (!value.is_object()) throw ApiException(kUnexpectedPayload);
+    if (!value.is_object()) throw ApiException(kUnexpectedPayloadMessage);
     return value;
 }
 
 std::optional<Json> ApiClient::_decodeOptional(const Reply& reply) {
     const auto text = decodeReplyText(reply.body, reply.contentType);
-    if (!text) throw JsonFormatError("reply body is not valid in its charset");
+    if (!text) throw JsonFormatError(kUnreadableReplyMessage);
     if (text->isEmpty()) return std::nullopt;
     return parseReplyJson(text->toUtf8().toStdString());
 }
@@ -660,10 +673,11 @@ ApiClient::Headers accessCodeHeader(const char* name, const std::optional<std::s
 }  // namespace
 
 QCoro::Task<std::optional<Json>> ApiClient::personalApi(std::string path, std::string method,
-                                                        std::optional<Json> body) {
+                                                        std::optional<Json> body,
+                                                        std::chrono::milliseconds limit) {
     auto value = co_await _resource(HeaderSet::client, {}, method, kPost | kPut | kDelete,
-                                    std::move(path), std::move(body), kDefaultTimeout);
-    if (value && !value->is_object()) throw ApiException(kUnexpectedPayload);
+                                    std::move(path), std::move(body), limit);
+    if (value && !value->is_object()) throw ApiException(kUnexpectedPayloadMessage);
     co_return value;
 }
 

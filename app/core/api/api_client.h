@@ -56,6 +56,8 @@ public:
     static constexpr std::chrono::milliseconds kCombineHeadTimeout{120'000};
     // The stream reply's read buffer: reading pauses while the reader does not ask for events.
     static constexpr qint64 kStreamReadBufferBytes = 64 * 1024;
+    // The most of a refused stream's body read for its error; a longer one is not read on.
+    static constexpr qint64 kMaxStreamErrorBodyBytes = 1024 * 1024;
 
     static constexpr const char* kClientVersion = "0.1.0";
     static constexpr const char* kProduct = "quillon";
@@ -129,7 +131,8 @@ public:
 
     QCoro::Task<AnalysisResult> postAnalysis(std::string path, Json body) override;
     QCoro::Task<std::optional<Json>> personalApi(std::string path, std::string method = "GET",
-                                                 std::optional<Json> body = {}) override;
+                                                 std::optional<Json> body = {},
+                                                 std::chrono::milliseconds limit = kDefaultTimeout) override;
     QCoro::Task<std::optional<Json>> meetingsApi(std::string path, std::string method = "GET",
                                                  std::optional<Json> body = {}) override;
     QCoro::Task<std::optional<Json>> literatureApi(std::string path, std::string method,

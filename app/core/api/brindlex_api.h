@@ -33,6 +33,7 @@
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,9 +108,10 @@ public:
     // The generic operations return the decoded reply, or nothing for an empty body. `method`
     // is compared exactly with the names each supports; anything else means GET. An absent body
     // is sent as {} where the method carries one.
-    virtual QCoro::Task<std::optional<Json>> personalApi(std::string path,
-                                                         std::string method = "GET",
-                                                         std::optional<Json> body = {}) = 0;
+    // Personal apps wait `limit` for the reply (8 s unless the caller gives a tool run's limit).
+    virtual QCoro::Task<std::optional<Json>> personalApi(
+        std::string path, std::string method = "GET", std::optional<Json> body = {},
+        std::chrono::milliseconds limit = std::chrono::milliseconds(8'000)) = 0;
     virtual QCoro::Task<std::optional<Json>> meetingsApi(std::string path,
                                                          std::string method = "GET",
                                                          std::optional<Json> body = {}) = 0;

@@ -50,8 +50,8 @@ QByteArray contentTypeCharset(const QByteArray& contentType) {
 Json parseReplyJson(std::string_view text) {
     try {
         return parseJson(text);
-    } catch (const Json::exception& e) {
-        throw JsonFormatError(e.what());
+    } catch (const std::exception&) {
+        throw JsonFormatError(kUnexpectedPayloadMessage);
     }
 }
 

@@ -17,6 +17,11 @@
 
 namespace quillon {
 
+// What a user reads when a reply could not be used. The parser's own text (offsets, the bytes it
+// last read) says nothing to them and never reaches a view.
+inline constexpr const char* kUnexpectedPayloadMessage = "Backend returned an unexpected payload.";
+inline constexpr const char* kUnreadableReplyMessage = "The backend's reply could not be read.";
+
 // The charset parameter of a Content-Type value, lower case, without quotes; empty when none.
 QByteArray contentTypeCharset(const QByteArray& contentType);
 
@@ -25,8 +30,8 @@ std::optional<QString> decodeReplyText(const QByteArray& body, const QByteArray&
 // Lossy decoding for error bodies: bad bytes become U+FFFD.
 QString decodeReplyTextLossy(const QByteArray& body, const QByteArray& contentType);
 
-// parseJson, with every way the text can fail to be JSON a JsonFormatError: a number too large
-// for a double ("1e999") is one too, where the parser itself reports it as a range error.
+// parseJson, with every way the text can fail to be JSON (a number too large for a double,
+// "1e999", included) a JsonFormatError whose message is kUnexpectedPayloadMessage.
 Json parseReplyJson(std::string_view text);
 
 }  // namespace quillon

@@ -1,20 +1,21 @@
 #include "app/core/api/sse_line_parser.h"
 
+#include "app/core/api/reply_text.h"
 #include "app/core/kit/json.h"
+
+#include <algorithm>
 
 namespace quillon {
 
 namespace {
 
-[[noreturn]] void notUtf8(std::uint64_t offset) {
-    throw JsonFormatError("event stream is not valid UTF-8 at byte " + std::to_string(offset));
-}
+[[noreturn]] void unreadable() { throw JsonFormatError(kUnreadableReplyMessage); }
 
 }  // namespace
 
 void SseLineParser::checkUtf8(unsigned char b) {
     if (_owed > 0) {
-        if (b < _low || b > _high) notUtf8(_offset);
+        if (b < _low || b > _high) unreadable();
         --_owed;
         _low = 0x80;
         _high = 0xBF;
@@ -40,11 +41,12 @@ void SseLineParser::checkUtf8(unsigned char b) {
         _owed = 3;
         _high = 0x8F;
     } else {
-        notUtf8(_offset);
+        unreadable();
     }
 }
 
 void SseLineParser::feed(std::string_view bytes, std::vector<std::string>& lines) {
+    if (bytes.size() > kMaxStreamBytes - std::min(_offset, kMaxStreamBytes)) unreadable();
     for (const char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
         checkUtf8(b);
@@ -62,6 +64,7 @@ void SseLineParser::feed(std::string_view bytes, std::vector<std::string>& lines
             _afterCr = true;
         } else {
             _afterCr = false;
+            if (_line.size() >= kMaxLineBytes) unreadable();
             _line.push_back(ch);
         }
     }
@@ -70,7 +73,7 @@ void SseLineParser::feed(std::string_view bytes, std::vector<std::string>& lines
 void SseLineParser::finish(std::vector<std::string>& lines) {
     if (_finished) return;
     _finished = true;
-    if (_owed > 0) notUtf8(_offset);
+    if (_owed > 0) unreadable();
     if (!_line.empty()) {
         lines.push_back(std::move(_line));
         _line.clear();

@@ -6,6 +6,11 @@
 // JsonFormatError, as does a sequence the body ends in the middle of. Line ends are ASCII and
 // never occur inside a multi-byte sequence, so splitting before decoding is safe.
 //
+// Both what is held and what is read are bounded: a line longer than kMaxLineBytes, or a body
+// longer than kMaxStreamBytes, throws JsonFormatError as soon as the bound is passed, so a
+// backend that never sends a line end cannot make the client hold its whole body. The messages
+// are the user's words; the byte offsets stay out of them.
+//
 // Owned by the one stream reader that feeds it; pure (no event loop); any thread, one at a time.
 #pragma once
 
@@ -18,6 +23,12 @@ namespace quillon {
 
 class SseLineParser {
 public:
+    // Far above any event the backend sends (a whole result is one line of a few kilobytes).
+    static constexpr std::size_t kMaxLineBytes = 1024 * 1024;
+    // The longest tool-run body read; a run's text with its deltas and its result stays far
+    // below it.
+    static constexpr std::uint64_t kMaxStreamBytes = 8ull * 1024 * 1024;
+
     // Appends the lines that `bytes` completes to `lines` (without their line ends).
     void feed(std::string_view bytes, std::vector<std::string>& lines);
     // The body has ended: appends the last line when it had no line end.

@@ -1,5 +1,8 @@
 #include "app/features/preferences/preference_store.h"
 
+#include "app/core/identity/install_key_store.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +22,8 @@ struct PreferenceStore::Shared {
     int readCount = 0;
     // Keys changed before the file was read: the file's values for them are stale.
     std::set<std::string> changedBeforeLoad;
+    // An unreadable file that could not be moved aside is never written over.
+    bool writesRefused = false;
 };
 
 namespace {
@@ -45,24 +50,126 @@ std::shared_ptr<PreferenceStore::Shared> sharedCopyFor(const QString& filePath) 
     return created;
 }
 
-Json readFile(const QString& path) {
+// The members of a top-level object that were whole before the text broke off (a truncated file)
+// or, for text that is not an object at all, none. Bytes that are not UTF-8 (a file saved as
+// Latin-1 by hand) have been replaced before, so one such byte costs at most its own character.
+Json salvagedMembers(const QByteArray& text) {
+    Json members = Json::object();
+    bool topIsObject = false;
+    std::string key;
+    const Json::parser_callback_t keepWholeMembers = [&](int depth, Json::parse_event_t event,
+                                                         Json& parsed) {
+        if (depth == 0 && event == Json::parse_event_t::object_start) topIsObject = true;
+        if (topIsObject && depth == 1) {
+            if (event == Json::parse_event_t::key) {
+                key = parsed.get<std::string>();
+            } else if (event == Json::parse_event_t::value ||
+                       event == Json::parse_event_t::object_end ||
+                       event == Json::parse_event_t::array_end) {
+                members[key] = parsed;
+            }
+        }
+        return true;
+    };
+    try {
+        const Json whole = Json::parse(text.constBegin(), text.constEnd(), keepWholeMembers);
+        if (whole.is_object()) return whole;
+    } catch (const std::exception&) {
+        // Whatever was whole before the failure has been kept.
+    }
+    return members;
+}
+
+// The install key of a file whose JSON cannot be read, found by its text alone: the one value
+// that cannot be made again without the backend seeing a new installation. The file is read in
+// pieces, so its size costs time but never memory.
+std::optional<std::string> scannedInstallKey(QFile& file) {
+    static const QByteArray kMarker = QByteArray("\"") + InstallKeyStore::kPreferenceKey + "\"";
+    constexpr qint64 kPieceBytes = 256 * 1024;
+    // Enough of the previous piece to hold a marker and a key cut by the piece boundary.
+    constexpr qsizetype kOverlapBytes = 256;
+    std::optional<std::string> found;
+    QByteArray window;
+    file.seek(0);
+    while (!file.atEnd()) {
+        window += file.read(kPieceBytes);
+        for (qsizetype at = window.indexOf(kMarker); at >= 0; at = window.indexOf(kMarker, at + 1)) {
+            qsizetype i = at + kMarker.size();
+            while (i < window.size() && (window[i] == ' ' || window[i] == '\t' || window[i] == '\r' ||
+                                         window[i] == '\n' || window[i] == ':')) {
+                ++i;
+            }
+            if (i >= window.size() || window[i] != '"') continue;
+            const qsizetype end = window.indexOf('"', i + 1);
+            if (end < 0) continue;
+            const std::string candidate = window.mid(i + 1, end - i - 1).toStdString();
+            // The last one wins, as it would for a parser reading the same text.
+            if (InstallKeyStore::isInstallKey(candidate)) found = candidate;
+        }
+        if (window.size() > kOverlapBytes) window = window.right(kOverlapBytes);
+    }
+    return found;
+}
+
+// A new name for a file that cannot be read, beside it: "preferences.unreadable-<time>.json",
+// with "-2", "-3"… added when that name is taken, so an earlier copy is never overwritten.
+bool moveAside(const QString& path) {
+    const QFileInfo info(path);
+    const QString stem = info.completeBaseName() + QStringLiteral(".unreadable-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const QString name = stem + (attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt)) + suffix;
+        const QString target = info.dir().filePath(name);
+        // QFile::rename never replaces an existing file.
+        if (!QFileInfo::exists(target) && QFile::rename(path, target)) return true;
+    }
+    return false;
+}
+
+struct FileRead {
+    Json values = Json::object();
+    // The file exists but could not be moved aside: writing over it would lose it.
+    bool keepOff = false;
+};
+
+FileRead readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return Json::object();
+        return {};
     }
-    try {
-        Json parsed = parseJson(file.readAll());
-        return parsed.is_object() ? parsed : Json::object();
-    } catch (const std::exception&) {
-        return Json::object();
+    const qint64 size = file.size();
+    if (size <= PreferenceStore::kMaxFileBytes) {
+        const QByteArray text = file.readAll();
+        try {
+            Json parsed = parseJson(text);
+            if (parsed.is_object()) return {std::move(parsed), false};
+        } catch (const std::exception&) {
+        }
     }
+    // Unreadable: keep what can still be read, then move the file aside before anything new is
+    // written over it. An oversized file is parsed no further than the bound.
+    file.seek(0);
+    const QByteArray head = file.read(PreferenceStore::kMaxFileBytes);
+    FileRead result{salvagedMembers(QString::fromUtf8(head).toUtf8()), false};
+    const std::string installKey = InstallKeyStore::kPreferenceKey;
+    const auto stored = result.values.find(installKey);
+    if (stored == result.values.end() || !stored->is_string() ||
+        !InstallKeyStore::isInstallKey(stored->get<std::string>())) {
+        if (auto key = scannedInstallKey(file)) result.values[installKey] = *key;
+    }
+    file.close();
+    result.keepOff = !moveAside(path);
+    return result;
 }
 
 void loadNow(PreferenceStore::Shared& shared) {
     if (shared.loaded) {
         return;
     }
-    Json fromFile = readFile(shared.path);
+    FileRead read = readFile(shared.path);
+    Json fromFile = std::move(read.values);
+    shared.writesRefused = read.keepOff;
     ++shared.readCount;
     for (const auto& key : shared.changedBeforeLoad) {
         if (auto it = shared.values.find(key); it != shared.values.end()) {
@@ -220,6 +327,7 @@ QCoro::Task<bool> PreferenceStore::_put(std::string key, std::optional<Json> val
         shared->changedBeforeLoad.insert(key);
     }
     loadNow(*shared);
+    if (shared->writesRefused) co_return false;
     co_return writeFile(shared->path, shared->values);
 }
 

@@ -6,7 +6,13 @@
 // other's keys with a stale snapshot). Thread: UI thread only.
 //
 // The file is small, so it is read once, in one step, by the first `ready()`; every later caller
-// finds it loaded. Each setter changes the in-memory copy at once (readers see it immediately,
+// finds it loaded. A file that exists but cannot be read (not JSON, not UTF-8, not an object, or
+// larger than kMaxFileBytes) is never written over: the members that can still be read are kept
+// (a broken-off object keeps its whole members; bytes that are not UTF-8 become U+FFFD; a larger
+// file is read up to the bound), its install key is searched for by text when the members did
+// not hold it, and the file is renamed beside itself to
+// "<name>.unreadable-<yyyyMMdd-HHmmss>[-n].<suffix>" before the first write. When it cannot be
+// renamed, every write fails instead. Each setter changes the in-memory copy at once (readers see it immediately,
 // even before the load) and then writes the whole file through QSaveFile, so a crash mid-write
 // leaves the previous file whole. Values set before the load are laid over what the file held.
 // Values keep their JSON type: integers stay integers, reals stay reals.
@@ -27,14 +33,18 @@ namespace quillon {
 
 class PreferenceStore {
 public:
+    // A preference file is a few hundred bytes; anything past this is not parsed on the UI
+    // thread.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+
     explicit PreferenceStore(QString filePath = defaultFilePath());
     ~PreferenceStore();
 
     // QStandardPaths::AppDataLocation + "/preferences.json".
     static QString defaultFilePath();
 
-    // Loads once; concurrent callers share the one load. Never throws: a missing or damaged file
-    // reads as empty.
+    // Loads once; concurrent callers share the one load. Never throws: a missing file reads as
+    // empty, a damaged one as what could be salvaged from it.
     QCoro::Task<> ready();
     bool isLoaded() const;
     QString filePath() const;

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace quillon {
 
@@ -46,6 +47,11 @@ Read<QStringList> readTextList(const PreferenceStore& store, const char* key) {
 }
 
 bool positiveFinite(double value) { return std::isfinite(value) && value > 0; }
+
+// Far past any screen in logical pixels; a size or position beyond it was not set by a drag.
+constexpr double kMaxLogicalPixels = 100'000;
+
+bool onAScreen(double value) { return std::isfinite(value) && std::abs(value) <= kMaxLogicalPixels; }
 
 QStringList toolListWith(const QStringList& previous, const QString& id, bool insertFirst,
                          int limit) {
@@ -89,12 +95,12 @@ UiPreferences UiPreferencesController::readFrom(const PreferenceStore& store, QS
         prefs.themeMode = themeModeFromName(*theme.value);
     }
 
-    // A scale of zero, below zero or not a number would size every panel at nothing.
-    if (const auto scale = readNumber(store, keys::kUiScale);
-        scale.damaged || (scale.value && !positiveFinite(*scale.value))) {
+    // Held to the range the settings offer: a scale from an edited file could size the window
+    // at nothing or at more than any screen.
+    if (const auto scale = readNumber(store, keys::kUiScale); scale.damaged) {
         note(keys::kUiScale);
     } else if (scale.value) {
-        prefs.uiScale = *scale.value;
+        prefs.uiScale = clampUiScale(*scale.value);
     }
 
     if (const auto hotkey = readText(store, keys::kHotkey); hotkey.damaged) {
@@ -118,8 +124,11 @@ UiPreferences UiPreferencesController::readFrom(const PreferenceStore& store, QS
 
     const auto width = readNumber(store, keys::kPanelWidth);
     const auto height = readNumber(store, keys::kPanelHeight);
-    const bool badWidth = width.damaged || (width.value && !positiveFinite(*width.value));
-    const bool badHeight = height.damaged || (height.value && !positiveFinite(*height.value));
+    const auto badSize = [](const Read<double>& read) {
+        return read.damaged || (read.value && !(positiveFinite(*read.value) && onAScreen(*read.value)));
+    };
+    const bool badWidth = badSize(width);
+    const bool badHeight = badSize(height);
     if (badWidth) note(keys::kPanelWidth);
     if (badHeight) note(keys::kPanelHeight);
     // A custom size is one pair: half of a damaged pair is no size to keep.
@@ -128,15 +137,13 @@ UiPreferences UiPreferencesController::readFrom(const PreferenceStore& store, QS
         prefs.panelHeight = height.value;
     }
 
-    if (const auto x = readNumber(store, keys::kOrbX); x.damaged) {
-        note(keys::kOrbX);
-    } else {
-        prefs.orbX = x.value;
-    }
-    if (const auto y = readNumber(store, keys::kOrbY); y.damaged) {
-        note(keys::kOrbY);
-    } else {
-        prefs.orbY = y.value;
+    for (const auto& [key, field] : {std::pair{keys::kOrbX, &UiPreferences::orbX},
+                                     std::pair{keys::kOrbY, &UiPreferences::orbY}}) {
+        if (const auto read = readNumber(store, key); read.damaged || (read.value && !onAScreen(*read.value))) {
+            note(key);
+        } else {
+            prefs.*field = read.value;
+        }
     }
 
     if (const auto pinned = readTextList(store, keys::kPinnedTools); pinned.damaged) {
@@ -201,7 +208,8 @@ QCoro::Task<bool> UiPreferencesController::setThemeMode(ThemeMode mode) {
 }
 
 QCoro::Task<bool> UiPreferencesController::setUiScale(double value) {
-    if (!positiveFinite(value)) co_return false;
+    if (std::isnan(value) || value <= 0) co_return false;
+    value = clampUiScale(value);
     _publish(_state.copyWith({.uiScale = value}), kUiScaleField);
     auto store = _store;
     auto write = store->setDouble(keys::kUiScale, value);

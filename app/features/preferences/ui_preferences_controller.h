@@ -10,10 +10,11 @@
 // before the load finished is kept: the loaded record takes the stored values only for the
 // fields that were not changed meanwhile, and the change is written like any other.
 //
-// Loading reads each key on its own: a value of the wrong type, or one no panel can be sized
-// with (a scale that is not a positive number, a custom size that is not positive), falls back
-// to that field's default alone and is listed in `ignoredKeys`, so one damaged key does not
-// reset every other preference.
+// Loading reads each key on its own: a value of the wrong type, or one no panel or orb can be
+// placed with (a custom size that is not positive, a size or orb position past 100,000 logical
+// pixels), falls back to that field's default alone and is listed in `ignoredKeys`, so one
+// damaged key does not reset every other preference. The scale, loaded or set, is held to the
+// settings' range (UiPreferences::kMinUiScale to kMaxUiScale).
 #pragma once
 
 #include "app/features/floating_ui/models/ui_preferences.h"
@@ -61,7 +62,8 @@ public:
     static UiPreferences readFrom(const PreferenceStore& store, QStringList* ignored = nullptr);
 
     QCoro::Task<bool> setThemeMode(ThemeMode mode);
-    // A scale that is not a positive finite number changes nothing and yields false.
+    // A scale that is NaN, zero or negative changes nothing and yields false; any other is held
+    // to the settings' range before it is published and stored.
     QCoro::Task<bool> setUiScale(double value);
     // Clears the custom size, in memory and in the store.
     QCoro::Task<bool> setPanelSize(PanelSizePreset preset);

@@ -72,10 +72,10 @@ TEST_F(BrindlexAppTest, RescalesTheTextWhenTheUiScaleChanges) {
     makeApp();
     const int base = app->font().pixelSize();
     EXPECT_EQ(base, static_cast<int>(std::lround(TextStyles::forScale(1.0).bodyMedium.size)));
-    ASSERT_TRUE(test::waitFor(preferences().setUiScale(1.5)));
-    EXPECT_EQ(app->font().pixelSize(), static_cast<int>(std::lround(TextStyles::forScale(1.5).bodyMedium.size)));
+    ASSERT_TRUE(test::waitFor(preferences().setUiScale(1.3)));
+    EXPECT_EQ(app->font().pixelSize(), static_cast<int>(std::lround(TextStyles::forScale(1.3).bodyMedium.size)));
     EXPECT_EQ(app->assistant()->font().pixelSize(), app->font().pixelSize()) << "the views inherit it";
-    EXPECT_DOUBLE_EQ(Theme::current().uiScale(), 1.5);
+    EXPECT_DOUBLE_EQ(Theme::current().uiScale(), 1.3);
 }
 
 TEST_F(BrindlexAppTest, FollowsTheThemeModeOfThePreferences) {
@@ -108,9 +108,9 @@ TEST_F(BrindlexAppTest, ShowsTheWindowAndPublishesTheOrbAsTheOnlyClickableRegion
     })) << "the orb at the layout's place";
     EXPECT_EQ(container.read(devicePixelRatioProvider).value(), ratio);
 
-    ASSERT_TRUE(test::waitFor(preferences().setUiScale(1.5)));
+    ASSERT_TRUE(test::waitFor(preferences().setUiScale(1.3)));
     ASSERT_TRUE(waitUntil([&] {
-        return host().regionUpdates().back().size() == 1 && host().regionUpdates().back().front().rect == orbRegion(1.5);
+        return host().regionUpdates().back().size() == 1 && host().regionUpdates().back().front().rect == orbRegion(1.3);
     })) << "the orb grows with the UI scale";
 }
 
@@ -248,15 +248,15 @@ TEST_F(ThemeAnimationTest, ANewUiScaleDuringAChangeResizesTheTextAtOnceAndTheCol
     advance(100);
     const QColor middle = shown();
 
-    ASSERT_TRUE(test::waitFor(preferences().setUiScale(1.5)));
+    ASSERT_TRUE(test::waitFor(preferences().setUiScale(1.3)));
     EXPECT_NE(transition->state(), QAbstractAnimation::Stopped) << "the same change goes on";
-    EXPECT_DOUBLE_EQ(Theme::current().uiScale(), 1.5);
-    EXPECT_EQ(app->font().pixelSize(), static_cast<int>(std::lround(TextStyles::forScale(1.5).bodyMedium.size)));
+    EXPECT_DOUBLE_EQ(Theme::current().uiScale(), 1.3);
+    EXPECT_EQ(app->font().pixelSize(), static_cast<int>(std::lround(TextStyles::forScale(1.3).bodyMedium.size)));
     EXPECT_EQ(shown(), middle);
 
     advance(100);
     EXPECT_EQ(transition->state(), QAbstractAnimation::Stopped);
-    EXPECT_EQ(Theme::current(), Theme::forBrightness(Brightness::dark, 1.5));
+    EXPECT_EQ(Theme::current(), Theme::forBrightness(Brightness::dark, 1.3));
 }
 
 TEST_F(ThemeAnimationTest, AppliesTheNewThemeAtOnceWithTheAnimationSwitchOff) {

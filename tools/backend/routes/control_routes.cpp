@@ -3,6 +3,7 @@
 // them to loopback clients only and keeps them out of the log and the scripts.
 #include "tools/backend/backend_context.h"
 #include "tools/backend/backend_settings.h"
+#include "tools/backend/json_text.h"
 #include "tools/backend/request_log.h"
 #include "tools/backend/route_error.h"
 #include "tools/backend/router.h"
@@ -34,6 +35,9 @@ void applyFeature(const Json& value, const char* key, BackendSettings::Feature& 
 void registerControlRoutes(Router& router, BackendContext& context) {
     // One rule, or {"rules": [...]} for several at once (all or none are added).
     router.post(QStringLiteral("/__control/script"), [&context](const Request& request) {
+        if (!jsonDepthWithin(request.body)) {
+            throw RouteError(400, "invalid_script", "The script nests too deeply.");
+        }
         const Json payload = request.jsonObject();
         std::vector<ScriptRule> rules;
         if (const auto list = payload.find("rules"); list != payload.end()) {
@@ -75,6 +79,9 @@ void registerControlRoutes(Router& router, BackendContext& context) {
     // {"dev_catalog_lab": {"enabled": true, "code": "..."}, "usage_meter": {...}}; members left
     // out keep their value.
     router.post(QStringLiteral("/__control/settings"), [&context](const Request& request) {
+        if (!jsonDepthWithin(request.body)) {
+            throw RouteError(400, "invalid_settings", "The settings nest too deeply.");
+        }
         const Json payload = request.jsonObject();
         BackendSettings next = context.settings;
         applyFeature(payload, "dev_catalog_lab", next.catalogLab);

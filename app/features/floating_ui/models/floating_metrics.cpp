@@ -27,6 +27,8 @@ constexpr double kGapBase = 10.0;
 
 FloatingMetrics FloatingMetrics::scaled(double scale, PanelSizePreset panelSize, std::optional<QSizeF> workArea,
                                         std::optional<QSizeF> custom) {
+    // Every size below is finite and of a size a screen can show, whatever scale was asked for.
+    scale = clampUiScale(scale);
     const auto panel = [&](QSizeF base) { return resolveWorkspaceSize(base * scale, custom, panelSize, workArea); };
     FloatingMetrics m;
     m.orb = kOrbBase * scale;

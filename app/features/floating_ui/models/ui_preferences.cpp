@@ -1,6 +1,7 @@
 #include "app/features/floating_ui/models/ui_preferences.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillon {
 
@@ -94,6 +95,11 @@ QSizeF resolveWorkspaceSize(QSizeF base, std::optional<QSizeF> custom, PanelSize
     return QSizeF(
         std::min(target.width(), std::max(base.width(), kMaxWorkAreaWidthShare * workArea->width())),
         std::min(target.height(), std::max(base.height(), kMaxWorkAreaHeightShare * workArea->height())));
+}
+
+double clampUiScale(double scale) {
+    if (std::isnan(scale)) return 1.0;
+    return std::clamp(scale, UiPreferences::kMinUiScale, UiPreferences::kMaxUiScale);
 }
 
 UiPreferences UiPreferences::copyWith(const Changes& changes) const {

@@ -61,6 +61,11 @@ QSizeF resolveWorkspaceSize(QSizeF base, std::optional<QSizeF> custom, PanelSize
 struct UiPreferences {
     static constexpr int kMaxPinnedTools = 12;
     static constexpr int kMaxRecentTools = 8;
+    // The text-size range the settings slider offers. A scale from anywhere else (an edited
+    // file, a caller) is held to it: 1000 would make a window tens of thousands of pixels wide,
+    // 1e308 one of no size at all.
+    static constexpr double kMinUiScale = 0.9;
+    static constexpr double kMaxUiScale = 1.3;
 
     ThemeMode themeMode = ThemeMode::system;
     double uiScale = 1.0;
@@ -97,5 +102,8 @@ struct UiPreferences {
 
     bool operator==(const UiPreferences&) const = default;
 };
+
+// The scale held to [kMinUiScale, kMaxUiScale]; NaN, which has no place in the range, gives 1.0.
+double clampUiScale(double scale);
 
 }  // namespace quillon

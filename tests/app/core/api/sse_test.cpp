@@ -1,9 +1,13 @@
 // The event-stream reader, byte by byte: where the network cuts the body must never matter.
 #include "app/core/api/sse_event_decoder.h"
+#include "app/core/api/reply_text.h"
 #include "app/core/api/sse_line_parser.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -157,6 +161,76 @@ TEST(SseEventDecoder, MultiByteCharactersSplitAcrossChunksDecode) {
     const Outcome out = decodeInPieces(body, everyByte);
     EXPECT_FALSE(out.formatError);
     EXPECT_EQ(out.events, (std::vector<std::string>{R"({"t":"€😀"})"}));
+}
+
+// Bodies a backend must not be able to make the client hold: each ends in a short format error
+// in the user's words, with no parser detail, while what the reader holds stays bounded.
+struct HostileBody {
+    const char* name;
+    // Called with a sink until it returns false.
+    std::function<bool(std::string& piece)> next;
+    const char* message;
+};
+
+std::function<bool(std::string&)> repeated(std::string piece, std::uint64_t totalBytes) {
+    auto sent = std::make_shared<std::uint64_t>(0);
+    return [piece = std::move(piece), totalBytes, sent](std::string& out) {
+        if (*sent >= totalBytes) return false;
+        out = piece;
+        *sent += piece.size();
+        return true;
+    };
+}
+
+class SseHostileBody : public ::testing::TestWithParam<HostileBody> {};
+
+TEST_P(SseHostileBody, FailsWithAShortFormatErrorWhileHoldingLittle) {
+    const HostileBody& c = GetParam();
+    SseEventDecoder decoder;
+    std::vector<Json> events;
+    std::string piece;
+    std::string message;
+    try {
+        while (c.next(piece)) {
+            decoder.feed(piece, events);
+            events.clear();  // the reader hands each event on at once
+        }
+        decoder.finish(events);
+    } catch (const JsonFormatError& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(message.find("json"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SseHostileBody,
+    ::testing::Values(
+        HostileBody{"TwoMebibyteLine", repeated("data: {\"event\":\"delta\",\"text\":\"" + std::string(64 * 1024, 'x'), 2u << 20),
+                    kUnreadableReplyMessage},
+        HostileBody{"TenMebibytesOfEventsWithoutEnd",
+                    repeated("data: {\"event\":\"delta\",\"text\":\"" + std::string(4000, 'y') + "\"}\n", 10u << 20),
+                    kUnreadableReplyMessage},
+        HostileBody{"InvalidUtf8", repeated("data: {\"text\":\"\xc3\x28\"}\n", 20), kUnreadableReplyMessage},
+        HostileBody{"DataThatIsNotJson", repeated("data: this is not json\n", 30), kUnexpectedPayloadMessage}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SseLineParser, HoldsNoMoreThanOneLineBound) {
+    SseLineParser parser;
+    std::vector<std::string> lines;
+    const std::string piece(64 * 1024, 'z');
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 64; ++i) {
+                parser.feed(piece, lines);
+                ASSERT_LE(parser.pendingBytes(), SseLineParser::kMaxLineBytes);
+            }
+        },
+        JsonFormatError);
+    // A line of exactly the bound is still a line.
+    SseLineParser exact;
+    exact.feed(std::string(SseLineParser::kMaxLineBytes, 'a') + "\n", lines);
+    EXPECT_EQ(lines.back().size(), SseLineParser::kMaxLineBytes);
 }
 
 }  // namespace

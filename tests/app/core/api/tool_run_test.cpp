@@ -3,6 +3,7 @@
 #include "tests/app/core/api/api_client_fixture.h"
 
 #include "app/core/api/api_exception.h"
+#include "app/core/api/reply_text.h"
 #include "app/core/api/transport_error.h"
 
 #include <QTcpServer>
@@ -54,7 +55,8 @@ const char* kStreamPath = "/api/v1/apps/{appId}/execute/stream";
 TEST_F(ApiClientTest, ExecuteAppPostsTheInputsAndReadsTheResult) {
     const AppExecutionResult result =
         settle(client->executeApp("summarize", {{"text", "Hello there"}, {"tone", "brief"}}));
-    EXPECT_EQ(result.text(), "[summarize] Hello there");
+    // The stand-in's generic answer: the first line, then every other input it received.
+    EXPECT_EQ(result.text(), "[summarize] Hello there\n\n- tone: brief");
     EXPECT_EQ(result.note(), "");
     EXPECT_EQ(lastRequest().request.target().toStdString(), "/api/v1/apps/summarize/execute");
     EXPECT_EQ(lastRequest().request.body.toStdString(),
@@ -153,6 +155,50 @@ TEST_F(ApiClientTest, StreamBodyFormatErrorsComeAfterTheEventsBeforeThem) {
         EXPECT_TRUE(failedWith<JsonFormatError>(r));
         ASSERT_EQ(r.events.size(), 1u);
         EXPECT_EQ(eventText(r.events[0]), R"({"n":1})");
+    }
+}
+
+std::string messageOf(std::exception_ptr error) { return error ? describeException(error) : std::string(); }
+
+TEST_F(ApiClientTest, UnreadableRepliesFailInTheUsersWordsNeverTheParsers) {
+    const QByteArray endlessLine = "data: {\"event\":\"delta\",\"text\":\"" + QByteArray(4 << 20, 'x');
+    server->script(ScriptRule::on("POST", kStreamPath)
+                       .forNext(1)
+                       .answer(Response::bytes(200, endlessLine, "text/event-stream")));
+    const StreamResult longLine = settle(readAll(client->executeAppStream("summarize", {})));
+    EXPECT_TRUE(failedWith<JsonFormatError>(longLine));
+    EXPECT_EQ(messageOf(longLine.error), kUnreadableReplyMessage);
+
+    server->script(ScriptRule::on("POST", kStreamPath)
+                       .forNext(1)
+                       .answer(Response::bytes(200, "data: this\n\n", "text/event-stream")));
+    const StreamResult notJson = settle(readAll(client->executeAppStream("summarize", {})));
+    EXPECT_EQ(messageOf(notJson.error), kUnexpectedPayloadMessage);
+
+    // The whole-result fallback after such a stream.
+    server->script(ScriptRule::on("POST", "/api/v1/apps/{appId}/execute")
+                       .forNext(1)
+                       .answer(Response::bytes(200, "this is not json", "application/json")));
+    std::string whole;
+    try {
+        settle(client->executeApp("summarize", {{"text", "x"}}));
+    } catch (const std::exception& e) {
+        whole = e.what();
+    }
+    EXPECT_EQ(whole, kUnexpectedPayloadMessage);
+    EXPECT_EQ(whole.find("json.exception"), std::string::npos);
+}
+
+TEST_F(ApiClientTest, ALongRefusalBodyIsReadOnlyUpToItsBound) {
+    const QByteArray huge = "{\"message\": \"" + QByteArray(3 << 20, 'm') + "\"}";
+    server->script(ScriptRule::on("POST", kStreamPath).forNext(1).answer(Response::bytes(500, huge, "application/json")));
+    const StreamResult r = settle(readAll(client->executeAppStream("summarize", {})));
+    ASSERT_TRUE(failedWith<ApiException>(r));
+    try {
+        std::rethrow_exception(r.error);
+    } catch (const ApiException& e) {
+        EXPECT_EQ(e.message(), "Request failed (500)");
+        EXPECT_EQ(e.statusCode(), 500);
     }
 }
 

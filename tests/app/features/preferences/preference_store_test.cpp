@@ -1,5 +1,7 @@
 #include "app/features/preferences/preference_store.h"
 
+#include "app/core/identity/install_key_store.h"
+
 #include "tests/support/qt_test_support.h"
 
 #include <gtest/gtest.h>
@@ -83,20 +85,98 @@ TEST_F(PreferenceStoreTest, ValuesOfAnotherTypeReadAsAbsent) {
     EXPECT_TRUE(store.contains("n"));
 }
 
-TEST_F(PreferenceStoreTest, MissingOrDamagedFilesReadAsEmpty) {
-    for (const QByteArray& text : {QByteArray(), QByteArray("{not json"), QByteArray("[1, 2]"),
-                                   QByteArray("\"text\""), QByteArray("{\"a\": \"\xff\"}")}) {
-        SCOPED_TRACE(text.toStdString());
-        QFile::remove(path());
-        if (!text.isNull()) writeFileText(text);
-        PreferenceStore store(path());
-        test::waitFor(store.ready());
-        EXPECT_TRUE(store.isLoaded());
-        EXPECT_FALSE(store.contains("a"));
-        // The store still works on top of a damaged file.
-        EXPECT_TRUE(test::waitFor(store.setString("a", "b")));
-        EXPECT_EQ(fileJson(), Json({{"a", "b"}}));
+TEST_F(PreferenceStoreTest, AMissingFileReadsAsEmptyAndIsCreatedOnTheFirstWrite) {
+    PreferenceStore store(path());
+    test::waitFor(store.ready());
+    EXPECT_TRUE(store.isLoaded());
+    EXPECT_FALSE(store.contains("a"));
+    EXPECT_TRUE(test::waitFor(store.setString("a", "b")));
+    EXPECT_EQ(fileJson(), Json({{"a", "b"}}));
+    EXPECT_EQ(QDir(_dir.filePath(QStringLiteral("prefs"))).entryList(QDir::Files).size(), 1);
+}
+
+// A real install key, as this system makes them.
+const std::string kKey = "k3Y_ab-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZab";
+
+struct UnreadableCase {
+    const char* name;
+    QByteArray bytes;
+    // What the store still reads from the file.
+    Json kept;
+};
+
+QByteArray oversized() {
+    QByteArray text = "{\"qx_themeMode\": \"dark\", \"qx_installKey\": \"" + QByteArray::fromStdString(kKey) +
+                      "\", \"qx_pinnedTools\": [";
+    while (text.size() < 2 * 1024 * 1024) text += "\"tool\", ";
+    return text + "\"last\"]}";
+}
+
+class UnreadableFileTest : public PreferenceStoreTest, public ::testing::WithParamInterface<UnreadableCase> {
+protected:
+    QStringList asideFiles() const {
+        return QDir(_dir.filePath(QStringLiteral("prefs")))
+            .entryList({QStringLiteral("preferences.unreadable-*.json")}, QDir::Files, QDir::Name);
     }
+};
+
+TEST_P(UnreadableFileTest, IsMovedAsideWithReadableValuesAndTheInstallKeyKept) {
+    const UnreadableCase& c = GetParam();
+    writeFileText(c.bytes);
+    {
+        auto store = std::make_shared<PreferenceStore>(path());
+        test::waitFor(store->ready());
+        for (const auto& [key, value] : c.kept.items()) EXPECT_EQ(store->getJson(key), value) << key;
+        // A save (an orb drag) and a backend call that asks for the install key.
+        EXPECT_TRUE(test::waitFor(store->setDouble("qx_orbX", 12.5)));
+        InstallKeyStore keys(store);
+        EXPECT_EQ(test::waitFor(keys.getOrCreate()), kKey);
+    }
+    const QStringList aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1) << aside.join(u',').toStdString();
+    QFile moved(_dir.filePath(QStringLiteral("prefs/") + aside[0]));
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(moved.readAll() == c.bytes) << "the unreadable file must keep its bytes";
+
+    Json expected = c.kept;
+    expected["qx_orbX"] = 12.5;
+    expected["qx_installKey"] = kKey;
+    const Json file = fileJson();
+    for (const auto& [key, value] : expected.items()) EXPECT_EQ(file[key], value) << key;
+
+    // Read again, the new file is whole: nothing more is moved aside.
+    PreferenceStore reopened(path());
+    test::waitFor(reopened.ready());
+    EXPECT_EQ(reopened.getString("qx_installKey"), kKey);
+    EXPECT_EQ(asideFiles().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableFileTest,
+    ::testing::Values(
+        UnreadableCase{"Truncated",
+                       "{\"qx_themeMode\": \"dark\", \"qx_pinnedTools\": [\"a\", \"b\"], \"qx_installKey\": \"" +
+                           QByteArray::fromStdString(kKey) + "\", \"qx_uiScale\": 1.",
+                       {{"qx_themeMode", "dark"}, {"qx_pinnedTools", {"a", "b"}}}},
+        UnreadableCase{"OneLatin1Byte",
+                       "{\"qx_recentTools\": [\"r\\u00e9sum\xe9\"], \"qx_installKey\": \"" + QByteArray::fromStdString(kKey) +
+                           "\", \"qx_themeMode\": \"light\"}",
+                       {{"qx_recentTools", {"r\u00e9sum\ufffd"}}, {"qx_themeMode", "light"}}},
+        UnreadableCase{"TopLevelArray", "[{\"qx_installKey\": \"" + QByteArray::fromStdString(kKey) + "\"}]",
+                       Json::object()},
+        UnreadableCase{"LargerThanTheBound", oversized(), {{"qx_themeMode", "dark"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreferenceStoreTest, AnUnreadableFileNeverOverwritesAnEarlierCopy) {
+    for (int round = 0; round < 3; ++round) {
+        writeFileText("{\"qx_themeMode\": ");
+        PreferenceStore store(path());
+        EXPECT_TRUE(test::waitFor(store.setString("a", "b")));
+    }
+    EXPECT_EQ(QDir(_dir.filePath(QStringLiteral("prefs")))
+                  .entryList({QStringLiteral("preferences.unreadable-*")}, QDir::Files)
+                  .size(),
+              3);
 }
 
 TEST_F(PreferenceStoreTest, AWriteThatNeverCommitsLeavesThePreviousFileWhole) {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 
 namespace quillon {
@@ -88,9 +89,19 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"UnknownPresetIsComfortable", R"({"qx_panelSize": "huge"})", {}, {}},
         LoadCase{"CompactPreset", R"({"qx_panelSize": "compact"})",
                  {.panelSize = PanelSizePreset::compact}, {}},
-        LoadCase{"IntegerScaleIsAScale", R"({"qx_uiScale": 2})", {.uiScale = 2.0}, {}},
-        LoadCase{"ZeroScaleFallsBack", R"({"qx_uiScale": 0})", {}, {"qx_uiScale"}},
-        LoadCase{"NegativeScaleFallsBack", R"({"qx_uiScale": -1.5})", {}, {"qx_uiScale"}},
+        LoadCase{"IntegerScaleIsAScale", R"({"qx_uiScale": 1})", {.uiScale = 1.0}, {}},
+        // The scale is held to the settings' range, 0.9 to 1.3.
+        LoadCase{"HugeScaleIsClamped", R"({"qx_uiScale": 1000})", {.uiScale = 1.3}, {}},
+        LoadCase{"LargestRealScaleIsClamped", R"({"qx_uiScale": 1e308})", {.uiScale = 1.3}, {}},
+        LoadCase{"ZeroScaleIsClamped", R"({"qx_uiScale": 0})", {.uiScale = 0.9}, {}},
+        LoadCase{"NegativeScaleIsClamped", R"({"qx_uiScale": -1})", {.uiScale = 0.9}, {}},
+        // JSON has no NaN: the file is unreadable, and what came before the NaN is kept.
+        LoadCase{"NaNScaleFallsBack", R"({"qx_themeMode": "dark", "qx_uiScale": NaN})",
+                 {.themeMode = ThemeMode::dark}, {}},
+        LoadCase{"OrbFarOffEveryScreenFallsBack", R"({"qx_orbX": 1e308, "qx_orbY": 40})", {.orbY = 40.0},
+                 {"qx_orbX"}},
+        LoadCase{"HugeCustomSizeFallsBack", R"({"qx_panelWidth": 1e12, "qx_panelHeight": 600})", {},
+                 {"qx_panelWidth"}},
         LoadCase{"ScaleAsTextFallsBackAlone", R"({"qx_uiScale": "1.2", "qx_themeMode": "dark"})",
                  {.themeMode = ThemeMode::dark}, {"qx_uiScale"}},
         LoadCase{"HotkeyThatIsNotJson", R"({"qx_hotkey": "Ctrl+K"})", {}, {"qx_hotkey"}},
@@ -110,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {}, {"qx_pinnedTools", "qx_recentTools"}},
         LoadCase{"NullsReadAsMissing", R"({"qx_uiScale": null, "qx_orbX": null, "qx_themeMode": null})",
                  {}, {}},
-        LoadCase{"DamagedFileGivesDefaults", "{\"qx_themeMode\": \"dark\"", {}, {}}),
+        LoadCase{"TruncatedFileKeepsItsWholeMembers", "{\"qx_themeMode\": \"dark\", \"qx_panelSize\": \"wi",
+                 {.themeMode = ThemeMode::dark}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiPreferencesControllerTest, StartsWithDefaultsAndPublishesTheLoadedRecordOnce) {
@@ -204,6 +216,17 @@ TEST_F(UiPreferencesControllerTest, AScaleNoPanelCanBeSizedWithIsRefused) {
     EXPECT_FALSE(fileJson().contains("qx_uiScale"));
     EXPECT_TRUE(test::waitFor(controller->setUiScale(0.9)));
     EXPECT_EQ(controller->state().uiScale, 0.9);
+}
+
+TEST_F(UiPreferencesControllerTest, AScaleOutsideTheSettingsRangeIsClampedInMemoryAndInTheFile) {
+    auto controller = openLoaded();
+    for (const auto& [asked, held] : {std::pair{1000.0, 1.3}, std::pair{1e308, 1.3},
+                                      std::pair{std::numeric_limits<double>::infinity(), 1.3},
+                                      std::pair{0.01, 0.9}}) {
+        EXPECT_TRUE(test::waitFor(controller->setUiScale(asked)));
+        EXPECT_EQ(controller->state().uiScale, held) << asked;
+        EXPECT_EQ(fileJson()["qx_uiScale"], held) << asked;
+    }
 }
 
 TEST_F(UiPreferencesControllerTest, AFailedWriteFailsTheSetterButKeepsTheState) {

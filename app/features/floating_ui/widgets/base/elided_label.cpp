@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillon {
@@ -14,6 +15,19 @@ namespace quillon {
 namespace {
 
 const QString kEllipsis = QStringLiteral("\u2026");
+
+// Laying out text costs more than linear time when it has no break opportunities (a million
+// characters without a space froze the window for minutes), so only a prefix that can fill the
+// lines shown is ever laid out or measured. A character advances at least a pixel (zero-width
+// marks aside, which at worst cut a line early), so `lines` lines of `width` pixels hold at most
+// lines × (width + 1) of them.
+constexpr qsizetype kMaxWrappedChars = 10'000;
+constexpr qsizetype kMaxMeasuredChars = 4'096;
+
+qsizetype laidOutPrefix(int maxLines, int width) {
+    if (maxLines == ElidedLabel::kUnlimitedLines) return kMaxWrappedChars;
+    return std::min<qsizetype>(kMaxWrappedChars, static_cast<qsizetype>(maxLines) * (width + 1) + 1);
+}
 
 // Line breaks of the text become breaks of the layout; other control characters stay.
 QString forLayout(QString text) {
@@ -119,7 +133,10 @@ ElidedLabel::Laid ElidedLabel::layoutFor(int width) const {
     if (_text.isEmpty()) return result;
     width = std::max(width, 1);
     const QFontMetricsF metrics(font());
-    const QString text = forLayout(_text);
+    const qsizetype prefix = laidOutPrefix(_maxLines, width);
+    // Cut text always ends in the ellipsis, on whichever line the prefix ends.
+    const bool truncated = _text.size() > prefix;
+    const QString text = forLayout(truncated ? _text.left(prefix) : _text);
 
     QTextLayout layout(text, font());
     QTextOption option;
@@ -142,7 +159,7 @@ ElidedLabel::Laid ElidedLabel::layoutFor(int width) const {
     };
     const std::size_t limit = _maxLines == kUnlimitedLines ? spans.size() : static_cast<std::size_t>(_maxLines);
     for (std::size_t i = 0; i < spans.size() && i < limit; ++i) {
-        const bool last = i + 1 == limit && spans.size() > limit;
+        const bool last = (i + 1 == limit && spans.size() > limit) || (truncated && i + 1 == spans.size());
         if (!last) {
             result.lines << lineText(spans[i].first, spans[i].second);
             continue;
@@ -151,7 +168,9 @@ ElidedLabel::Laid ElidedLabel::layoutFor(int width) const {
         QString rest = text.mid(spans[i].first);
         rest.replace(QChar::LineSeparator, QLatin1Char(' '));
         // A forced break that leaves the rest short enough shows it joined, uncut.
-        const QString cut = metrics.elidedText(rest, Qt::ElideRight, width);
+        QString cut = metrics.elidedText(rest, Qt::ElideRight, width);
+        if (truncated && cut == rest) cut = metrics.elidedText(rest + kEllipsis, Qt::ElideRight, width);
+        if (truncated && !cut.endsWith(kEllipsis)) cut += kEllipsis;
         result.elided = cut != rest;
         result.lines << cut;
     }
@@ -169,7 +188,9 @@ bool ElidedLabel::isElided() const {
 QSize ElidedLabel::sizeHint() const {
     const QFontMetricsF metrics(font());
     qreal widest = 0;
-    const QStringList paragraphs = QString(_text).replace(QLatin1String("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    // A preference only: past a few thousand characters the text is wider than any screen.
+    const QStringList paragraphs =
+        _text.left(kMaxMeasuredChars).replace(QLatin1String("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
     for (const QString& paragraph : paragraphs) widest = std::max(widest, metrics.horizontalAdvance(paragraph));
     const int width = static_cast<int>(std::ceil(widest)) + 1;
     const QMargins m = contentsMargins();

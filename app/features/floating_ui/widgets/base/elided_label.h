@@ -1,6 +1,8 @@
 // A read-only text in one of the theme's text styles: on one line or at most N lines with an
 // ellipsis at the end of the last line, or wrapping freely. The views use it for every caption,
-// title and hint, so that line height, colour and cutting follow the theme.
+// title and hint, so that line height, colour and cutting follow the theme. Only a bounded
+// prefix of the text is laid out (what the lines shown can hold, at most 10,000 characters when
+// wrapping freely); text past it is cut with the ellipsis.
 //
 // Owned by its parent widget; UI thread only.
 #pragma once

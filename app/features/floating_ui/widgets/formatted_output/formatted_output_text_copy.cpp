@@ -34,6 +34,16 @@ void FormattedTextCopy::setFont(const QFont& font) {
     _doc->setDefaultFont(font);
 }
 
+void FormattedTextCopy::setBreakAnywhere(bool anywhere) {
+    QTextOption option = _doc->defaultTextOption();
+    const auto mode = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (option.wrapMode() == mode) return;
+    // The cuts stand where lines broke in the old mode.
+    join();
+    option.setWrapMode(mode);
+    _doc->setDefaultTextOption(option);
+}
+
 qreal FormattedTextCopy::width() const { return _doc->textWidth(); }
 
 void FormattedTextCopy::layOut(qreal width) {

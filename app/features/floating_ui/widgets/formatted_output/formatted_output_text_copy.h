@@ -34,6 +34,11 @@ public:
     // Removes the text and the cuts.
     void clear();
     void setFont(const QFont& font);
+    // Lines break at any character rather than at word boundaries first. Qt looks for a word
+    // boundary from the start of the run for every line, so a long run without one costs time
+    // that grows with its square (100,000 characters without a space took seconds); breaking
+    // anywhere lays it out in linear time.
+    void setBreakAnywhere(bool anywhere);
     // The width laid out at, logical pixels; negative before the first layout.
     qreal width() const;
     void layOut(qreal width);

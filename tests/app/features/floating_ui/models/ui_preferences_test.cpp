@@ -1,7 +1,11 @@
 #include "app/features/floating_ui/models/ui_preferences.h"
 
+#include "app/features/floating_ui/models/floating_metrics.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <ostream>
 
 namespace quillon {
@@ -82,6 +86,28 @@ TEST(UiPreferencesTest, CopyWithKeepsFieldsNotGivenAndClearsTheCustomSizeOnReque
     EXPECT_EQ(cleared.panelHeight, std::nullopt);
     EXPECT_EQ(UiPreferences().copyWith({.panelWidth = 500}).customPanelSize(), std::nullopt)
         << "a custom size needs both dimensions";
+}
+
+TEST(UiScale, IsHeldToTheRangeTheSettingsOffer) {
+    struct Case {
+        double asked;
+        double held;
+    };
+    for (const Case c : {Case{1.0, 1.0}, Case{1.17, 1.17}, Case{1000, 1.3}, Case{1e308, 1.3},
+                         Case{std::numeric_limits<double>::infinity(), 1.3}, Case{-1, 0.9}, Case{0, 0.9},
+                         Case{-std::numeric_limits<double>::infinity(), 0.9}, Case{std::nan(""), 1.0}}) {
+        EXPECT_EQ(clampUiScale(c.asked), c.held) << c.asked;
+    }
+}
+
+TEST(UiScale, MetricsStayOnAScreenWhateverScaleTheyAreAskedFor) {
+    for (const double scale : {1000.0, 1e308, std::nan(""), -1.0}) {
+        const FloatingMetrics m = FloatingMetrics::scaled(scale);
+        EXPECT_TRUE(std::isfinite(m.orb.width())) << scale;
+        EXPECT_GE(m.orb.width(), 56 * UiPreferences::kMinUiScale) << scale;
+        EXPECT_LE(m.orb.width(), 56 * UiPreferences::kMaxUiScale) << scale;
+        EXPECT_LE(m.reservedPanelSize().width(), 900 * UiPreferences::kMaxUiScale) << scale;
+    }
 }
 
 }  // namespace
