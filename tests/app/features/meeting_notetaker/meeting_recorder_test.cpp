@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 namespace quillon {
@@ -11,6 +13,7 @@ namespace {
 
 struct SetupCase {
     const char* name;
+    friend void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.name; }
     MeetingRecorderState before;
     std::vector<MeetingRecorderState> published;
 };
