@@ -58,6 +58,7 @@ constexpr auto kIcons = std::to_array<IconInfo>({
     {Icon::differenceOutlined, "difference_outlined", "outlined/difference.svg"},
     {Icon::download, "download", "filled/download.svg"},
     {Icon::edit, "edit", "filled/edit.svg"},
+    {Icon::editDocument, "edit_document", "filled/edit_document.svg"},
     {Icon::editNote, "edit_note", "filled/edit_note.svg"},
     {Icon::editNoteOutlined, "edit_note_outlined", "outlined/edit_note.svg"},
     {Icon::editOutlined, "edit_outlined", "outlined/edit.svg"},
@@ -131,6 +132,8 @@ constexpr auto kIcons = std::to_array<IconInfo>({
     {Icon::upload, "upload", "filled/upload.svg"},
     {Icon::uploadFile, "upload_file", "filled/upload_file.svg"},
     {Icon::uploadFileOutlined, "upload_file_outlined", "outlined/upload_file.svg"},
+    {Icon::visibilityOffOutlined, "visibility_off_outlined", "outlined/visibility_off.svg"},
+    {Icon::visibilityOutlined, "visibility_outlined", "outlined/visibility.svg"},
     {Icon::widgetsOutlined, "widgets_outlined", "outlined/widgets.svg"},
 });
 

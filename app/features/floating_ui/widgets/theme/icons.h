@@ -56,6 +56,7 @@ enum class Icon {
     differenceOutlined,
     download,
     edit,
+    editDocument,
     editNote,
     editNoteOutlined,
     editOutlined,
@@ -129,6 +130,8 @@ enum class Icon {
     upload,
     uploadFile,
     uploadFileOutlined,
+    visibilityOffOutlined,
+    visibilityOutlined,
     widgetsOutlined
 };
 
