@@ -4,7 +4,8 @@
 //   GET    /api/v1/personal-apps                -> {"apps": [{"id", "name", "description",
 //          "category", "icon", "enabled", "allow_copy", "allow_insert", "allow_export",
 //          "version", "updated_at"}]}
-//   POST   /api/v1/personal-apps {definition}   -> 201 tool
+//   POST   /api/v1/personal-apps {definition}   -> 201 tool ("enabled": false in the body makes
+//          it disabled from the start)
 //   POST   /api/v1/personal-apps/preview {"tool": definition, "text"} -> {"output_text", "message"}
 //   POST   /api/v1/personal-apps/import {definition} -> 201 tool (unknown members are ignored)
 //   GET    /api/v1/personal-apps/{id}           -> tool
@@ -196,8 +197,12 @@ void registerPersonalAppsRoutes(Router& router, BackendContext& context) {
     });
 
     router.post(base, [&context](const Request& request) {
-        return Response::json(
-            201, publicTool(addApp(context, request, definitionFrom(request.jsonObject(), true))));
+        const Json body = request.jsonObject();
+        Json& tool = addApp(context, request, definitionFrom(body, true));
+        // Tests seed disabled tools in one request.
+        const auto enabled = body.find("enabled");
+        if (enabled != body.end() && enabled->is_boolean()) tool["enabled"] = enabled->get<bool>();
+        return Response::json(201, publicTool(tool));
     });
 
     router.post(base + QStringLiteral("/import"), [&context](const Request& request) {

@@ -6,6 +6,7 @@
 #include "tools/backend/memory_store.h"
 #include "tools/backend/route_error.h"
 #include "tools/backend/router.h"
+#include "tools/backend/routes/app_dispatch.h"
 
 #include <QTimer>
 
@@ -46,18 +47,6 @@ std::string checkedAppId(const Request& request) {
         throw RouteError(501, "app_not_implemented", "The tool \"" + appId + "\" is not available yet.");
     }
     return appId;
-}
-
-std::string resultText(const std::string& appId, const Json& inputs) {
-    std::string source;
-    for (const char* key : {"text", "question"}) {
-        const auto it = inputs.find(key);
-        if (it != inputs.end() && !it->get<std::string>().empty()) {
-            source = it->get<std::string>();
-            break;
-        }
-    }
-    return "[" + appId + "] " + source;
 }
 
 // The pieces a streamed result arrives in: each word with the space that follows it.
@@ -161,13 +150,16 @@ private:
 void registerToolRunRoutes(Router& router, BackendContext& context) {
     auto runs = std::make_shared<RunTable>();
 
-    router.post(QStringLiteral("/api/v1/apps/{appId}/execute"), [](const Request& request) {
+    router.post(QStringLiteral("/api/v1/apps/{appId}/execute"), [&context](const Request& request) {
         const std::string appId = checkedAppId(request);
-        const Json inputs = readInputs(request);
+        // Unknown or foreign uploads and corpora are refused before any tool runs.
+        const AppRun run = resolveAppRun(request, context, appId, readInputs(request));
+        AppAnswer answer = answerAppRun(run);
         Json body;
         body["app_id"] = appId;
         body["output_type"] = "text";
-        body["text"] = resultText(appId, inputs);
+        body["text"] = std::move(answer.text);
+        if (!answer.content.is_null()) body["content"] = std::move(answer.content);
         body["note"] = "";
         body["model"] = "stand-in";
         body["provider"] = "stand-in";

@@ -5,8 +5,9 @@
 //        "delta" per word of the result, then "result"; every event carries the run's "run_id"
 //   POST /api/v1/runs/{runId}/cancel          -> {"cancelled": true} while the run streams
 //
-// The result is made from the inputs (the app id in brackets, then "text", else "question"), so
-// tests can predict it. Pacing, stalls, resets and scripted events come from the script book,
+// The whole result comes from the app dispatch table (routes/app_dispatch.h): the tool's
+// behaviour, else the generic answer whose first line is the app id in brackets, then "text",
+// else "question", so tests can predict it; the streamed result is that first line. Pacing, stalls, resets and scripted events come from the script book,
 // which applies before these routes. Errors use the backend's shape {"error": {"code",
 // "message"}}. Registered once per StandInBackend, on its thread.
 #pragma once

@@ -43,6 +43,7 @@ void ResearchWorkspaceScaffold::apply(Fields fields) {
     _fields = std::move(fields);
     _header->set({_fields.header});
     _bodyLayout->setContentsMargins(_fields.padding);
+    _bodyLayout->setSpacing(_fields.spacing);
     _children->set(_fields.children);
     _actions->apply({.actions = _fields.actions, .primary = nullptr, .busyBanner = nullptr});
 }

@@ -31,6 +31,8 @@ public:
         std::vector<QWidget*> children = {};
         std::vector<QWidget*> actions = {};
         QMargins padding = QMargins(12, 6, 12, 8);
+        // Between two children of the body.
+        int spacing = 0;
     };
 
     explicit ResearchWorkspaceScaffold(QWidget* parent = nullptr);

@@ -1,0 +1,315 @@
+#include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
+
+#include "app/core/api/upload_source.h"
+#include "app/core/kit/async.h"
+#include "app/core/kit/provider_container.h"
+#include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_header.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
+#include "app/features/floating_ui/widgets/shell/category_help_button.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_output_box.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_workspace_scaffold.h"
+#include "app/providers.h"
+
+#include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace quillon {
+
+namespace {
+
+constexpr char kLlmUnavailableCode[] = "llm_not_configured";
+
+const QString kRunLabel = QStringLiteral("Run");
+const QString kRunningLabel = QStringLiteral("Running…");
+
+QPushButton* actionButton(const QString& text, const QString& key, ButtonStyle style, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(key);
+    button->setCursor(Qt::PointingHandCursor);
+    Theme::setButtonStyle(button, style);
+    return button;
+}
+
+}  // namespace
+
+QString uploadNameOf(const QString& path) {
+    const qsizetype separator = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(separator + 1);
+}
+
+ResearchWorkspaceFrame::ResearchWorkspaceFrame(ProviderContainer& ref, Member member, Arguments arguments,
+                                               QWidget* parent)
+    : QWidget(parent),
+      _ref(ref),
+      _member(std::move(member)),
+      _arguments(std::move(arguments)),
+      _runner([this] { refresh(); }) {
+    const bool known = std::ranges::any_of(_member.options,
+                                           [this](const MiniAppOption& o) { return o.id == _arguments.toolId; });
+    _toolId = known ? _arguments.toolId : _member.defaultToolId;
+}
+
+ResearchWorkspaceFrame::~ResearchWorkspaceFrame() {
+    // The fields outlive this part of the object; their last events must not reach it.
+    for (const QPointer<QObject>& target : _tapTargets) {
+        if (target) target->removeEventFilter(this);
+    }
+}
+
+void ResearchWorkspaceFrame::build() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    _scaffold = new ResearchWorkspaceScaffold(this);
+    column->addWidget(_scaffold);
+
+    _header = new OverlayHeader(_scaffold);
+    auto* help = new CategoryHelpButton(_member.category, _header);
+    _header->apply({.title = _member.title,
+                    .icon = _member.icon,
+                    .onBack = _arguments.onBack,
+                    .actions = {help},
+                    .subtitle = _member.subtitle});
+
+    _picker = new MiniAppPicker({.options = _member.options,
+                                 .selectedId = _toolId,
+                                 .onSelected = [this](const QString& id) { selectTool(id); },
+                                 .key = _member.keyPrefix + QStringLiteral("-tool")});
+    _pickerGroup = new OverlayFormGroup({.title = _member.pickerTitle, .children = {_picker}}, _scaffold);
+    _statusLine = new OverlayHint(_scaffold);
+    _statusLine->setObjectName(_member.keyPrefix + QStringLiteral("-status"));
+    _errorLine = new OverlayHint(_scaffold);
+    _errorLine->setObjectName(_member.keyPrefix + QStringLiteral("-error"));
+    _busyBanner = new OverlayBusyBanner({.label = _member.busyBanner}, _scaffold);
+    // The output section waits in a hidden holder until there is an output: a child of the
+    // scaffold outside its layout would show at the top left.
+    auto* holder = new QWidget(this);
+    holder->hide();
+    _outputLabel = new OverlaySectionLabel({.text = _member.outputLabel}, holder);
+    _outputView = new FormattedOutputView({.maxHeight = _member.outputMaxHeight}, holder);
+    _outputView->setObjectName(_member.keyPrefix + QStringLiteral("-output"));
+    if (_member.outputBoxed) _outputBox = new ResearchOutputBox(_outputView, holder);
+    _fixedHint = new OverlayHint({.text = _member.fixedHint}, _scaffold);
+
+    _runButton = new OverlayPrimaryAction({.label = QString(), .busyLabel = QString(), .key = _member.keyPrefix + QStringLiteral("-run")},
+                                          _scaffold);
+    _copyButton = actionButton(QStringLiteral("Copy"), _member.keyPrefix + QStringLiteral("-copy"),
+                               ButtonStyle::outlined, _scaffold);
+    _downloadButton = actionButton(QStringLiteral("Download"), _member.keyPrefix + QStringLiteral("-download"),
+                                   ButtonStyle::outlined, _scaffold);
+    _closeButton = actionButton(QStringLiteral("Close"), _member.keyPrefix + QStringLiteral("-close"),
+                                ButtonStyle::text, _scaffold);
+    connect(_copyButton, &QPushButton::clicked, this, [this] { copy(); });
+    connect(_downloadButton, &QPushButton::clicked, this, [this] { download(); });
+    connect(_closeButton, &QPushButton::clicked, this, [this] { closeOrCancel(); });
+    _built = true;
+    refresh();
+}
+
+void ResearchWorkspaceFrame::refresh() {
+    if (!_built) return;
+    const bool idle = !busy();
+    const bool hasOutput = _output.has_value();
+
+    _picker->apply({.options = _member.options,
+                    .selectedId = _toolId,
+                    .onSelected = [this](const QString& id) { selectTool(id); },
+                    .enabled = idle});
+    for (QWidget* field : _fields) field->setEnabled(idle);
+    applyInputs();
+
+    _statusLine->apply({.text = _status});
+    _statusLine->setVisible(!_status.isEmpty());
+    _errorLine->apply({.text = _error.value_or(QString()), .isError = true});
+    _errorLine->setVisible(_error.has_value());
+    _busyBanner->apply({.label = _member.busyBanner, .visible = !idle});
+    if (hasOutput && _outputView->text() != *_output) _outputView->setText(*_output);
+
+    const QString label = _member.runLabelIsToolLabel ? toolLabel(_toolId) : (idle ? kRunLabel : kRunningLabel);
+    _runButton->apply({.label = label,
+                       .busyLabel = label,
+                       .onPressed = idle ? std::function<void()>([this] { run(); }) : std::function<void()>()});
+    _copyButton->setEnabled(hasOutput && idle);
+    _downloadButton->setEnabled((hasOutput || hasExportFile()) && idle && !_exporting);
+    _closeButton->setText(idle ? QStringLiteral("Close") : QStringLiteral("Cancel"));
+
+    std::vector<QWidget*> children = {_pickerGroup};
+    for (QWidget* view : inputViews()) children.push_back(view);
+    children.push_back(_statusLine);
+    children.push_back(_errorLine);
+    children.push_back(_busyBanner);
+    if (hasOutput) {
+        children.push_back(_outputLabel);
+        children.push_back(_outputBox ? static_cast<QWidget*>(_outputBox) : _outputView);
+    }
+    for (QWidget* view : resultViews()) children.push_back(view);
+    children.push_back(_fixedHint);
+    _scaffold->apply({.header = _header,
+                      .children = std::move(children),
+                      .actions = {_runButton, _copyButton, _downloadButton, _closeButton},
+                      .spacing = kGap});
+}
+
+void ResearchWorkspaceFrame::addField(QWidget* field) {
+    _fields.push_back(field);
+    // A scrolling editor receives its presses on the viewport.
+    auto* area = qobject_cast<QAbstractScrollArea*>(field);
+    QObject* target = area ? static_cast<QObject*>(area->viewport()) : field;
+    target->installEventFilter(this);
+    _tapTargets.emplace_back(target);
+}
+
+QWidget* ResearchWorkspaceFrame::labelledField(const QString& label, QWidget* field, OverlaySectionLabel** labelView) {
+    auto* block = new QWidget(_scaffold ? static_cast<QWidget*>(_scaffold) : this);
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kLabelGap);
+    auto* caption = new OverlaySectionLabel({.text = label}, block);
+    layout->addWidget(caption);
+    if (labelView) *labelView = caption;
+    layout->addWidget(field);
+    field->setAccessibleName(label);
+    return block;
+}
+
+bool ResearchWorkspaceFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && !busy() && _arguments.onFieldTap &&
+        std::ranges::any_of(_tapTargets, [watched](const QPointer<QObject>& target) { return target == watched; })) {
+        auto onFieldTap = _arguments.onFieldTap;
+        onFieldTap();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ResearchWorkspaceFrame::selectTool(const QString& id) {
+    if (busy()) return;
+    const bool known = std::ranges::any_of(_member.options, [&id](const MiniAppOption& o) { return o.id == id; });
+    if (!known || id == _toolId) return;
+    _toolId = id;
+    refresh();
+}
+
+void ResearchWorkspaceFrame::run() {
+    if (busy()) return;
+    if (std::optional<QString> message = guard()) {
+        _error = std::move(message);
+        refresh();
+        return;
+    }
+    ToolInputs runInputs = inputs();
+    const QString id = _toolId;
+    _error.reset();
+    _output.reset();
+    clearResult();
+    _status = QStringLiteral("Running ") + toolLabel(id) + QStringLiteral("…");
+    _runner.start([this, id, runInputs](OperationRunner::Operation op) { return runTask(op, id, runInputs); },
+                  [this](const OperationRunner::Failure& failure) { failed(failure); });
+}
+
+QCoro::Task<> ResearchWorkspaceFrame::runTask(OperationRunner::Operation op, QString toolId, ToolInputs inputs) {
+    // Held for the call, so a container torn down meanwhile cannot free the client under it.
+    const std::shared_ptr<BrindlexApi> api = _ref.get(apiClientProvider);
+    const AppExecutionResult result = co_await api->executeApp(toolId.toStdString(), std::move(inputs));
+    if (!op.live()) co_return;
+    _output = QString::fromStdString(result.text());
+    takeResult(result);
+    _status = _member.doneStatus;
+}
+
+void ResearchWorkspaceFrame::failed(const OperationRunner::Failure& failure) {
+    _error = failure.code == kLlmUnavailableCode ? _member.llmUnavailable : failure.message;
+    // The "Running …" or "Uploading…" line would say the work goes on.
+    _status.clear();
+}
+
+void ResearchWorkspaceFrame::uploadOneFile(FileTypeGroup group, UploadDone onUploaded) {
+    if (busy()) return;
+    runDetached(pickTask(_runner.watch(), std::move(group), std::move(onUploaded)));
+}
+
+QCoro::Task<> ResearchWorkspaceFrame::pickTask(OperationRunner::Operation watch, FileTypeGroup group,
+                                               UploadDone onUploaded) {
+    const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
+    std::vector<FileTypeGroup> groups;
+    groups.push_back(std::move(group));
+    const std::optional<QString> path = co_await dialogs->openFile(std::move(groups));
+    // A run started while the dialog was open goes on; the pick is dropped.
+    if (!watch.live() || !path || path->isEmpty() || busy()) co_return;
+    _error.reset();
+    _status = QString::fromUtf8(kUploadingStatus);
+    const QString picked = *path;
+    _runner.start([this, picked, onUploaded](OperationRunner::Operation op) { return uploadTask(op, picked, onUploaded); },
+                  [this](const OperationRunner::Failure& failure) { failed(failure); });
+}
+
+QCoro::Task<> ResearchWorkspaceFrame::uploadTask(OperationRunner::Operation op, QString path, UploadDone onUploaded) {
+    const std::shared_ptr<BrindlexApi> api = _ref.get(apiClientProvider);
+    const QString name = uploadNameOf(path);
+    const StoredUpload upload = co_await api->importAnalysis(UploadSource::fromFile(path), name.toStdString(), "reader");
+    if (!op.live()) co_return;
+    if (onUploaded) onUploaded(upload, name);
+}
+
+void ResearchWorkspaceFrame::copy() {
+    if (busy() || !_output || _output->isEmpty()) return;
+    QGuiApplication::clipboard()->setText(*_output);
+    _status = _member.copiedStatus;
+    refresh();
+}
+
+void ResearchWorkspaceFrame::download() {
+    if (busy() || _exporting) return;
+    const bool exportFile = hasExportFile();
+    if (!exportFile && (!_output || _output->isEmpty())) return;
+    _exporting = true;
+    refresh();
+    runDetached(exportTask(_runner.watch(), exportFile, fileStem(), _output.value_or(QString()), toolLabel(_toolId)));
+}
+
+QCoro::Task<> ResearchWorkspaceFrame::exportTask(OperationRunner::Operation watch, bool exportFile, QString stem,
+                                                 QString text, QString title) {
+    const QPointer<ResearchWorkspaceFrame> self(this);
+    std::optional<QString> message;
+    try {
+        if (exportFile) {
+            message = co_await saveExportFile();
+        } else {
+            message = co_await exportFormattedDocument(this, _ref, std::move(stem), std::move(text), std::move(title));
+        }
+    } catch (...) {
+        message = QString::fromLatin1(kExportFailedMessage);
+    }
+    if (!self) co_return;
+    _exporting = false;
+    if (message && watch.live()) _status = *message;
+    refresh();
+}
+
+void ResearchWorkspaceFrame::closeOrCancel() {
+    if (!busy()) {
+        if (_arguments.onBack) {
+            auto onBack = _arguments.onBack;
+            onBack();
+        }
+        return;
+    }
+    _status = QString::fromLatin1(kCancelledStatus);
+    _runner.cancel();
+}
+
+}  // namespace quillon

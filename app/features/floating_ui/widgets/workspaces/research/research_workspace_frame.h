@@ -1,0 +1,224 @@
+// ResearchWorkspaceFrame: the one frame of the research workspaces (design, literature, grants,
+// review, comms). A member derives from it, describes itself once (Member) and fills in the
+// hooks; the frame owns the common state (tool, busy, status, error, output), the screen and the
+// common operations (pick, run, upload of one file, copy, download, close or cancel).
+//
+// Screen, top to bottom, in a ResearchWorkspaceScaffold: the header (title, icon, Back, the
+// category's help button, subtitle); the picker group ("<prefix>-tool"); the member's input
+// views; the status line; the error line; the busy banner; the output section (section label
+// and the formatted output, boxed when the member asks); the member's extra result views; the
+// fixed hint. Action row: the run button ("<prefix>-run"), "Copy", "Download", "Close"/"Cancel".
+//
+// One operation at a time through an OperationRunner: Cancel or a newer start voids the older
+// operation, whose late result, status and error are then dropped; a failure shows its message
+// (the member's text for "llm_not_configured") and clears the in-progress status it set. A
+// download does not make the frame busy: it disables Download while it runs, and its message is
+// shown only when no newer operation started meanwhile.
+//
+// Hooks a member fills in:
+//   toolLabel     the label of a tool id of its catalog
+//   inputViews    its inputs, between the picker and the status line (register text fields with
+//                 addField so they follow the busy flag and report taps)
+//   guard         the message of the first failing guard, or none
+//   inputs        the run's inputs, read at run time (non-empty trimmed values only)
+//   applyInputs   brings its own input views up to the state (called on every refresh)
+//   takeResult    extra parts of a successful result; clearResult clears them at a run's start
+//   resultViews   views after the output section
+//   fileStem      the download's file stem
+//   hasExportFile/saveExportFile  a backend export file that the download saves instead
+//
+// Owned by its parent widget (the panel frame); the provider container outlives it. UI thread.
+#pragma once
+
+#include "app/core/api/brindlex_api.h"
+#include "app/core/kit/operation_runner.h"
+#include "app/core/window/file_dialog_service.h"
+#include "app/features/floating_ui/models/assistant_category.h"
+#include "app/features/floating_ui/widgets/overlay/mini_app_picker.h"
+#include "app/features/floating_ui/widgets/theme/icons.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPushButton;
+
+namespace quillon {
+
+class FormattedOutputView;
+class OverlayBusyBanner;
+class OverlayFormGroup;
+class OverlayHeader;
+class OverlayHint;
+class OverlayPrimaryAction;
+class OverlaySectionLabel;
+class ProviderContainer;
+class ResearchOutputBox;
+class ResearchWorkspaceScaffold;
+
+inline constexpr char kCancelledStatus[] = "Cancelled.";
+inline constexpr char kUploadingStatus[] = "Uploading…";
+
+// The name of a picked file as the backend is told it: the last segment after the final "\" or
+// "/" (dialogs give either on Windows).
+QString uploadNameOf(const QString& path);
+
+class ResearchWorkspaceFrame : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the assistant window passes to every research workspace.
+    struct Arguments {
+        std::function<void()> onBack = {};
+        std::function<void()> onFieldTap = {};
+        QString toolId = {};
+        // The selection's text; empty when there is none.
+        QString initialText = {};
+    };
+
+    // What a member is, fixed for its life.
+    struct Member {
+        QString title;
+        QString subtitle;
+        Icon icon = Icon::biotechOutlined;
+        AssistantCategory category = AssistantCategory::researchDesign;
+        // "design": the picker is "design-tool", the run button "design-run".
+        QString keyPrefix;
+        QString pickerTitle;
+        std::vector<MiniAppOption> options;
+        // Opens on this tool when the given id is not an option.
+        QString defaultToolId;
+        // The run button shows the tool's label; otherwise "Run" ("Running…" while busy).
+        bool runLabelIsToolLabel = true;
+        QString busyBanner;
+        QString outputLabel;
+        double outputMaxHeight = 260;
+        // The output in a thin divider-coloured box (radius 8, padding 10).
+        bool outputBoxed = false;
+        QString fixedHint;
+        QString doneStatus;
+        QString copiedStatus;
+        QString llmUnavailable;
+    };
+
+    static constexpr int kGap = 10;
+    static constexpr int kLabelGap = 4;
+
+    ~ResearchWorkspaceFrame() override;
+
+    const QString& toolId() const { return _toolId; }
+    bool busy() const { return _runner.busy(); }
+    bool exporting() const { return _exporting; }
+    const QString& status() const { return _status; }
+    const std::optional<QString>& error() const { return _error; }
+    const std::optional<QString>& output() const { return _output; }
+    const Member& member() const { return _member; }
+
+    // The user's actions, as the buttons call them.
+    void selectTool(const QString& id);
+    void run();
+    void copy();
+    void download();
+    // "Close" while idle, "Cancel" while busy.
+    void closeOrCancel();
+
+    ResearchWorkspaceScaffold* scaffold() const { return _scaffold; }
+    OverlayHeader* header() const { return _header; }
+    MiniAppPicker* picker() const { return _picker; }
+    OverlayHint* statusLine() const { return _statusLine; }
+    OverlayHint* errorLine() const { return _errorLine; }
+    OverlayBusyBanner* busyBannerView() const { return _busyBanner; }
+    OverlaySectionLabel* outputLabelView() const { return _outputLabel; }
+    FormattedOutputView* outputView() const { return _outputView; }
+    ResearchOutputBox* outputBox() const { return _outputBox; }
+    OverlayHint* fixedHintView() const { return _fixedHint; }
+    OverlayPrimaryAction* runButton() const { return _runButton; }
+    QPushButton* copyButton() const { return _copyButton; }
+    QPushButton* downloadButton() const { return _downloadButton; }
+    QPushButton* closeButton() const { return _closeButton; }
+
+protected:
+    ResearchWorkspaceFrame(ProviderContainer& ref, Member member, Arguments arguments, QWidget* parent);
+
+    // Builds the screen; the member calls it at the end of its constructor, once its own views
+    // exist, and puts the trimmed initial text into its main field.
+    void build();
+    // Applies the state to every view.
+    void refresh();
+
+    virtual QString toolLabel(const QString& id) const = 0;
+    virtual std::vector<QWidget*> inputViews() = 0;
+    virtual std::optional<QString> guard() const { return std::nullopt; }
+    virtual ToolInputs inputs() const = 0;
+    virtual void applyInputs() {}
+    virtual void takeResult(const AppExecutionResult&) {}
+    virtual void clearResult() {}
+    virtual std::vector<QWidget*> resultViews() { return {}; }
+    virtual QString fileStem() const = 0;
+    virtual bool hasExportFile() const { return false; }
+    // Saves the export file; answers the status message, or none.
+    virtual QCoro::Task<std::optional<QString>> saveExportFile() { co_return std::nullopt; }
+
+    // A text field of the member: enabled only while idle; a press calls onFieldTap.
+    void addField(QWidget* field);
+    // A label above a field, as the workspace's fields carry them.
+    // `labelView` receives the label, for members whose label follows the tool.
+    QWidget* labelledField(const QString& label, QWidget* field, OverlaySectionLabel** labelView = nullptr);
+
+    // One file: the open dialog with `group`, then the upload (status "Uploading…"); `onUploaded`
+    // gets the stored upload and the file's name while the operation is still current.
+    using UploadDone = std::function<void(const StoredUpload& upload, const QString& name)>;
+    void uploadOneFile(FileTypeGroup group, UploadDone onUploaded);
+
+    ProviderContainer& ref() const { return _ref; }
+    const Arguments& arguments() const { return _arguments; }
+    void setStatus(QString status) { _status = std::move(status); }
+    void setError(std::optional<QString> error) { _error = std::move(error); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCoro::Task<> runTask(OperationRunner::Operation op, QString toolId, ToolInputs inputs);
+    QCoro::Task<> pickTask(OperationRunner::Operation watch, FileTypeGroup group, UploadDone onUploaded);
+    QCoro::Task<> uploadTask(OperationRunner::Operation op, QString path, UploadDone onUploaded);
+    QCoro::Task<> exportTask(OperationRunner::Operation watch, bool exportFile, QString stem, QString text,
+                             QString title);
+    void failed(const OperationRunner::Failure& failure);
+
+    ProviderContainer& _ref;
+    const Member _member;
+    const Arguments _arguments;
+    OperationRunner _runner;
+
+    QString _toolId;
+    QString _status;
+    std::optional<QString> _error;
+    std::optional<QString> _output;
+    bool _exporting = false;
+    bool _built = false;
+
+    std::vector<QWidget*> _fields;
+    std::vector<QPointer<QObject>> _tapTargets;
+    ResearchWorkspaceScaffold* _scaffold = nullptr;
+    OverlayHeader* _header = nullptr;
+    OverlayFormGroup* _pickerGroup = nullptr;
+    MiniAppPicker* _picker = nullptr;
+    OverlayHint* _statusLine = nullptr;
+    OverlayHint* _errorLine = nullptr;
+    OverlayBusyBanner* _busyBanner = nullptr;
+    OverlaySectionLabel* _outputLabel = nullptr;
+    FormattedOutputView* _outputView = nullptr;
+    ResearchOutputBox* _outputBox = nullptr;
+    OverlayHint* _fixedHint = nullptr;
+    OverlayPrimaryAction* _runButton = nullptr;
+    QPushButton* _copyButton = nullptr;
+    QPushButton* _downloadButton = nullptr;
+    QPushButton* _closeButton = nullptr;
+};
+
+}  // namespace quillon
