@@ -59,6 +59,7 @@ private:
         }
         self->_container = std::make_unique<ProviderContainer>();
         installHostOverrides(*self->_container, self->_messenger);
+        installWindowOverrides(*self->_container, self->_view);
         self->_app = new BrindlexApp(*self->_container, BrindlexApp::exitProcess, self->_view);
         self->_app->show();
     }

@@ -3,11 +3,19 @@
 #include "app/core/api/api_client.h"
 #include "app/core/config/app_config.h"
 #include "app/core/identity/install_key_store.h"
+#include "app/core/window/fake_file_dialog_service.h"
 #include "app/core/window/fake_windows_host.h"
 #include "app/core/window/method_channel_windows_host.h"
+#include "app/core/window/qt_file_dialog_service.h"
+#include "app/features/floating_ui/notice_service.h"
+#include "app/features/meeting_notetaker/channel_audio_capture.h"
+#include "app/features/meeting_notetaker/fake_audio_capture.h"
 #include "app/features/preferences/ui_preferences_controller.h"
 #include "app/features/text_capture/channel_selection_service.h"
 #include "app/features/text_capture/fake_selection_service.h"
+
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
@@ -49,6 +57,17 @@ const Provider<Observable<double>> devicePixelRatioProvider(
 const Provider<Observable<bool>> appExitRequestedProvider(
     "appExitRequestedProvider", [](ProviderContainer&) { return std::make_shared<Observable<bool>>(false); });
 
+const Provider<FileDialogService> fileDialogProvider(
+    "fileDialogProvider",
+    [](ProviderContainer&) -> std::shared_ptr<FileDialogService> { return std::make_shared<FakeFileDialogService>(); });
+
+const Provider<NoticeService> noticeProvider(
+    "noticeProvider", [](ProviderContainer&) { return std::make_shared<NoticeService>(); });
+
+const Provider<AudioCapture> audioCaptureProvider(
+    "audioCaptureProvider",
+    [](ProviderContainer&) -> std::shared_ptr<AudioCapture> { return std::make_shared<FakeAudioCapture>(); });
+
 void installHostOverrides(ProviderContainer& container, engine::BinaryMessenger& messenger) {
     container.overrideWith<WindowsHost>(
         windowsHostProvider,
@@ -58,6 +77,14 @@ void installHostOverrides(ProviderContainer& container, engine::BinaryMessenger&
         [](WindowsHost& host) { host.dispose(); });
     container.overrideWithValue<SelectionService>(selectionServiceProvider,
                                                   std::make_shared<ChannelSelectionService>(messenger));
+    container.overrideWithValue<AudioCapture>(audioCaptureProvider, std::make_shared<ChannelAudioCapture>(messenger));
+}
+
+void installWindowOverrides(ProviderContainer& container, QWidget* window) {
+    container.overrideWith<FileDialogService>(fileDialogProvider,
+                                              [window = QPointer<QWidget>(window)](ProviderContainer&) -> std::shared_ptr<FileDialogService> {
+                                                  return std::make_shared<QtFileDialogService>(window.data());
+                                              });
 }
 
 }  // namespace quillon

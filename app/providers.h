@@ -3,9 +3,9 @@
 //
 // Each provider makes its value on first read and disposes of it when the container is torn
 // down (newest first, so the API client goes before the install key store it was built from).
-// Without overrides the graph runs on in-process fakes (FakeWindowsHost, FakeSelectionService),
-// so the application and its tests work without the host program; start-up binds the two host
-// services to the host's channels with installHostOverrides. UI thread only.
+// Without overrides the graph runs on in-process fakes (FakeWindowsHost, FakeSelectionService,
+// FakeAudioCapture), so the application and its tests work without the host program; start-up
+// binds the three host services to the host's channels with installHostOverrides. UI thread only.
 //
 // The rest of the graph is declared with the types it holds: floatingShellProvider with the shell
 // controller (floating_shell_controller.h), connectivityControllerProvider with the connectivity
@@ -15,6 +15,8 @@
 #include "app/core/kit/observable.h"
 #include "app/core/kit/provider_container.h"
 
+class QWidget;
+
 namespace quillon {
 
 namespace engine {
@@ -22,8 +24,11 @@ class BinaryMessenger;
 }
 
 class AppConfig;
+class AudioCapture;
 class BrindlexApi;
+class FileDialogService;
 class InstallKeyStore;
+class NoticeService;
 class SelectionService;
 class UiPreferencesController;
 class WindowsHost;
@@ -47,11 +52,26 @@ extern const Provider<Observable<double>> devicePixelRatioProvider;
 // BrindlexApp, which ends the process when it turns true.
 extern const Provider<Observable<bool>> appExitRequestedProvider;
 
-// The application's start-up overrides, exactly these two: windowsHostProvider makes a new
+// The open and save dialogs: FakeFileDialogService (every dialog cancelled) unless overridden.
+extern const Provider<FileDialogService> fileDialogProvider;
+
+// The window's short bottom notices: views post, the root's NoticeArea shows them.
+extern const Provider<NoticeService> noticeProvider;
+
+// The meeting note-taker's audio capture: FakeAudioCapture unless overridden; it holds no
+// resource and disposes of nothing.
+extern const Provider<AudioCapture> audioCaptureProvider;
+
+// The application's start-up overrides, exactly these three: windowsHostProvider makes a new
 // MethodChannelWindowsHost on `messenger` for each creation and disposes of it with the
-// container; selectionServiceProvider is one ChannelSelectionService on "quillon/selection",
-// given as a fixed value. `messenger` must outlive the container. Call before either provider
-// is first read.
+// container; selectionServiceProvider is one ChannelSelectionService on "quillon/selection" and
+// audioCaptureProvider one ChannelAudioCapture on "quillon/audio" and "quillon/audio_pcm", each
+// given as a fixed value. `messenger` must outlive the container. Call before any of the three
+// providers is first read.
 void installHostOverrides(ProviderContainer& container, engine::BinaryMessenger& messenger);
+
+// Start-up binds fileDialogProvider to QtFileDialogService, its dialogs owned by `window` (the
+// floating window) so they stay above it. Call before the provider is first read.
+void installWindowOverrides(ProviderContainer& container, QWidget* window);
 
 }  // namespace quillon

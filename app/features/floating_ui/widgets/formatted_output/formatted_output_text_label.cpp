@@ -1,5 +1,6 @@
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_text_label.h"
 
+#include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_rich_text.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -11,7 +12,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -63,6 +63,26 @@ void appendSpans(QTextCursor& cursor, const std::vector<InlineSpan>& spans, std:
 }
 
 void appendVerbatim(QTextCursor& cursor, QStringView text) { insertRun(cursor, text, QTextCharFormat()); }
+
+// Past this many characters without a break opportunity, lines break anywhere: the word-first
+// search would cost the square of the run's length (see FormattedTextCopy::setBreakAnywhere).
+constexpr qsizetype kMaxUnbrokenChars = 1'000;
+
+// Counts the characters since the last white space across pieces of one text.
+struct UnbrokenRun {
+    qsizetype current = 0;
+    bool tooLong = false;
+
+    void add(QStringView text) {
+        for (const QChar c : text) {
+            current = c.isSpace() ? 0 : current + 1;
+            if (current > kMaxUnbrokenChars) {
+                tooLong = true;
+                return;
+            }
+        }
+    }
+};
 
 // What assistive technology reads: the text, as a static text (a rich-text QLabel says as much).
 class FormattedTextAccessible : public QAccessibleWidget {
@@ -119,9 +139,28 @@ int FormattedTextLabel::editCopies(int kept, const std::function<void(QTextCurso
     return from;
 }
 
+bool FormattedTextLabel::hasLongUnbrokenRun() const {
+    UnbrokenRun run;
+    if (_shown == Shown::verbatim) {
+        run.add(_verbatim);
+    } else {
+        for (const InlineSpan& span : _spans) {
+            if (run.tooLong) break;
+            run.add(span.text);
+        }
+    }
+    return run.tooLong;
+}
+
+void FormattedTextLabel::fitBreaks() {
+    const bool anywhere = hasLongUnbrokenRun();
+    for (std::size_t i = 0; i < (_spare ? 2u : 1u); ++i) _copies[i].setBreakAnywhere(anywhere);
+}
+
 void FormattedTextLabel::fill(FormattedTextCopy& copy) const {
     copy.clear();
     copy.setFont(font());
+    copy.setBreakAnywhere(hasLongUnbrokenRun());
     QTextCursor cursor(&copy.document());
     cursor.beginEditBlock();
     if (_shown == Shown::verbatim) {
@@ -159,10 +198,12 @@ void FormattedTextLabel::showSpans(const std::vector<InlineSpan>& spans, const F
             kept += static_cast<int>(keptInNext);
         }
         if (kept > 0) {
-            const int from = editCopies(kept, [&](QTextCursor& cursor) {
-                appendSpans(cursor, spans, same, keptInNext, style);
-            });
+            // The break mode first, so the grown text is laid out once, in the mode it needs.
             _spans = spans;
+            fitBreaks();
+            const int from = editCopies(kept, [&](QTextCursor& cursor) {
+                appendSpans(cursor, _spans, same, keptInNext, style);
+            });
             changedFrom(from);
             // Drawn the same either way, so after the paint region is known.
             cutOpenEnds();
@@ -182,10 +223,11 @@ void FormattedTextLabel::showVerbatim(const QString& text, int lineHeightPercent
         while (same < _verbatim.size() && same < text.size() && _verbatim[same] == text[same]) ++same;
         if (same == _verbatim.size() && same == text.size()) return;
         if (same > 0) {
-            const int from = editCopies(static_cast<int>(same), [&](QTextCursor& cursor) {
-                appendVerbatim(cursor, QStringView(text).sliced(same));
-            });
             _verbatim = text;
+            fitBreaks();
+            const int from = editCopies(static_cast<int>(same), [&](QTextCursor& cursor) {
+                appendVerbatim(cursor, QStringView(_verbatim).sliced(same));
+            });
             changedFrom(from);
             return;
         }
@@ -363,14 +405,15 @@ void FormattedTextLabel::copy() const {
     if (hasSelectedText()) QGuiApplication::clipboard()->setText(selectedText());
 }
 
-QMenu* FormattedTextLabel::createContextMenu() {
-    auto* menu = new QMenu(this);
-    QAction* copyAction = menu->addAction(withShortcut(tr("&Copy"), QKeySequence::Copy));
+PanelMenu* FormattedTextLabel::createContextMenu() {
+    // A menu inside the panel: a top-level one would activate the non-activating window.
+    auto* menu = new PanelMenu(this);
+    QAction* copyAction = menu->addEntry(withShortcut(tr("&Copy"), QKeySequence::Copy));
     copyAction->setObjectName(QStringLiteral("copy"));
     copyAction->setEnabled(hasSelectedText());
     connect(copyAction, &QAction::triggered, this, &FormattedTextLabel::copy);
     menu->addSeparator();
-    QAction* allAction = menu->addAction(withShortcut(tr("Select All"), QKeySequence::SelectAll));
+    QAction* allAction = menu->addEntry(withShortcut(tr("Select All"), QKeySequence::SelectAll));
     allAction->setObjectName(QStringLiteral("select-all"));
     allAction->setEnabled(drawn().textLength() > 0);
     connect(allAction, &QAction::triggered, this, &FormattedTextLabel::selectAll);
@@ -378,10 +421,9 @@ QMenu* FormattedTextLabel::createContextMenu() {
 }
 
 void FormattedTextLabel::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = createContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    // Shown without a loop of its own, so nothing runs nested inside this event.
-    menu->popup(event->globalPos());
+    PanelMenu* menu = createContextMenu();
+    connect(menu, &PanelMenu::aboutToClose, menu, &QObject::deleteLater);
+    menu->openAt(event->globalPos());
     event->accept();
 }
 

@@ -36,11 +36,12 @@
 #include <functional>
 #include <vector>
 
-class QMenu;
 class QTextCursor;
 class QTextDocument;
 
 namespace quillon {
+
+class PanelMenu;
 
 class FormattedTextLabel : public QWidget {
     Q_OBJECT
@@ -74,7 +75,7 @@ public:
     void copy() const;
 
     // The menu the context menu event shows: copy and select all. The caller owns it.
-    QMenu* createContextMenu();
+    PanelMenu* createContextMenu();
 
     // Width the size hint is measured at, logical pixels; the real width comes from the layout.
     static constexpr int kNominalWidth = 360;
@@ -97,6 +98,11 @@ protected:
 
 private:
     enum class Shown { nothing, spans, verbatim };
+
+    // Whether the text shown holds a run too long to wrap at word boundaries in bounded time.
+    bool hasLongUnbrokenRun() const;
+    // Every copy breaks its lines as that run asks.
+    void fitBreaks();
 
     // Keeps the first `kept` characters of every copy that holds the text, then `append`s at
     // the end; answers the drawn copy's document position where the change began.

@@ -5,13 +5,19 @@
 #include "app/features/floating_ui/floating_shell_controller.h"
 #include "app/features/floating_ui/models/floating_metrics.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
+#include "app/features/floating_ui/widgets/shell/ask_text_holder.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel_choice.h"
+#include "app/features/floating_ui/widgets/shell/hotkey_capture_scope.h"
 #include "app/features/floating_ui/widgets/shell/orb_view.h"
+#include "app/features/floating_ui/widgets/shell/panel_size_menu_button.h"
+#include "app/features/floating_ui/widgets/base/notice_area.h"
+#include "app/features/floating_ui/widgets/base/text_field_context_menu.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
 #include "app/features/preferences/ui_preferences_controller.h"
 #include "app/providers.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 
@@ -53,20 +59,34 @@ FloatingAssistant::FloatingAssistant(ProviderContainer& container, QWidget* pare
                                          .onResize = [shell](QPointF step) { shell->growPanel(step); },
                                          .onResizeEnd = [shell] { runDetached(shell->endPanelResize()); }},
                                         this);
+    _panel->setSizeMenuButton(new PanelSizeMenuButton(container));
     _panel->hide();
+    _askText = new AskTextHolder(this);
+    _hotkeyScope = new HotkeyCaptureScope(this, [shell](HotkeyBinding binding) {
+        runDetached(shell->assignHotkey(binding));
+    });
+    setFocusPolicy(Qt::StrongFocus);
+    // Only presses are of interest (the field a focus request is for); see eventFilter.
+    qApp->installEventFilter(this);
+    // Right clicks in text fields open panel menus, never top-level ones.
+    TextFieldContextMenu::install();
+    // Notices sit at the bottom of the panel, inside the region that takes clicks.
+    new NoticeArea(container.read(noticeProvider), _panel);
 
     _shellListener = _shell->listen([this](const FloatingShellState&) { _rebuild(); });
     _recorderListener = _recorder->listen([this](const MeetingRecorderState&) { _rebuild(); });
     QObject::connect(_preferences.data(), &UiPreferencesController::stateChanged, this,
                      [this](const UiPreferences&) { _rebuild(); });
     _themeListener = Theme::listen([this](const Theme&) {
-        _orb->update();
+        _orb->paintBox()->update();
         _panel->update();
+        if (_panel->shadowLayer()) _panel->shadowLayer()->update();
     });
     _rebuild();
 }
 
 FloatingAssistant::~FloatingAssistant() {
+    qApp->removeEventFilter(this);
     // The orb and the frame call the shell while they go (a gesture cut short ends its drag):
     // they go while this view still holds the shell.
     delete _panel;
@@ -96,12 +116,18 @@ void FloatingAssistant::_rebuild() {
         _panelRect = QRectF(layout->panelOffset, *panelSize);
         _panel->setGeometry(onPixels(*_panelRect));
         _panel->setShowSizeControls(isWorkspaceMode(state.mode()));
-        const FloatingAssistantPanelChoice choice = panelFor(state, *_shell);
-        if (choice.key != _panelKey || !_panel->content()) {
-            _panelKey = choice.key;
-            _panel->setContent(choice.build ? choice.build() : nullptr);
-        } else if (choice.refresh) {
-            choice.refresh(_panel->content());
+        const FloatingAssistantPanelChoice choice = panelFor(state);
+        const PanelServices services{.shell = *_shell,
+                                     .container = _container,
+                                     .onFieldTap = [this] { requestFieldFocus(); },
+                                     .askText = _askText};
+        const QString identity = choice.identity();
+        if (identity != _panelKey || !_panel->content()) {
+            _panelKey = identity;
+            _panel->setContent(choice.row && choice.row->build ? choice.row->build(choice.arguments, services)
+                                                               : nullptr);
+        } else if (choice.row && choice.row->apply) {
+            choice.row->apply(_panel->content(), choice.arguments, services);
         }
         _panel->show();
         // The panel lies above the orb.
@@ -113,6 +139,12 @@ void FloatingAssistant::_rebuild() {
         _panel->setContent(nullptr);
         _panelKey.clear();
     }
+
+    _hotkeyScope->setActive(state.hotkeyCapture());
+
+    // Changed regions go out at once, ahead of the move that the shell sends right after a new
+    // layout: that move shows a hidden window, and the host must have the window's shape first.
+    if (_orbRect != _publishedOrbRect || _panelRect != _publishedPanelRect) _publishHitRegions(devicePixelRatioF());
 
     // The work after the frame runs once per turn of the event loop, however many changes
     // arrived in it, and sees the newest of them. It does not wait for a paint: a window the host
@@ -133,6 +165,9 @@ bool FloatingAssistant::event(QEvent* event) {
 }
 
 void FloatingAssistant::_afterFrame(double buildRatio) {
+    // The newest prompt, not the one of the change that scheduled this: a prompt from two changes
+    // back would overwrite what was typed since.
+    _askText->replaceText(_shell->state().askPrompt());
     auto& sharedRatio = _container.read(devicePixelRatioProvider);
     // A difference that is not a number compares false and changes nothing; one of exactly the
     // tolerance stays within it despite the rounding of the subtraction.
@@ -154,7 +189,39 @@ void FloatingAssistant::_publishHitRegions(double ratio) {
     };
     add(_orbRect);
     if (_panelRect) add(*_panelRect);
+    _publishedOrbRect = _orbRect;
+    _publishedPanelRect = _panelRect;
+    // An empty list would let the whole window, sized for the largest panel, swallow clicks.
+    if (regions.empty()) return;
     runDetached(_container.read(windowsHostProvider).setClickableRegions(std::move(regions)));
+}
+
+}  // namespace quillon
+
+namespace quillon {
+
+bool FloatingAssistant::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto* pressed = static_cast<QWidget*>(watched);
+        if (pressed->window() == window()) _lastPressed = pressed;
+    }
+    return false;
+}
+
+void FloatingAssistant::requestFieldFocus() {
+    const QPointer<QWidget> field = _lastPressed;
+    const QPointer<FloatingAssistant> alive(this);
+    WindowsHost& host = _container.read(windowsHostProvider);
+    runDetached([](WindowsHost& host, QPointer<QWidget> field, QPointer<FloatingAssistant> alive) -> QCoro::Task<> {
+        try {
+            co_await host.focusForTextInput();
+        } catch (...) {
+            // The window stays non-activating; the user can tap again.
+            co_return;
+        }
+        if (!alive || !field) co_return;
+        field->setFocus(Qt::MouseFocusReason);
+    }(host, field, alive));
 }
 
 }  // namespace quillon

@@ -9,7 +9,12 @@
 // It owns no logic of its own: every action of the orb, the frame and the panels ends in the
 // shell controller, which owns placement, showing and the tray. The orb and the frame are made
 // once and updated on every change; the panel's content is made again only when another panel
-// opens (see floating_assistant_panel_choice.h).
+// opens (see floating_assistant_panel_choice.h), and otherwise gets the newest arguments.
+//
+// It keeps the workbench's Ask text for its whole life (AskTextHolder), records a new shortcut
+// while the shell waits for one (HotkeyCaptureScope), and gives every panel the same focus
+// request for its text fields (requestFieldFocus). The window's notices (NoticeArea) show at the
+// bottom of the panel frame, inside the region that takes clicks.
 //
 // Created by BrindlexApp, which outlives it; reads its services from the provider container (its
 // construction is the first read of floatingShellProvider, which creates the shell controller).
@@ -28,7 +33,9 @@
 
 namespace quillon {
 
+class AskTextHolder;
 class FloatingAssistantPanel;
+class HotkeyCaptureScope;
 class FloatingShellController;
 class MeetingRecorder;
 class OrbView;
@@ -51,9 +58,16 @@ public:
     // no panel rectangle while no panel shows.
     QRectF orbRect() const { return _orbRect; }
     std::optional<QRectF> panelRect() const { return _panelRect; }
+    AskTextHolder* askText() const { return _askText; }
+    HotkeyCaptureScope* hotkeyCaptureScope() const { return _hotkeyScope; }
+
+    // The focus request of the panels' text fields: lets the window take the keyboard (not
+    // awaited; a host failure is dropped), then gives the focus to the field last pressed.
+    void requestFieldFocus();
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Every change of what the view shows goes through here, so the after-frame work follows.
@@ -67,9 +81,17 @@ private:
     QPointer<UiPreferencesController> _preferences;
     OrbView* _orb = nullptr;
     FloatingAssistantPanel* _panel = nullptr;
+    // The identity of the panel's content (row and key), empty while none is shown.
     QString _panelKey;
+    AskTextHolder* _askText = nullptr;
+    HotkeyCaptureScope* _hotkeyScope = nullptr;
+    // The widget of this window that took the last mouse press: the field a focus request is for.
+    QPointer<QWidget> _lastPressed;
     QRectF _orbRect;
     std::optional<QRectF> _panelRect;
+    // What the regions last published were made from.
+    QRectF _publishedOrbRect;
+    std::optional<QRectF> _publishedPanelRect;
     ListenerHandle _shellListener;
     ListenerHandle _recorderListener;
     ListenerHandle _themeListener;

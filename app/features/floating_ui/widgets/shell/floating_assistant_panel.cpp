@@ -1,67 +1,85 @@
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 
-#include "app/features/floating_ui/widgets/theme/icons.h"
+#include "app/features/floating_ui/widgets/base/panel_menu.h"
+#include "app/features/floating_ui/widgets/shell/outset_paint_layer.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
-#include <QMouseEvent>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
+#include <vector>
 
 namespace quillon {
 
 namespace {
 
 constexpr double kBorderOpacity = 0.65;
-constexpr double kDragBarFillOpacity = 0.55;
-constexpr double kDragBarBorderOpacity = 0.45;
-constexpr double kGrabMarkOpacity = 0.45;
-constexpr double kGripIconOpacity = 0.70;
-constexpr int kGripIconSize = 14;
+// The shadow is smooth: it is computed at this share of the logical resolution.
+constexpr double kShadowResolution = 0.5;
 
-// The grip takes the pointer over its whole square and reports each move of a press as one
-// resize step, and the release as the end of the resize.
-class ResizeGrip : public QWidget {
+QPainterPath cardShape(QSizeF size) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), size), FloatingAssistantPanel::kCornerRadius,
+                         FloatingAssistantPanel::kCornerRadius);
+    return shape;
+}
+
+// The card's blurred shadow, `margin` wide on every side of a box of `size`: the blur of a box is
+// the product of the blurs of its two extents, which stands in well for the rounded box at this
+// blur. Kept for the last size and colour (the size changes only with a resize).
+const QImage& shadowImage(QSize size, int margin, const QColor& color) {
+    static QImage image;
+    static QSize imageSize;
+    static QRgb imageColor = 0;
+    if (imageSize == size && imageColor == color.rgba() && !image.isNull()) return image;
+    const double sigma = FloatingAssistantPanel::kShadowBlur * 0.57735 + 0.5;
+    const auto profile = [&](int count, double from, double to) {
+        std::vector<double> values(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const double t = (i + 0.5) / kShadowResolution - margin;
+            values[static_cast<std::size_t>(i)] =
+                0.5 * (std::erf((t - from) / (sigma * std::sqrt(2.0))) - std::erf((t - to) / (sigma * std::sqrt(2.0))));
+        }
+        return values;
+    };
+    const int w = static_cast<int>(std::ceil((size.width() + 2 * margin) * kShadowResolution));
+    const int h = static_cast<int>(std::ceil((size.height() + 2 * margin) * kShadowResolution));
+    const std::vector<double> across = profile(w, 0, size.width());
+    const std::vector<double> down =
+        profile(h, FloatingAssistantPanel::kShadowOffsetY, size.height() + FloatingAssistantPanel::kShadowOffsetY);
+    image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    const double alpha = color.alphaF() * FloatingAssistantPanel::kShadowOpacity;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const double a = alpha * across[static_cast<std::size_t>(x)] * down[static_cast<std::size_t>(y)];
+            line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), static_cast<int>(std::lround(a * 255))));
+        }
+    }
+    imageSize = size;
+    imageColor = color.rgba();
+    return image;
+}
+
+// The card's border, drawn over the content so the clipped corners keep a smooth edge.
+class PanelBorder : public QWidget {
 public:
-    ResizeGrip(std::function<void(QPointF)> onResize, std::function<void()> onResizeEnd, QWidget* parent)
-        : QWidget(parent), _onResize(std::move(onResize)), _onResizeEnd(std::move(onResizeEnd)) {
-        setCursor(Qt::SizeFDiagCursor);
+    explicit PanelBorder(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
     }
 
 protected:
     void paintEvent(QPaintEvent* /*event*/) override {
         QPainter painter(this);
-        const QColor colour = withOpacity(Theme::current().colors().onSurfaceVariant, kGripIconOpacity);
-        const QPixmap icon = Icons::pixmap(Icon::southEast, colour, kGripIconSize, devicePixelRatioF());
-        painter.drawPixmap(QPointF((width() - kGripIconSize) / 2.0, (height() - kGripIconSize) / 2.0), icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(withOpacity(Theme::current().colors().outlineVariant, kBorderOpacity), 1));
+        const double r = FloatingAssistantPanel::kCornerRadius;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5, r - 0.5);
     }
-    void mousePressEvent(QMouseEvent* event) override {
-        _last = event->globalPosition();
-        event->accept();
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!_last) return;
-        const QPointF step = event->globalPosition() - *_last;
-        _last = event->globalPosition();
-        if (_onResize) _onResize(step);
-    }
-    void mouseReleaseEvent(QMouseEvent* /*event*/) override { _end(); }
-    void hideEvent(QHideEvent* event) override {
-        QWidget::hideEvent(event);
-        _end();
-    }
-
-private:
-    void _end() {
-        if (!_last) return;
-        _last.reset();
-        if (_onResizeEnd) _onResizeEnd();
-    }
-
-    std::function<void(QPointF)> _onResize;
-    std::function<void()> _onResizeEnd;
-    std::optional<QPointF> _last;
 };
 
 }  // namespace
@@ -69,18 +87,44 @@ private:
 FloatingAssistantPanel::FloatingAssistantPanel(Actions actions, QWidget* parent)
     : QWidget(parent), _actions(std::move(actions)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    _grip = new ResizeGrip(_actions.onResize, _actions.onResizeEnd, this);
-    _grip->resize(kGripSize, kGripSize);
+    PanelMenu::markAsBounds(this);
+    _handle = new PanelDragHandle({.onDragStart = _actions.onDragStart,
+                                   .onDragUpdate = _actions.onDragUpdate,
+                                   .onDragEnd = _actions.onDragEnd},
+                                  this);
+    _grip = new PanelResizeGrip(_actions.onResize, _actions.onResizeEnd, this);
     _grip->hide();
+    _border = new PanelBorder(this);
+    if (parent) {
+        _shadow = new OutsetPaintLayer(this, kShadowMargin, [](QPainter& painter, QRect box) {
+            const ColorScheme& colors = Theme::current().colors();
+            const QColor shadow = colors.shadow.isValid() ? colors.shadow : QColor(Qt::black);
+            const QImage& image = shadowImage(box.size(), kShadowMargin, shadow);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(box.adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin)), image);
+        });
+    }
 }
 
-FloatingAssistantPanel::~FloatingAssistantPanel() = default;
+FloatingAssistantPanel::~FloatingAssistantPanel() { delete _shadow; }
+
+QWidget* FloatingAssistantPanel::shadowLayer() const { return _shadow; }
 
 void FloatingAssistantPanel::setShowSizeControls(bool show) {
     if (show == _showSizeControls) return;
     _showSizeControls = show;
     _grip->setVisible(show);
+    _handle->setTrailing(show ? _sizeMenuButton.data() : nullptr);
     _placeChildren();
+}
+
+void FloatingAssistantPanel::setSizeMenuButton(QWidget* button) {
+    if (_sizeMenuButton && _sizeMenuButton != button) _sizeMenuButton->deleteLater();
+    _sizeMenuButton = button;
+    if (!button) return;
+    button->setParent(_handle);
+    button->hide();
+    if (_showSizeControls) _handle->setTrailing(button);
 }
 
 void FloatingAssistantPanel::setContent(QWidget* content) {
@@ -99,12 +143,23 @@ void FloatingAssistantPanel::setContent(QWidget* content) {
 }
 
 void FloatingAssistantPanel::_placeChildren() {
+    _handle->setGeometry(0, 0, width(), kDragBarHeight);
+    _handle->setMask(QRegion(cardShape(size()).toFillPolygon().toPolygon()));
     if (_content) {
-        _content->setGeometry(0, kDragBarHeight, width(), std::max(0, height() - kDragBarHeight));
+        const QRect box(0, kDragBarHeight, width(), std::max(0, height() - kDragBarHeight));
+        _content->setGeometry(box);
+        // Widgets cannot clip their children to a curve: the content is masked to the card's
+        // shape (a square action bar must not poke out at the bottom corners).
+        _content->setMask(QRegion(cardShape(size()).toFillPolygon().toPolygon()).translated(0, -kDragBarHeight));
     }
     _grip->move(width() - kGripSize - kGripInset, height() - kGripSize - kGripInset);
-    // The grip lies over the content.
+    _border->setGeometry(rect());
+    // Above the content: the border, then the grip.
+    _border->raise();
     _grip->raise();
+    for (auto* menu : findChildren<PanelMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (menu->isOpen()) menu->raise();
+    }
 }
 
 void FloatingAssistantPanel::resizeEvent(QResizeEvent* event) {
@@ -113,56 +168,9 @@ void FloatingAssistantPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void FloatingAssistantPanel::paintEvent(QPaintEvent* /*event*/) {
-    const ColorScheme& colors = Theme::current().colors();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, kCornerRadius, kCornerRadius);
-    painter.fillPath(shape, colors.surface);
-
-    painter.save();
-    painter.setClipPath(shape);
-    const QRectF bar(0, 0, width(), kDragBarHeight);
-    painter.fillRect(bar, withOpacity(colors.surfaceContainerHighest, kDragBarFillOpacity));
-    painter.setPen(QPen(withOpacity(colors.outlineVariant, kDragBarBorderOpacity), 1));
-    painter.drawLine(QPointF(0, kDragBarHeight - 0.5), QPointF(width(), kDragBarHeight - 0.5));
-    painter.restore();
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(colors.onSurfaceVariant, kGrabMarkOpacity));
-    const QRectF mark(QPointF((width() - kGrabMarkSize.width()) / 2, (kDragBarHeight - kGrabMarkSize.height()) / 2),
-                      kGrabMarkSize);
-    painter.drawRoundedRect(mark, kGrabMarkSize.height() / 2, kGrabMarkSize.height() / 2);
-
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withOpacity(colors.outlineVariant, kBorderOpacity), 1));
-    painter.drawPath(shape);
-}
-
-void FloatingAssistantPanel::mousePressEvent(QMouseEvent* event) {
-    // Only the drag bar moves the window; the rest of the frame belongs to its content.
-    if (event->position().y() >= kDragBarHeight) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    _gesture.press(event->globalPosition());
-    event->accept();
-}
-
-void FloatingAssistantPanel::mouseMoveEvent(QMouseEvent* event) {
-    _gesture.move(event->globalPosition(), _actions.onDragStart, _actions.onDragUpdate);
-}
-
-void FloatingAssistantPanel::mouseReleaseEvent(QMouseEvent* /*event*/) { _endDrag(); }
-
-void FloatingAssistantPanel::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    _endDrag();
-}
-
-void FloatingAssistantPanel::_endDrag() {
-    if (_gesture.finish() && _actions.onDragEnd) _actions.onDragEnd();
+    painter.fillPath(cardShape(size()), Theme::current().colors().surface);
 }
 
 }  // namespace quillon

@@ -1,53 +1,409 @@
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel_choice.h"
 
+#include "app/core/kit/async.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
 #include "app/features/floating_ui/models/assistant_category.h"
-#include "app/features/floating_ui/widgets/shell/floating_assistant_placeholder_panel.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_header.h"
+#include "app/features/floating_ui/widgets/shell/floating_menu.h"
 #include "app/features/floating_ui/widgets/shell/placeholder_workspace.h"
+#include "app/features/floating_ui/widgets/panels/document_workspace.h"
+#include "app/features/floating_ui/widgets/panels/task_extractor_panel.h"
+#include "app/features/floating_ui/widgets/workspaces/office/office_assistant_panel.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
+#include "app/features/floating_ui/widgets/workspaces/research/design_workspace.h"
 
 #include <QWidget>
-
 
 namespace quillon {
 
 namespace {
 
-const QString kMenuTitle = QStringLiteral("Quillon AI");
-const QString kMenuSubtitle = QStringLiteral("Your Intelligent Research Companion");
+using Key = std::function<std::optional<QString>(const FloatingShellState&)>;
+using Arguments = std::function<PanelArguments(const FloatingShellState&)>;
+using Build = std::function<QWidget*(const PanelArguments&, const PanelServices&)>;
+using Apply = std::function<void(QWidget*, const PanelArguments&, const PanelServices&)>;
 
-// The selection's line under the header: the last failure first, else what was captured.
-void addSessionHint(const SelectionSession& session, FloatingAssistantPlaceholderPanel::Fields& fields) {
-    if (session.phase() == SelectionPhase::failed) {
-        fields.hint = session.errorMessage().value_or(session.errorCode().value_or(QString()));
-        fields.hintIsError = true;
-    } else if (session.context()) {
-        fields.hint = session.context()->text();
-    }
+const QString kBackendToolPrefix = QStringLiteral("qx_");
+const QString kCancelledCode = QStringLiteral("cancelled");
+
+QString contextText(const FloatingShellState& state) {
+    const std::optional<SelectionContext>& context = state.session().context();
+    return context ? context->text() : QString();
 }
 
-FloatingAssistantPanelChoice placeholder(QString key, std::function<FloatingAssistantPlaceholderPanel::Fields()> make) {
-    FloatingAssistantPanelChoice choice;
-    choice.key = std::move(key);
-    choice.build = [make] { return new FloatingAssistantPlaceholderPanel(make()); };
-    choice.refresh = [make](QWidget* content) {
-        if (auto* panel = qobject_cast<FloatingAssistantPlaceholderPanel*>(content)) panel->apply(make());
+// The context tool when it is a backend tool, else the row's default.
+QString toolOr(const FloatingShellState& state, const char* fallback) {
+    const QString& tool = state.contextToolId();
+    return tool.startsWith(kBackendToolPrefix) ? tool : QString::fromLatin1(fallback);
+}
+
+Key keyed(const char* prefix) {
+    return [prefix](const FloatingShellState& state) -> std::optional<QString> {
+        return QString::fromLatin1(prefix) + state.contextToolId();
     };
-    return choice;
 }
 
-FloatingAssistantPanelChoice workspace(QString key, QString title, QString subtitle, Icon icon,
-                                       std::function<void()> onBack) {
-    FloatingAssistantPanelChoice choice;
-    choice.key = std::move(key);
-    choice.build = [title, subtitle, icon, onBack] { return new PlaceholderWorkspace(title, onBack, subtitle, icon); };
-    return choice;
+QString workbenchTitle(const FloatingShellState& state) {
+    return state.resultTitle().value_or(categoryLabel(state.selectedCategory().value_or(AssistantCategory::askAi)));
 }
 
-Icon categoryIcon(AssistantCategory category) {
-    return Icons::fromName(assistantCategoryInfo(category).icon).value_or(Icon::biotechOutlined);
+std::function<void()> backAction(PanelBack back, FloatingShellController& shell) {
+    FloatingShellController* controller = &shell;
+    switch (back) {
+    case PanelBack::menu:
+        return [controller] { controller->expand(); };
+    case PanelBack::settings:
+        return [controller] { controller->openSettings(); };
+    case PanelBack::none:
+        break;
+    }
+    return {};
+}
+
+Icon rowIcon(PanelKind kind, const PanelArguments& arguments) {
+    switch (kind) {
+    case PanelKind::commandPalette:
+        return Icon::search;
+    case PanelKind::researchProjectsWorkspace:
+        return Icon::folderSpecialOutlined;
+    case PanelKind::meetingWorkspace:
+        return Icon::groupsOutlined;
+    case PanelKind::personalAppsPanel:
+        return Icon::dashboardCustomizeOutlined;
+    case PanelKind::settingsPanel:
+        return Icon::settingsOutlined;
+    case PanelKind::catalogLabPanel:
+        return Icon::scienceOutlined;
+    case PanelKind::usageMeterPanel:
+        return Icon::speedOutlined;
+    default:
+        break;
+    }
+    if (arguments.category) {
+        return Icons::fromName(assistantCategoryInfo(*arguments.category).icon).value_or(Icon::biotechOutlined);
+    }
+    return Icon::biotechOutlined;
+}
+
+// The stand-in for a view that is not built yet: the row's title and Back.
+Build placeholder(PanelKind kind) {
+    return [kind](const PanelArguments& arguments, const PanelServices& services) -> QWidget* {
+        auto* view = new PlaceholderWorkspace(arguments.title, backAction(arguments.back, services.shell), QString(),
+                                              rowIcon(kind, arguments));
+        view->setObjectName(QString::fromLatin1(panelKindName(kind)));
+        return view;
+    };
+}
+
+// A keyless placeholder follows the title (a context tool renames the open workbench).
+void placeholderApply(QWidget* content, const PanelArguments& arguments, const PanelServices&) {
+    auto* view = qobject_cast<PlaceholderWorkspace*>(content);
+    if (!view || view->header()->fields().title == arguments.title) return;
+    OverlayHeader::Fields fields = view->header()->fields();
+    fields.title = arguments.title;
+    view->header()->apply(std::move(fields));
+}
+
+FloatingMenu::Fields menuFields(const PanelArguments& arguments, FloatingShellController& shell) {
+    FloatingShellController* controller = &shell;
+    return {.onCategory = [controller](AssistantCategory category) { controller->openCategory(category); },
+            .onSettings = [controller] { controller->openSettings(); },
+            .onClose = [controller] { controller->collapse(); },
+            .onAsk = [controller] { controller->openPalette(); },
+            .onContextTool = [controller](const QString& id) { controller->openContextTool(id); },
+            .onMyTools = [controller] { controller->openPersonalApps(); },
+            .onResearchProjects = [controller] { controller->openResearchProjects(); },
+            .personalApps = arguments.personalApps,
+            .selectionContext = arguments.context,
+            .failure = arguments.failure};
+}
+
+// The failure a menu shows: the session's message, when it failed without text to show and was
+// not simply cancelled.
+std::optional<QString> menuFailure(const SelectionSession& session) {
+    if (session.phase() != SelectionPhase::failed) return std::nullopt;
+    if (session.errorCode() == kCancelledCode) return std::nullopt;
+    const std::optional<QString>& message = session.errorMessage();
+    if (!message || message->trimmed().isEmpty()) return std::nullopt;
+    if (session.context() && !session.context()->text().trimmed().isEmpty()) return std::nullopt;
+    return message;
+}
+
+PanelRow modeRow(PanelKind kind, FloatingUiMode mode, Key key, Arguments arguments, Build build = {},
+                 Apply apply = placeholderApply) {
+    return {.kind = kind,
+            .mode = mode,
+            .categories = {},
+            .key = std::move(key),
+            .arguments = std::move(arguments),
+            .build = build ? std::move(build) : placeholder(kind),
+            .apply = std::move(apply)};
+}
+
+PanelRow workbenchRow(PanelKind kind, std::vector<AssistantCategory> categories, Key key, Arguments arguments,
+                      Build build = {}, Apply apply = placeholderApply) {
+    PanelRow row = modeRow(kind, FloatingUiMode::selectionWorkbench, std::move(key), std::move(arguments),
+                           std::move(build), std::move(apply));
+    row.categories = std::move(categories);
+    return row;
+}
+
+// The arguments every workbench row starts from.
+PanelArguments workbench(const FloatingShellState& state) {
+    return {.back = PanelBack::menu,
+            .category = state.selectedCategory(),
+            .text = contextText(state),
+            .title = workbenchTitle(state)};
+}
+
+PersonalAppsPanel::Arguments personalArguments(const PanelArguments& a, const PanelServices& services) {
+    FloatingShellController* controller = &services.shell;
+    return {.onBack = backAction(a.back, services.shell),
+            .onAppsChanged = [controller] { return controller->refreshPersonalApps(); },
+            .onFieldTap = services.onFieldTap,
+            .initialToolId = a.toolId,
+            .selection = a.context};
+}
+
+TaskExtractorPanel::Arguments taskArguments(const PanelArguments& a, const PanelServices& services) {
+    return {.text = a.text, .onBack = backAction(a.back, services.shell), .onFieldTap = services.onFieldTap};
+}
+
+OfficeAssistantPanel::Arguments officeArguments(const PanelArguments& a, const PanelServices& services) {
+    return {.category = a.category.value_or(AssistantCategory::email),
+            .selectionText = a.text,
+            .initialToolId = a.toolId,
+            .onBack = backAction(a.back, services.shell),
+            .onFieldTap = services.onFieldTap};
+}
+
+std::vector<PanelRow> makeRows() {
+    using C = AssistantCategory;
+    using M = FloatingUiMode;
+    std::vector<PanelRow> rows;
+
+    rows.push_back({.kind = PanelKind::nothing, .mode = M::collapsed, .arguments = [](const FloatingShellState&) {
+                        return PanelArguments{};
+                    }});
+
+    rows.push_back(modeRow(
+        PanelKind::floatingMenu, M::expanded, {},
+        [](const FloatingShellState& s) {
+            return PanelArguments{.context = s.session().context(),
+                                  .personalApps = s.personalApps(),
+                                  .title = FloatingMenu::kTitle,
+                                  .failure = menuFailure(s.session())};
+        },
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            return new FloatingMenu(menuFields(a, services.shell));
+        },
+        [](QWidget* content, const PanelArguments& a, const PanelServices& services) {
+            if (auto* menu = qobject_cast<FloatingMenu*>(content)) menu->apply(menuFields(a, services.shell));
+        }));
+
+    rows.push_back(modeRow(PanelKind::commandPalette, M::commandPalette, {}, [](const FloatingShellState& s) {
+        return PanelArguments{.back = PanelBack::menu,
+                              .context = s.session().context(),
+                              .personalApps = s.personalApps(),
+                              .title = QStringLiteral("Ask Quillon")};
+    }));
+
+    rows.push_back(modeRow(PanelKind::researchProjectsWorkspace, M::researchProjects, {}, [](const FloatingShellState&) {
+        return PanelArguments{.back = PanelBack::menu, .title = QStringLiteral("Research Projects")};
+    }));
+
+    rows.push_back(modeRow(PanelKind::meetingWorkspace, M::meetingNotetaker, {}, [](const FloatingShellState& s) {
+        return PanelArguments{.back = PanelBack::menu,
+                              .withCollapse = true,
+                              .title = s.resultTitle().value_or(QStringLiteral("Meeting Notetaker"))};
+    }));
+
+    // Rebuilt on every shell state while shown, so it sees each new selection.
+    rows.push_back(modeRow(PanelKind::personalAppsPanel, M::personalApps, keyed("personal-"),
+                           [](const FloatingShellState& s) {
+                               return PanelArguments{.back = PanelBack::menu,
+                                                     .toolId = s.contextToolId(),
+                                                     .context = s.session().context(),
+                                                     .title = QStringLiteral("Personal apps")};
+                           },
+                           [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+                               return new PersonalAppsPanel(services.container, personalArguments(a, services));
+                           },
+                           [](QWidget* content, const PanelArguments& a, const PanelServices& services) {
+                               if (auto* panel = qobject_cast<PersonalAppsPanel*>(content)) {
+                                   panel->apply(personalArguments(a, services));
+                               }
+                           }));
+
+    rows.push_back(modeRow(PanelKind::settingsPanel, M::settings, {}, [](const FloatingShellState&) {
+        return PanelArguments{.back = PanelBack::menu, .title = QStringLiteral("Settings")};
+    }));
+
+    // The developer and owner pages open from Settings and go back there.
+    rows.push_back(modeRow(PanelKind::catalogLabPanel, M::catalogLab, {}, [](const FloatingShellState&) {
+        return PanelArguments{.back = PanelBack::settings, .title = QStringLiteral("Catalog lab")};
+    }));
+    rows.push_back(modeRow(PanelKind::usageMeterPanel, M::usageMeter, {}, [](const FloatingShellState&) {
+        return PanelArguments{.back = PanelBack::settings, .title = QStringLiteral("Usage meter")};
+    }));
+
+    rows.push_back(workbenchRow(PanelKind::documentWorkspace, {C::documents}, keyed("documents-"),
+                                [](const FloatingShellState& s) {
+                                    PanelArguments a = workbench(s);
+                                    const QString& tool = s.contextToolId();
+                                    a.text.clear();
+                                    a.segment = tool.startsWith(kBackendToolPrefix) ? QStringLiteral("literature")
+                                                                                    : QStringLiteral("read");
+                                    a.action = tool == QStringLiteral("ask_document") ? QStringLiteral("ask")
+                                                                                      : QStringLiteral("summarise");
+                                    a.toolId = toolOr(s, "qx_evidence_table_builder");
+                                    return a;
+                                },
+                                [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+                                    return new DocumentWorkspace(services.container,
+                                                                 {.onBack = backAction(a.back, services.shell),
+                                                                  .onFieldTap = services.onFieldTap,
+                                                                  .initialMode = a.segment,
+                                                                  .readerAction = a.action,
+                                                                  .literatureToolId = a.toolId});
+                                },
+                                {}));
+
+    rows.push_back(workbenchRow(
+        PanelKind::designWorkspace, {C::researchDesign}, keyed("design-"),
+        [](const FloatingShellState& s) {
+            PanelArguments a = workbench(s);
+            a.toolId = toolOr(s, "qx_bias_validity_checker");
+            return a;
+        },
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            return new DesignWorkspace(services.container, {.onBack = backAction(a.back, services.shell),
+                                                            .onFieldTap = services.onFieldTap,
+                                                            .toolId = a.toolId,
+                                                            .initialText = a.text});
+        },
+        {}));
+
+    rows.push_back(workbenchRow(PanelKind::documentReviewWorkspace, {C::documentReview}, keyed("review-"),
+                                [](const FloatingShellState& s) {
+                                    PanelArguments a = workbench(s);
+                                    a.toolId = toolOr(s, "qx_manuscript_reviewer");
+                                    return a;
+                                }));
+    rows.push_back(workbenchRow(PanelKind::grantsWorkspace, {C::grants}, keyed("grants-"),
+                                [](const FloatingShellState& s) {
+                                    PanelArguments a = workbench(s);
+                                    a.toolId = toolOr(s, "qx_funding_call_analyser");
+                                    return a;
+                                }));
+    rows.push_back(workbenchRow(PanelKind::commsWorkspace, {C::researchComms}, keyed("comms-"),
+                                [](const FloatingShellState& s) {
+                                    PanelArguments a = workbench(s);
+                                    a.toolId = toolOr(s, "qx_conference_abstract_writer");
+                                    return a;
+                                }));
+    rows.push_back(workbenchRow(PanelKind::dataWorkspace, {C::data}, keyed("data-"), [](const FloatingShellState& s) {
+        PanelArguments a = workbench(s);
+        a.text.clear();
+        a.toolId = s.contextToolId();
+        return a;
+    }));
+    rows.push_back(workbenchRow(
+        PanelKind::taskExtractorPanel, {C::tasks}, {}, workbench,
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            return new TaskExtractorPanel(services.container, taskArguments(a, services));
+        },
+        [](QWidget* content, const PanelArguments& a, const PanelServices& services) {
+            if (auto* panel = qobject_cast<TaskExtractorPanel*>(content)) panel->apply(taskArguments(a, services));
+        }));
+    rows.push_back(workbenchRow(PanelKind::presentationStudioPanel, {C::presentations}, keyed("presentations-"),
+                                [](const FloatingShellState& s) {
+                                    PanelArguments a = workbench(s);
+                                    const std::optional<SelectionContext>& context = s.session().context();
+                                    a.sourceLabel = context ? context->sourceLabel() : QString();
+                                    return a;
+                                }));
+    rows.push_back(workbenchRow(
+        PanelKind::officeAssistantPanel, {C::email, C::meetings},
+        [](const FloatingShellState& s) -> std::optional<QString> {
+            return qualifiedCategoryName(s.selectedCategory().value_or(AssistantCategory::email)) + u'-' +
+                   s.contextToolId();
+        },
+        [](const FloatingShellState& s) {
+            PanelArguments a = workbench(s);
+            a.toolId = s.contextToolId();
+            return a;
+        },
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            return new OfficeAssistantPanel(services.container, officeArguments(a, services));
+        },
+        [](QWidget* content, const PanelArguments& a, const PanelServices& services) {
+            if (auto* panel = qobject_cast<OfficeAssistantPanel*>(content)) panel->apply(officeArguments(a, services));
+        }));
+    rows.push_back(workbenchRow(PanelKind::writingPreview, {C::writing}, {}, workbench));
+    // Last: the general workbench, for askAi and for a workbench without a category.
+    rows.push_back(workbenchRow(PanelKind::selectionWorkbench, {}, {}, workbench));
+    return rows;
+}
+
+bool serves(const PanelRow& row, const FloatingShellState& state) {
+    if (row.mode != state.mode()) return false;
+    if (row.categories.empty()) return true;
+    const std::optional<AssistantCategory>& category = state.selectedCategory();
+    return category && std::find(row.categories.begin(), row.categories.end(), *category) != row.categories.end();
 }
 
 }  // namespace
+
+const char* panelKindName(PanelKind kind) {
+    switch (kind) {
+    case PanelKind::nothing: return "nothing";
+    case PanelKind::floatingMenu: return "FloatingMenu";
+    case PanelKind::commandPalette: return "CommandPalette";
+    case PanelKind::researchProjectsWorkspace: return "ResearchProjectsWorkspace";
+    case PanelKind::meetingWorkspace: return "MeetingWorkspace";
+    case PanelKind::personalAppsPanel: return "PersonalAppsPanel";
+    case PanelKind::settingsPanel: return "SettingsPanel";
+    case PanelKind::catalogLabPanel: return "CatalogLabPanel";
+    case PanelKind::usageMeterPanel: return "UsageMeterPanel";
+    case PanelKind::documentWorkspace: return "DocumentWorkspace";
+    case PanelKind::designWorkspace: return "DesignWorkspace";
+    case PanelKind::documentReviewWorkspace: return "DocumentReviewWorkspace";
+    case PanelKind::grantsWorkspace: return "GrantsWorkspace";
+    case PanelKind::commsWorkspace: return "CommsWorkspace";
+    case PanelKind::dataWorkspace: return "DataWorkspace";
+    case PanelKind::taskExtractorPanel: return "TaskExtractorPanel";
+    case PanelKind::presentationStudioPanel: return "PresentationStudioPanel";
+    case PanelKind::officeAssistantPanel: return "OfficeAssistantPanel";
+    case PanelKind::writingPreview: return "WritingPreview";
+    case PanelKind::selectionWorkbench: return "SelectionWorkbench";
+    }
+    return "nothing";
+}
+
+const std::vector<PanelRow>& panelRows() {
+    static const std::vector<PanelRow> rows = makeRows();
+    return rows;
+}
+
+QString FloatingAssistantPanelChoice::identity() const {
+    QString out = QString::fromLatin1(panelKindName(kind));
+    if (key) out += u'|' + *key;
+    return out;
+}
+
+FloatingAssistantPanelChoice panelFor(const FloatingShellState& state) {
+    for (const PanelRow& row : panelRows()) {
+        if (!serves(row, state)) continue;
+        FloatingAssistantPanelChoice choice;
+        choice.row = &row;
+        choice.kind = row.kind;
+        if (row.key) choice.key = row.key(state);
+        if (row.arguments) choice.arguments = row.arguments(state);
+        return choice;
+    }
+    return {};
+}
 
 bool isWorkspaceMode(FloatingUiMode mode) {
     switch (mode) {
@@ -65,66 +421,6 @@ bool isWorkspaceMode(FloatingUiMode mode) {
         break;
     }
     return false;
-}
-
-FloatingAssistantPanelChoice panelFor(const FloatingShellState& state, FloatingShellController& shell) {
-    FloatingShellController* controller = &shell;
-    const auto back = [controller] { controller->expand(); };
-    const auto backToSettings = [controller] { controller->openSettings(); };
-    const SelectionSession session = state.session();
-
-    switch (state.mode()) {
-    case FloatingUiMode::collapsed:
-        return {};
-    case FloatingUiMode::expanded:
-        return placeholder(QStringLiteral("menu"), [controller, session] {
-            FloatingAssistantPlaceholderPanel::Fields fields;
-            fields.title = kMenuTitle;
-            fields.subtitle = kMenuSubtitle;
-            fields.onBack = [controller] { controller->collapse(); };
-            addSessionHint(session, fields);
-            return fields;
-        });
-    case FloatingUiMode::selectionWorkbench: {
-        const std::optional<AssistantCategory> category = state.selectedCategory();
-        const QString categoryKey = category ? qualifiedCategoryName(*category) : QStringLiteral("none");
-        const std::optional<QString> title = state.resultTitle();
-        return placeholder(QStringLiteral("workbench-") + categoryKey + u'-' + state.contextToolId(),
-                           [back, session, category, title] {
-                               FloatingAssistantPlaceholderPanel::Fields fields;
-                               const AssistantCategory shown = category.value_or(AssistantCategory::askAi);
-                               fields.title = title.value_or(categoryLabel(shown));
-                               fields.subtitle = assistantCategoryInfo(shown).subtitle;
-                               fields.icon = categoryIcon(shown);
-                               fields.onBack = back;
-                               addSessionHint(session, fields);
-                               return fields;
-                           });
-    }
-    case FloatingUiMode::commandPalette:
-        return workspace(QStringLiteral("palette"), QStringLiteral("Ask Quillon"), QString(), Icon::search, back);
-    case FloatingUiMode::researchProjects:
-        return workspace(QStringLiteral("research-projects"), QStringLiteral("Research Projects"), QString(),
-                         Icon::folderSpecialOutlined, back);
-    case FloatingUiMode::meetingNotetaker:
-        return workspace(QStringLiteral("meeting-notetaker"),
-                         state.resultTitle().value_or(QStringLiteral("Meeting Notetaker")), QString(),
-                         Icon::groupsOutlined, back);
-    case FloatingUiMode::personalApps:
-        return workspace(QStringLiteral("personal-") + state.contextToolId(), QStringLiteral("Personal apps"),
-                         QString(), Icon::dashboardCustomizeOutlined, back);
-    case FloatingUiMode::settings:
-        return workspace(QStringLiteral("settings"), QStringLiteral("Settings"),
-                         QStringLiteral("Appearance, workspace size, shortcut, and connection."),
-                         Icon::settingsOutlined, back);
-    case FloatingUiMode::catalogLab:
-        return workspace(QStringLiteral("catalog-lab"), QStringLiteral("Catalog lab"), QStringLiteral("Developer only"),
-                         Icon::scienceOutlined, backToSettings);
-    case FloatingUiMode::usageMeter:
-        return workspace(QStringLiteral("usage-meter"), QStringLiteral("Usage meter"), QStringLiteral("Owner only"),
-                         Icon::speedOutlined, backToSettings);
-    }
-    return {};
 }
 
 }  // namespace quillon

@@ -1,114 +1,183 @@
 #include "app/features/floating_ui/widgets/shell/orb_view.h"
 
-#include "app/features/floating_ui/widgets/theme/icons.h"
+#include "app/features/floating_ui/widgets/base/animation_switch.h"
+#include "app/features/floating_ui/widgets/shell/orb_painter.h"
+#include "app/features/floating_ui/widgets/shell/outset_paint_layer.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <cmath>
+#include <numbers>
 
 namespace quillon {
 
 namespace {
 
-// Hover and press scale the orb about its centre.
-constexpr double kHoverScale = 1.04;
-constexpr double kPressScale = 0.96;
+// Runs `animation` from 0 to 1 over `period`, again and again.
+void makeRepeating(QVariantAnimation* animation, std::chrono::milliseconds period) {
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(static_cast<int>(period.count()));
+    animation->setLoopCount(-1);
+}
+
+double easeInOutSine(double t) { return -(std::cos(std::numbers::pi * t) - 1) / 2; }
 
 }  // namespace
 
-OrbView::OrbView(Actions actions, QWidget* parent) : QWidget(parent), _actions(std::move(actions)) {
+OrbView::OrbView(Actions actions, QWidget* parent)
+    : QWidget(parent),
+      _actions(std::move(actions)),
+      _gesture(kDragThresholdPx, {.onStart = [this] { if (_actions.onDragStart) _actions.onDragStart(); },
+                                  .onUpdate = [this] { if (_actions.onDragUpdate) _actions.onDragUpdate(); },
+                                  .onEnd = [this] { if (_actions.onDragEnd) _actions.onDragEnd(); },
+                                  .onTap = [this] { if (_actions.onTap) _actions.onTap(); }}) {
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
     setCursor(Qt::PointingHandCursor);
+    _layer = new OutsetPaintLayer(this, orbPaintMargin(width()), [this](QPainter& painter, QRect box) {
+        const OrbFrame frame = orbFrame(frameInput(), Theme::current().colors());
+        paintOrb(painter, frame, Theme::current().colors(), QRectF(box).center(), std::min(box.width(), box.height()),
+                 _layer->devicePixelRatioF());
+    });
+
+    // The breath runs there and back: one loop of the animation is both ways.
+    _breath = new QVariantAnimation(this);
+    makeRepeating(_breath, 2 * kBreathHalfPeriod);
+    connect(_breath, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double t = value.toDouble();
+        _breathValue = t < 0.5 ? 2 * t : 2 - 2 * t;
+        _repaint();
+    });
+    _busySpin = new QVariantAnimation(this);
+    makeRepeating(_busySpin, kSpinPeriod);
+    connect(_busySpin, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        _spinValue = value.toDouble();
+        if (_looks.busy && !_looks.recording) _repaint();
+    });
+    _applyAnimationControl();
 }
 
-OrbView::~OrbView() = default;
+OrbView::~OrbView() {
+    // The animations go with this object; their last value change must not reach the layer.
+    _breath->disconnect(this);
+    _busySpin->disconnect(this);
+    delete _layer;
+}
 
 void OrbView::setLooks(Looks looks) {
-    if (looks == _looks) return;
+    const bool changed = looks != _looks;
     _looks = looks;
-    update();
+    _applyAnimationControl();
+    if (changed) _repaint();
 }
 
-void OrbView::paintEvent(QPaintEvent* /*event*/) {
-    const ColorScheme& colors = Theme::current().colors();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF square = QRectF(rect());
-    const double size = std::min(square.width(), square.height());
-    const double scale = (_hovered ? kHoverScale : 1.0) * (_pressed ? kPressScale : 1.0);
-    painter.translate(square.center());
-    painter.scale(scale, scale);
-    const QRectF body(-size / 2, -size / 2, size, size);
+double OrbView::breathPhase() const { return easeInOutSine(_breathValue); }
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(_looks.recording ? colors.error : colors.primary);
-    painter.drawEllipse(body);
+bool OrbView::breathRunning() const { return _breath->state() == QAbstractAnimation::Running; }
 
-    const int iconSize = std::max(1, static_cast<int>(std::lround(size * kIconShare)));
-    const QColor foreground = _looks.recording ? colors.onError : colors.onPrimary;
-    const QPixmap icon =
-        Icons::pixmap(_looks.recording ? Icon::mic : Icon::autoAwesome, foreground, iconSize, devicePixelRatioF());
-    painter.drawPixmap(QPointF(-iconSize / 2.0, -iconSize / 2.0), icon);
+bool OrbView::spinRunning() const { return _busySpin->state() == QAbstractAnimation::Running; }
 
-    if (_looks.busy && !_looks.recording) {
-        const double stroke = size * kBusyArcStrokeShare;
-        QPen pen(withOpacity(colors.tertiary, 0.9), stroke);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        // A fixed frame: the arc's turning is a repeating animation of the later orb.
-        constexpr int kSixteenthsPerTurn = 360 * 16;
-        painter.drawArc(body.adjusted(stroke, stroke, -stroke, -stroke), 0,
-                        -static_cast<int>(kBusyArcSweepTurns / 2 * kSixteenthsPerTurn));
+OrbFrameInput OrbView::frameInput() const {
+    const bool ambient = AnimationSwitch::repeatingEnabled();
+    return {.looks = _looks,
+            .breath = ambient ? breathPhase() : kStillBreath,
+            .spin = ambient ? _spinValue : kStillSpin,
+            .hovered = _hovered,
+            .pressed = _pressed};
+}
+
+QWidget* OrbView::paintBox() const { return _layer; }
+
+void OrbView::_applyAnimationControl() {
+    if (!AnimationSwitch::repeatingEnabled()) {
+        _breath->stop();
+        _busySpin->stop();
+        return;
     }
+    if (_looks.busy && !_looks.recording) {
+        if (_busySpin->state() == QAbstractAnimation::Stopped) _busySpin->start();
+    } else if (_busySpin->state() != QAbstractAnimation::Stopped) {
+        _busySpin->stop();
+        _spinValue = 0;
+    }
+    if (!_looks.expanded || _looks.recording) {
+        if (_breath->state() == QAbstractAnimation::Stopped) {
+            // Goes on from where it rests, upwards.
+            const double from = _breathValue;
+            _breath->start();
+            _breath->setCurrentTime(static_cast<int>(std::lround(from * kBreathHalfPeriod.count())));
+        }
+    } else if (_breath->state() != QAbstractAnimation::Stopped) {
+        _breath->stop();
+        _breathValue = kBreathRestValue;
+    }
+    // Nobody sees a hidden window breathe: its timers wait for it to show.
+    for (QVariantAnimation* animation : {_breath, _busySpin}) {
+        if (isVisible() && animation->state() == QAbstractAnimation::Paused) animation->resume();
+        if (!isVisible() && animation->state() == QAbstractAnimation::Running) animation->pause();
+    }
+}
+
+void OrbView::_repaint() {
+    if (_layer) _layer->update();
+}
+
+bool OrbView::event(QEvent* event) {
+    if (DragGesture::losesPress(event)) {
+        _cancel();
+        if (event->type() == QEvent::Hide) _applyAnimationControl();
+    }
+    return QWidget::event(event);
+}
+
+void OrbView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_layer) _layer->setMargin(orbPaintMargin(std::min(width(), height())));
+}
+
+void OrbView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _applyAnimationControl();
 }
 
 void OrbView::mousePressEvent(QMouseEvent* event) {
-    _gesture.press(event->globalPosition());
-    _pressed = true;
-    update();
     event->accept();
+    if (!_gesture.press(mapToGlobal(event->position()))) return;
+    _pressed = true;
+    _repaint();
 }
 
-void OrbView::mouseMoveEvent(QMouseEvent* event) {
-    _gesture.move(event->globalPosition(), _actions.onDragStart, _actions.onDragUpdate);
-}
+void OrbView::mouseMoveEvent(QMouseEvent* event) { _gesture.move(mapToGlobal(event->position())); }
 
 void OrbView::mouseReleaseEvent(QMouseEvent* event) {
-    if (!_gesture.pressed()) return;
-    const bool wasDragging = _gesture.finish();
-    _pressed = false;
-    update();
     event->accept();
-    if (wasDragging) {
-        if (_actions.onDragEnd) _actions.onDragEnd();
-    } else if (_actions.onTap) {
-        _actions.onTap();
+    if (_gesture.pressed() && event->buttons() == Qt::NoButton) {
+        _pressed = false;
+        _repaint();
     }
+    _gesture.release(event->buttons());
 }
 
 void OrbView::enterEvent(QEnterEvent* /*event*/) {
     _hovered = true;
-    update();
+    _repaint();
 }
 
 void OrbView::leaveEvent(QEvent* /*event*/) {
     _hovered = false;
-    update();
-}
-
-void OrbView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    _cancel();
+    _repaint();
 }
 
 void OrbView::_cancel() {
     if (!_gesture.pressed()) return;
-    const bool wasDragging = _gesture.finish();
     _pressed = false;
-    if (wasDragging && _actions.onDragEnd) _actions.onDragEnd();
+    _repaint();
+    _gesture.cancel();
 }
 
 }  // namespace quillon

@@ -101,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ElideCase{"long one line", kLong, 1, 120, 1, true},
                       ElideCase{"long two lines", kLong, 2, 120, 2, true},
                       ElideCase{"two lines that fit", "Two short words", 2, 300, 1, false},
-                      ElideCase{"break joined on one line", "a\nb", 1, 200, 1, false}),
+                      ElideCase{"break joined on one line", "a\nb", 1, 200, 1, false},
+                      // Only a prefix the lines can show is laid out: a million characters
+                      // without a break once froze the window for minutes.
+                      ElideCase{"million unbroken characters", QString(1'000'000, u'x'), 1, 200, 1, true},
+                      ElideCase{"million unbroken characters on two lines", QString(1'000'000, u'x'), 2, 200, 2, true}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -117,6 +121,17 @@ TEST(ElidedLabelTest, UnlimitedLabelGrowsWithNarrowerWidthAndKeepsEveryWord) {
     EXPECT_GT(label.displayedLines().size(), 2);
     EXPECT_FALSE(label.isElided());
     EXPECT_EQ(label.displayedLines().join(' ').simplified(), kLong);
+}
+
+TEST(ElidedLabelTest, UnlimitedLabelCutsAMillionCharactersAtItsBound) {
+    ElidedLabel label(QString(1'000'000, u'y'), ElidedLabel::kUnlimitedLines);
+    label.resize(300, label.heightForWidth(300));
+    const QStringList lines = label.displayedLines();
+    EXPECT_TRUE(label.isElided());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));
+    EXPECT_LE(lines.join(QString()).size(), 10'001);
+    EXPECT_GT(label.sizeHint().width(), 300);
 }
 
 TEST(FlowLayoutTest, WrapsOntoNewRowsAlignedRight) {

@@ -1,5 +1,6 @@
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 
+#include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_block_view.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_table_view.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_text_label.h"
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextOption>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -302,7 +304,7 @@ TEST_F(FormattedOutputViewTest, SelectsWithTheMouse) {
     sendMouse(first, QEvent::MouseButtonRelease, beta, Qt::NoButton);
     EXPECT_EQ(first->selectedText(), "alpha beta gamma");
 
-    const std::unique_ptr<QMenu> menu(first->createContextMenu());
+    const std::unique_ptr<PanelMenu> menu(first->createContextMenu());
     QAction* copy = menu->findChild<QAction*>("copy");
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->isEnabled());
@@ -316,9 +318,9 @@ TEST_F(FormattedOutputViewTest, SelectsWithTheMouse) {
     sendMouse(second, QEvent::MouseButtonRelease, pointAt(second, 6), Qt::NoButton);
     EXPECT_EQ(second->selectedText(), "second");
     EXPECT_FALSE(first->hasSelectedText());
-    EXPECT_FALSE(std::unique_ptr<QMenu>(first->createContextMenu())->findChild<QAction*>("copy")->isEnabled());
+    EXPECT_FALSE(std::unique_ptr<PanelMenu>(first->createContextMenu())->findChild<QAction*>("copy")->isEnabled());
 
-    const std::unique_ptr<QMenu> secondMenu(second->createContextMenu());
+    const std::unique_ptr<PanelMenu> secondMenu(second->createContextMenu());
     secondMenu->findChild<QAction*>("select-all")->trigger();
     EXPECT_EQ(second->selectedText(), "second paragraph");
 }
@@ -506,6 +508,54 @@ TEST_F(FormattedOutputViewTest, DrawsTextInTheThemesColourWhenBuiltBeforeItsPane
 
 // A streamed answer: after every delta the view shows exactly the blocks of the text so far, and
 // the widgets of blocks that were already complete are the same objects, untouched.
+struct UnbrokenCase {
+    const char* name;
+    QString text;
+    QTextOption::WrapMode wrap;
+    friend void PrintTo(const UnbrokenCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FormattedOutputUnbrokenTest : public FormattedOutputViewTest,
+                                    public ::testing::WithParamInterface<UnbrokenCase> {};
+
+// Word-first wrapping costs the square of a run without a break (100,000 characters took
+// seconds); such a run breaks anywhere instead, and every character is still there.
+TEST_P(FormattedOutputUnbrokenTest, LongRunsWithoutABreakWrapAnywhereAndKeepEveryCharacter) {
+    const UnbrokenCase& c = GetParam();
+    FormattedOutputView view({.text = c.text});
+    view.resize(360, 400);
+    const auto labels = view.findChildren<FormattedTextLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->document()->defaultTextOption().wrapMode(), c.wrap);
+    EXPECT_EQ(labels[0]->plainText(), c.text);
+    EXPECT_GT(labels[0]->heightForWidth(300), labels[0]->heightForWidth(600));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormattedOutputUnbrokenTest,
+    ::testing::Values(UnbrokenCase{"HundredThousandCharacters", QString(100'000, u'x'), QTextOption::WrapAnywhere},
+                      UnbrokenCase{"AnAddressAmongWords",
+                                   QStringLiteral("See https://example.org/") + QString(1'500, u'a') +
+                                       QStringLiteral(" for more."),
+                                   QTextOption::WrapAnywhere},
+                      UnbrokenCase{"OrdinaryWords", QStringLiteral("Many short words ").repeated(400).trimmed(),
+                                   QTextOption::WrapAtWordBoundaryOrAnywhere}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormattedOutputViewTest, AStreamedRunSwitchesToBreakingAnywhereOnceItGrowsLong) {
+    FormattedOutputView view({.text = QStringLiteral("start ")});
+    view.resize(360, 400);
+    QString text = QStringLiteral("start ");
+    for (int i = 0; i < 40; ++i) {
+        text += QString(64, u'z');
+        view.apply({.text = text});
+    }
+    const auto labels = view.findChildren<FormattedTextLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+    EXPECT_EQ(labels[0]->plainText(), text);
+}
+
 TEST_F(FormattedOutputViewTest, StreamingKeepsTheWidgetsOfCompletedBlocks) {
     QString answer;
     for (int i = 0; i < 6; ++i) {

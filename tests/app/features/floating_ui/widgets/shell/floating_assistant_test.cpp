@@ -1,7 +1,8 @@
 #include "app/features/floating_ui/models/floating_metrics.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
-#include "app/features/floating_ui/widgets/shell/floating_assistant_placeholder_panel.h"
+#include "app/features/floating_ui/widgets/shell/floating_menu.h"
+#include "app/features/floating_ui/widgets/shell/placeholder_workspace.h"
 #include "app/features/floating_ui/widgets/shell/orb_view.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
@@ -138,7 +139,7 @@ TEST_F(FloatingAssistantTest, AModeChangeUpdatesTheSameWidgetsAndOnlyANewPanelGe
     ASSERT_TRUE(eventually([&] { return panelShows(FloatingUiMode::selectionWorkbench); }));
     EXPECT_EQ(root->orb(), orb);
     EXPECT_EQ(root->panel(), panel);
-    auto* workbench = qobject_cast<FloatingAssistantPlaceholderPanel*>(panel->content());
+    auto* workbench = qobject_cast<PlaceholderWorkspace*>(panel->content());
     ASSERT_NE(workbench, nullptr);
     EXPECT_NE(static_cast<QWidget*>(workbench), menu);
     EXPECT_EQ(workbench->header()->fields().title, QStringLiteral("Grants & Funding"));
@@ -166,11 +167,11 @@ TEST_F(FloatingAssistantTest, AFailedCaptureFromTheShortcutOpensTheMenuWithTheFa
         return panelShows(FloatingUiMode::expanded) && shell().state().session().phase() == SelectionPhase::failed;
     }));
     ASSERT_TRUE(eventually([&] { return lastRegions().size() == 2; })) << "orb and panel";
-    auto* menu = qobject_cast<FloatingAssistantPlaceholderPanel*>(root->panel()->content());
+    auto* menu = qobject_cast<FloatingMenu*>(root->panel()->content());
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(menu->hint()->isVisibleTo(menu));
-    EXPECT_EQ(menu->hint()->fields().text, QStringLiteral("Selection capture needs the Windows host."));
-    EXPECT_TRUE(menu->hint()->fields().isError);
+    EXPECT_TRUE(menu->failureHint()->isVisibleTo(menu));
+    EXPECT_EQ(menu->failureHint()->fields().text, QStringLiteral("Selection capture needs the Windows host."));
+    EXPECT_TRUE(menu->failureHint()->fields().isError);
 }
 
 TEST_F(FloatingAssistantTest, ReportsAChangedPixelRatioOnceAndLaysTheWindowOutAgain) {
@@ -251,16 +252,16 @@ TEST_F(FloatingAssistantTest, ThePanelsBarDragsTheWindowAndItsGripResizesThePane
     };
 
     const QPointF onBar(40, FloatingAssistantPanel::kDragBarHeight / 2.0);
-    send(panel, QEvent::MouseButtonPress, onBar, Qt::LeftButton);
-    send(panel, QEvent::MouseMove, onBar + QPointF(5, 0), Qt::LeftButton);
-    send(panel, QEvent::MouseButtonRelease, onBar + QPointF(5, 0), Qt::NoButton);
+    send(panel->dragHandle(), QEvent::MouseButtonPress, onBar, Qt::LeftButton);
+    send(panel->dragHandle(), QEvent::MouseMove, onBar + QPointF(5, 0), Qt::LeftButton);
+    send(panel->dragHandle(), QEvent::MouseButtonRelease, onBar + QPointF(5, 0), Qt::NoButton);
     settleFrames();
     EXPECT_FALSE(shell().state().dragging());
     EXPECT_EQ(shell().state().mode(), FloatingUiMode::expanded) << "the bar has no tap";
-    send(panel, QEvent::MouseButtonPress, onBar, Qt::LeftButton);
-    send(panel, QEvent::MouseMove, onBar + QPointF(6, 0), Qt::LeftButton);
+    send(panel->dragHandle(), QEvent::MouseButtonPress, onBar, Qt::LeftButton);
+    send(panel->dragHandle(), QEvent::MouseMove, onBar + QPointF(6, 0), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return shell().state().dragging(); }));
-    send(panel, QEvent::MouseButtonRelease, onBar + QPointF(6, 0), Qt::NoButton);
+    send(panel->dragHandle(), QEvent::MouseButtonRelease, onBar + QPointF(6, 0), Qt::NoButton);
     ASSERT_TRUE(eventually([&] { return !shell().state().dragging(); }));
 
     QWidget* grip = panel->resizeGrip();
