@@ -97,7 +97,8 @@ void DocumentWorkspace::selectMode(const QString& mode) {
     _mode = mode;
     // The view left goes at once: its tasks see it gone and drop what arrives later.
     QWidget* fresh = makeView();
-    _column->replaceWidget(_view, fresh);
+    // The layout hands back the old widget's item, which is ours to delete.
+    delete _column->replaceWidget(_view, fresh);
     delete _view;
     _view = fresh;
     _view->show();

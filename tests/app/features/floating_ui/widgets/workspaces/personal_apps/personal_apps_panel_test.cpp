@@ -434,11 +434,16 @@ TEST_P(PersonalImport, ChecksThePastedTextAndReportsTheBackend) {
         dialog->cancelButton()->click();
     }
     ASSERT_TRUE(waitUntil([this] { return host()->depth() == 0; }));
+    // A sent import ends with its hint; a loaded machine may take a while to get there.
+    if (!c.hint.isEmpty()) {
+        ASSERT_TRUE(waitUntil([&] { return hint() == c.hint; })) << hint().toStdString();
+    }
     processEventsFor(20ms);
     settle();
     EXPECT_EQ(hint(), c.hint);
     EXPECT_EQ(server->log().withPath(QStringLiteral("/api/v1/personal-apps/import")).size(), c.posts);
     if (c.hint == QString::fromUtf8(kImportedMessage)) {
+        ASSERT_TRUE(waitUntil([this] { return panel->rows().size() == 1u && shell().state().personalApps().size() == 1u; }));
         ASSERT_EQ(panel->rows().size(), 1u);
         EXPECT_EQ(panel->rows()[0]->fields().name, QStringLiteral("Shared"));
         EXPECT_EQ(shell().state().personalApps().size(), 1u);
