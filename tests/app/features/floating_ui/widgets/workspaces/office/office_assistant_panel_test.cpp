@@ -92,9 +92,11 @@ public:
     // Opens a meetings panel over a scripted list and waits for its block.
     OfficeAssistantPanel* openMeetings(const Json& list, const QString& text = {}, const QString& toolId = {}) {
         server->script(ScriptRule::on("GET", kMeetingsPath).forNext(1).answer(Response::json(list)));
+        // Each open loads the list once more: wait for this open's request, not an earlier one's.
+        const std::size_t before = server->log().withPath(kMeetingsPath).size();
         open(AssistantCategory::meetings, text, toolId);
-        EXPECT_TRUE(waitUntil([this] { return server->log().withPath(kMeetingsPath).size() >= 1 && !panel->busy(); }));
-        processEventsFor(20ms);
+        EXPECT_TRUE(waitUntil([&] { return server->log().withPath(kMeetingsPath).size() > before && !panel->busy(); }));
+        processEventsFor(100ms);
         return panel;
     }
 
