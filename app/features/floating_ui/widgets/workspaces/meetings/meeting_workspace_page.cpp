@@ -1,3 +1,4 @@
+#include "app/features/floating_ui/widgets/base/confirmation_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace_page.h"
 
 #include "app/core/api/api_exception.h"
@@ -59,33 +60,11 @@ Icon statusIcon(const QString& status) {
 
 // The confirmation before meeting content leaves the application.
 QWidget* exportConfirmation() {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("meeting-export-confirm"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(20, 18, 20, 14);
-    column->setSpacing(12);
-    auto* title = new ElidedLabel(QStringLiteral("Export meeting content"), 1, box);
-    title->setTextRole(&TextStyles::titleMedium);
-    auto* text = new ElidedLabel(QStringLiteral("The file can include names, decisions and other meeting information. "
-                                                "Continue only if you are allowed to share it."),
-                                 ElidedLabel::kUnlimitedLines, box);
-    text->setTextRole(&TextStyles::bodyMedium);
-    column->addWidget(title);
-    column->addWidget(text);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), box);
-    cancel->setObjectName(QStringLiteral("meeting-export-cancel"));
-    Theme::setButtonStyle(cancel, ButtonStyle::text);
-    auto* confirm = new QPushButton(QStringLiteral("Export"), box);
-    confirm->setObjectName(QStringLiteral("meeting-export-confirm-button"));
-    Theme::setButtonStyle(confirm, ButtonStyle::filled);
-    QObject::connect(cancel, &QPushButton::clicked, box, [cancel] { PanelDialogHost::closeFrom(cancel, false); });
-    QObject::connect(confirm, &QPushButton::clicked, box, [confirm] { PanelDialogHost::closeFrom(confirm, true); });
-    row->addWidget(cancel);
-    row->addWidget(confirm);
-    column->addLayout(row);
-    return box;
+    return confirmationDialog({.key = QStringLiteral("meeting-export"),
+                               .title = QStringLiteral("Export meeting content"),
+                               .text = QStringLiteral("The file can include names, decisions and other meeting "
+                                                      "information. Continue only if you are allowed to share it."),
+                               .confirmLabel = QStringLiteral("Export")});
 }
 
 QPushButton* rowButton(const QString& text, const QString& name, ButtonStyle style, QWidget* parent) {

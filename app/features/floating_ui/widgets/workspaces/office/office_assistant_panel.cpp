@@ -1,3 +1,4 @@
+#include "app/features/floating_ui/widgets/base/confirmation_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/office/office_assistant_panel.h"
 
 #include "app/core/api/api_client.h"
@@ -119,34 +120,11 @@ QString joinedMissing(const std::vector<std::string>& missing) {
 }
 
 QWidget* deleteConfirmation(const QString& name) {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("office-delete-confirm"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(20, 18, 20, 14);
-    column->setSpacing(12);
-    auto* title = new ElidedLabel(QStringLiteral("Delete meeting"), 1, box);
-    title->setTextRole(&TextStyles::titleMedium);
-    auto* text = new ElidedLabel(QStringLiteral("Delete “") + name +
-                                     QStringLiteral("”? The transcript and notes for this meeting are removed."),
-                                 ElidedLabel::kUnlimitedLines, box);
-    text->setObjectName(QStringLiteral("office-delete-text"));
-    text->setTextRole(&TextStyles::bodyMedium);
-    column->addWidget(title);
-    column->addWidget(text);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), box);
-    cancel->setObjectName(QStringLiteral("office-delete-cancel"));
-    Theme::setButtonStyle(cancel, ButtonStyle::text);
-    auto* confirm = new QPushButton(QStringLiteral("Delete"), box);
-    confirm->setObjectName(QStringLiteral("office-delete-confirm-button"));
-    Theme::setButtonStyle(confirm, ButtonStyle::filled);
-    QObject::connect(cancel, &QPushButton::clicked, box, [cancel] { PanelDialogHost::closeFrom(cancel, false); });
-    QObject::connect(confirm, &QPushButton::clicked, box, [confirm] { PanelDialogHost::closeFrom(confirm, true); });
-    row->addWidget(cancel);
-    row->addWidget(confirm);
-    column->addLayout(row);
-    return box;
+    return confirmationDialog({.key = QStringLiteral("office-delete"),
+                               .title = QStringLiteral("Delete meeting"),
+                               .text = QStringLiteral("Delete “") + name +
+                                       QStringLiteral("”? The transcript and notes for this meeting are removed."),
+                               .confirmLabel = QStringLiteral("Delete")});
 }
 
 QPushButton* styledButton(const QString& label, const QString& key, ButtonStyle style, QWidget* parent) {
