@@ -2,11 +2,14 @@
 
 #include "app/core/api/api_client.h"
 #include "app/core/config/app_config.h"
+#include "app/core/files/system_temporary_folder_service.h"
 #include "app/core/identity/install_key_store.h"
+#include "app/core/window/fake_document_opener.h"
 #include "app/core/window/fake_file_dialog_service.h"
 #include "app/core/window/fake_windows_host.h"
 #include "app/core/window/method_channel_windows_host.h"
 #include "app/core/window/qt_file_dialog_service.h"
+#include "app/core/window/system_document_opener.h"
 #include "app/features/floating_ui/notice_service.h"
 #include "app/features/meeting_notetaker/channel_audio_capture.h"
 #include "app/features/meeting_notetaker/fake_audio_capture.h"
@@ -61,6 +64,15 @@ const Provider<FileDialogService> fileDialogProvider(
     "fileDialogProvider",
     [](ProviderContainer&) -> std::shared_ptr<FileDialogService> { return std::make_shared<FakeFileDialogService>(); });
 
+const Provider<DocumentOpener> documentOpenerProvider(
+    "documentOpenerProvider",
+    [](ProviderContainer&) -> std::shared_ptr<DocumentOpener> { return std::make_shared<FakeDocumentOpener>(); });
+
+const Provider<TemporaryFolderService> temporaryFolderProvider(
+    "temporaryFolderProvider", [](ProviderContainer&) -> std::shared_ptr<TemporaryFolderService> {
+        return std::make_shared<SystemTemporaryFolderService>();
+    });
+
 const Provider<NoticeService> noticeProvider(
     "noticeProvider", [](ProviderContainer&) { return std::make_shared<NoticeService>(); });
 
@@ -85,6 +97,7 @@ void installWindowOverrides(ProviderContainer& container, QWidget* window) {
                                               [window = QPointer<QWidget>(window)](ProviderContainer&) -> std::shared_ptr<FileDialogService> {
                                                   return std::make_shared<QtFileDialogService>(window.data());
                                               });
+    container.overrideWithValue<DocumentOpener>(documentOpenerProvider, std::make_shared<SystemDocumentOpener>());
 }
 
 }  // namespace quillon

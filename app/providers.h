@@ -26,10 +26,12 @@ class BinaryMessenger;
 class AppConfig;
 class AudioCapture;
 class BrindlexApi;
+class DocumentOpener;
 class FileDialogService;
 class InstallKeyStore;
 class NoticeService;
 class SelectionService;
+class TemporaryFolderService;
 class UiPreferencesController;
 class WindowsHost;
 
@@ -55,6 +57,12 @@ extern const Provider<Observable<bool>> appExitRequestedProvider;
 // The open and save dialogs: FakeFileDialogService (every dialog cancelled) unless overridden.
 extern const Provider<FileDialogService> fileDialogProvider;
 
+// Opening a file with its default application: FakeDocumentOpener (records, opens nothing) unless
+// overridden; start-up binds the system's.
+extern const Provider<DocumentOpener> documentOpenerProvider;
+// New, uniquely named folders in the system's temporary folder, for files handed to other programs.
+extern const Provider<TemporaryFolderService> temporaryFolderProvider;
+
 // The window's short bottom notices: views post, the root's NoticeArea shows them.
 extern const Provider<NoticeService> noticeProvider;
 
@@ -71,7 +79,8 @@ extern const Provider<AudioCapture> audioCaptureProvider;
 void installHostOverrides(ProviderContainer& container, engine::BinaryMessenger& messenger);
 
 // Start-up binds fileDialogProvider to QtFileDialogService, its dialogs owned by `window` (the
-// floating window) so they stay above it. Call before the provider is first read.
+// floating window) so they stay above it, and documentOpenerProvider to SystemDocumentOpener.
+// Call before the providers are first read.
 void installWindowOverrides(ProviderContainer& container, QWidget* window);
 
 }  // namespace quillon

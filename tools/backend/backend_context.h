@@ -9,6 +9,7 @@
 
 namespace quillon::backend {
 
+class MeetingStreams;
 class MemoryStore;
 class RequestLog;
 class ScriptBook;
@@ -21,6 +22,8 @@ struct BackendContext {
     RequestLog& log;
     // Forgets scripts, log and data and restores the starting settings (StandInBackend::reset).
     std::function<void()> reset;
+    // The live meeting streams with their script and connection log.
+    MeetingStreams& meetingStreams;
 };
 
 }  // namespace quillon::backend

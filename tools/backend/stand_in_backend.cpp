@@ -21,7 +21,7 @@ StandInBackend::StandInBackend(BackendSettings settings, QObject* parent)
     : QObject(parent),
       _initialSettings(settings),
       _settings(std::move(settings)),
-      _context{_store, _settings, _scripts, _log, [this] { reset(); }},
+      _context{_store, _settings, _scripts, _log, [this] { reset(); }, _meetingStreams},
       _http(std::make_unique<HttpServer>(static_cast<ExchangeHandler&>(*this))) {
     registerAllRoutes(_router, _context);
     _webSocketServer = new QWebSocketServer(QStringLiteral("quillon-backend"),
@@ -85,6 +85,7 @@ void StandInBackend::reset() {
     _scripts.clear();
     _log.clear();
     _store.clear();
+    _meetingStreams.reset();
     _settings = _initialSettings;
 }
 

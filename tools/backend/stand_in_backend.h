@@ -13,6 +13,7 @@
 #include "tools/backend/backend_context.h"
 #include "tools/backend/backend_settings.h"
 #include "tools/backend/exchange_handler.h"
+#include "tools/backend/meeting_streams.h"
 #include "tools/backend/memory_store.h"
 #include "tools/backend/request_log.h"
 #include "tools/backend/router.h"
@@ -58,6 +59,8 @@ public:
     RequestLog& log() { return _log; }
     const RequestLog& log() const { return _log; }
     MemoryStore& store() { return _store; }
+    // The live meeting streams: their script and the log of every connection.
+    MeetingStreams& meetingStreams() { return _meetingStreams; }
     BackendSettings& settings() { return _settings; }
 
     quint64 script(ScriptRule rule) { return _scripts.add(std::move(rule)); }
@@ -82,6 +85,7 @@ private:
     BackendSettings _initialSettings;
     BackendSettings _settings;
     MemoryStore _store;
+    MeetingStreams _meetingStreams{_store};
     ScriptBook _scripts;
     RequestLog _log;
     BackendContext _context;

@@ -1,5 +1,6 @@
 // quillon-screenshot: renders the named sample views, light and dark, at UI scale 1.0 and 1.3,
-// to PNG files, so a person can look at the views without running the application.
+// to PNG files, each at the size the application gives that panel at that scale, so a person can
+// look at the views without running the application.
 //
 //   quillon-screenshot --out DIR [--view NAME]... [--pixel-ratio R] [--list]
 //
@@ -7,17 +8,18 @@
 // are off, so every picture is one fixed frame.
 #include "app/features/floating_ui/widgets/base/animation_switch.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
+#include "tools/screenshot/sample_render.h"
 #include "tools/screenshot/sample_views.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLayout>
 #include <QPixmap>
 #include <QTextStream>
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -27,35 +29,29 @@ using quillon::screenshot::SampleView;
 
 constexpr std::array kScales{1.0, 1.3};
 
-QPixmap render(const SampleView& view, const Theme& theme) {
-    Theme::setCurrent(theme);
-    QWidget panel;
-    panel.setObjectName(QStringLiteral("screenshot-panel"));
-    panel.setAttribute(Qt::WA_DontShowOnScreen);
-    theme.applyTo(&panel);
-    panel.setAutoFillBackground(true);
-    view.build(&panel);
-    panel.setFixedWidth(view.width);
-    int height = view.height;
-    if (height <= 0) {
-        const QLayout* layout = panel.layout();
-        height = layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(view.width)
-                                                       : panel.sizeHint().height();
-    }
-    panel.setFixedHeight(std::max(height, 40));
-    panel.show();
-    // Two rounds: layouts settle, then queued shows and geometry updates land.
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    return panel.grab();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The pixel ratio must be known before the application starts.
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (QByteArray(argv[i]) == "--pixel-ratio") qputenv("QT_SCALE_FACTOR", argv[i + 1]);
+    // The pixel ratio must be known before the application starts, so it is read here; a ratio
+    // that is no number in range would otherwise be passed on to Qt and ignored.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        QByteArray value;
+        if (arg == "--pixel-ratio") {
+            if (i + 1 == argc) break;  // the parser reports the missing value
+            value = argv[++i];
+        } else if (arg.startsWith("--pixel-ratio=")) {
+            value = arg.mid(static_cast<qsizetype>(std::strlen("--pixel-ratio=")));
+        } else {
+            continue;
+        }
+        if (!quillon::screenshot::parsePixelRatio(QString::fromLocal8Bit(value))) {
+            std::fprintf(stderr, "quillon-screenshot: --pixel-ratio takes a number from %g to %g, not \"%s\"\n",
+                         quillon::screenshot::kMinPixelRatio, quillon::screenshot::kMaxPixelRatio, value.constData());
+            return 2;
+        }
+        qputenv("QT_SCALE_FACTOR", value);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillon-screenshot"));
@@ -104,7 +100,7 @@ int main(int argc, char** argv) {
         if (!wanted.isEmpty() && !wanted.contains(view.name)) continue;
         for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
             for (const double scale : kScales) {
-                const QPixmap picture = render(view, Theme::forBrightness(brightness, scale));
+                const QPixmap picture = quillon::screenshot::showSample(view, Theme::forBrightness(brightness, scale))->grab();
                 const QString file = dir.filePath(QStringLiteral("%1-%2-%3.png")
                                                       .arg(view.name,
                                                            brightness == Brightness::light ? QStringLiteral("light")

@@ -66,10 +66,12 @@ QPushButton* button(const QString& text, ButtonStyle style, bool enabled = true)
 }
 
 QToolButton* helpButton() {
+    const Theme& theme = Theme::current();
     auto* b = new QToolButton;
-    b->setIcon(Icons::icon(Icon::helpOutline, Theme::current().colors().onSurfaceVariant, 18));
-    b->setIconSize(QSize(18, 18));
-    b->setFixedSize(32, 32);
+    const int icon = theme.scaled(18);
+    b->setIcon(Icons::icon(Icon::helpOutline, theme.colors().onSurfaceVariant, icon));
+    b->setIconSize(QSize(icon, icon));
+    b->setFixedSize(theme.scaled(32), theme.scaled(32));
     return b;
 }
 
@@ -401,7 +403,8 @@ void buildSheet(QWidget* panel) {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(8, 16, 8, 16);
-    auto* title = new ElidedLabel("Download formatted document");
+    // A long title wraps to a second line rather than being cut.
+    auto* title = new ElidedLabel("Download formatted document", 2);
     title->setTextRole(&TextStyles::titleMedium);
     title->setContentsMargins(12, 0, 12, 8);
     layout->addWidget(title);

@@ -19,6 +19,8 @@ struct SampleView {
     // Builds the view into `panel` (already themed and of the panel's width); the panel's height
     // follows the content unless `height` is set.
     std::function<void(QWidget* panel)> build;
+    // The panel's size at UI scale 1.0; at other scales it is drawn that many times larger, as
+    // the application sizes its panels.
     int width = 360;
     int height = 0;
 };

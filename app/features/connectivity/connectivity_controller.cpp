@@ -41,6 +41,12 @@ void ConnectivityController::dispose() {
     _life.end();
 }
 
+bool ConnectivityController::CallOrder::admit(std::uint64_t ticket) {
+    if (ticket < published) return false;
+    published = ticket;
+    return true;
+}
+
 void ConnectivityController::_publish(ConnectivityState next) {
     if (_disposed) return;
     _state.set(std::move(next));
@@ -55,6 +61,7 @@ void ConnectivityController::scheduleRefresh() {
 
 QCoro::Task<> ConnectivityController::refresh() {
     const auto life = _life.token();
+    const std::uint64_t ticket = _refreshes.next();
     auto api = _api;  // the client outlives this frame even if the controller goes
     std::exception_ptr failure;
     try {
@@ -63,7 +70,7 @@ QCoro::Task<> ConnectivityController::refresh() {
         BackendStatus backendStatus = co_await api->status();
         if (!life.alive()) co_return;
         std::vector<RegisteredApp> apps = co_await api->listApps();
-        if (!life.alive()) co_return;
+        if (!life.alive() || !_refreshes.admit(ticket)) co_return;
         const ConnectionStatus status = connectionStatusOf(health);
         _publish(state().copyWith({.status = status,
                                    .health = std::move(health),
@@ -73,24 +80,25 @@ QCoro::Task<> ConnectivityController::refresh() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!life.alive()) co_return;
+    if (!life.alive() || !_refreshes.admit(ticket)) co_return;
     _publish(state().copyWith(
         {.status = ConnectionStatus::offline, .errorMessage = failureMessage(failure)}));
 }
 
 QCoro::Task<> ConnectivityController::echo(std::string message) {
     const auto life = _life.token();
+    const std::uint64_t ticket = _echoes.next();
     auto api = _api;
     std::exception_ptr failure;
     try {
         EchoResponse reply = co_await api->echo(std::move(message));
-        if (!life.alive()) co_return;
+        if (!life.alive() || !_echoes.admit(ticket)) co_return;
         _publish(state().copyWith({.lastEcho = std::move(reply)}));
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!life.alive()) co_return;
+    if (!life.alive() || !_echoes.admit(ticket)) co_return;
     _publish(state().copyWith({.errorMessage = failureMessage(failure), .clearEcho = true}));
 }
 

@@ -5,8 +5,10 @@
 // and catalog-lab panels read the feature switches. A check asks health, then status, then the
 // registered apps, each after the previous one has answered. Every failure ends the check:
 // the state goes offline with the failure's message and keeps the older replies, so no view is
-// left showing a check that never ends. Overlapping calls each publish their own result, built
-// on the state current when their answer arrives.
+// left showing a check that never ends. Calls may overlap (the views never wait for them): each
+// publishes its result on the state current when its answer arrives, unless a call of the same
+// kind (check or echo) that started later has already published, so a slow older answer never
+// overwrites a newer one.
 //
 // Owned by the provider container (connectivityControllerProvider), which calls dispose(); the
 // BrindlexApi is shared with the rest of the application. UI thread only.
@@ -20,6 +22,7 @@
 
 #include <QCoroTask>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,8 +57,19 @@ public:
 private:
     void _publish(ConnectivityState next);
 
+    // Start order of each kind of call, and the latest one of it whose answer was published.
+    struct CallOrder {
+        std::uint64_t started = 0;
+        std::uint64_t published = 0;
+        std::uint64_t next() { return ++started; }
+        // Whether the answer of call `ticket` may still be shown; records it when it may.
+        bool admit(std::uint64_t ticket);
+    };
+
     std::shared_ptr<BrindlexApi> _api;
     Observable<ConnectivityState> _state;
+    CallOrder _refreshes;
+    CallOrder _echoes;
     bool _disposed = false;
     Liveness _life;
 };

@@ -91,24 +91,6 @@ const QRegularExpression& extensionPattern() {
     return pattern;
 }
 
-const std::vector<std::pair<QString, QString>>& slashCommands() {
-    static const std::vector<std::pair<QString, QString>> commands = {
-        {QStringLiteral("/polish"), QStringLiteral("qx_academic_polish")},
-        {QStringLiteral("/proofread"), QStringLiteral("qx_scientific_proofread")},
-        {QStringLiteral("/rewrite"), QStringLiteral("qx_scientific_rewrite")},
-        {QStringLiteral("/clarity"), QStringLiteral("qx_clarity_improver")},
-        {QStringLiteral("/notetaker"), QStringLiteral("notetaker")},
-        {QStringLiteral("/minutes"), QStringLiteral("minutes")},
-        {QStringLiteral("/summarise"), QStringLiteral("summarize")},
-        {QStringLiteral("/summarize"), QStringLiteral("summarize")},
-        {QStringLiteral("/reply"), QStringLiteral("email_reply")},
-        {QStringLiteral("/analyse"), QStringLiteral("analyse")},
-        {QStringLiteral("/analyze"), QStringLiteral("analyse")},
-        {QStringLiteral("/actions"), QStringLiteral("extract_actions")},
-    };
-    return commands;
-}
-
 std::vector<ContextTool> toolsFor(std::initializer_list<const char*> ids) {
     std::vector<ContextTool> tools;
     for (const char* id : ids) {
@@ -212,15 +194,48 @@ ContextDecision recommendContext(const QString& appKind, const QString& selectio
     return decision;
 }
 
+const std::vector<SlashCommand>& slashCommands() {
+    static const std::vector<SlashCommand> commands = {
+        {QStringLiteral("/polish"), QStringLiteral("qx_academic_polish")},
+        {QStringLiteral("/proofread"), QStringLiteral("qx_scientific_proofread")},
+        {QStringLiteral("/rewrite"), QStringLiteral("qx_scientific_rewrite")},
+        {QStringLiteral("/clarity"), QStringLiteral("qx_clarity_improver")},
+        {QStringLiteral("/notetaker"), QStringLiteral("notetaker")},
+        {QStringLiteral("/minutes"), QStringLiteral("minutes")},
+        {QStringLiteral("/summarise"), QStringLiteral("summarize")},
+        {QStringLiteral("/summarize"), QStringLiteral("summarize")},
+        {QStringLiteral("/reply"), QStringLiteral("email_reply")},
+        {QStringLiteral("/analyse"), QStringLiteral("analyse")},
+        {QStringLiteral("/analyze"), QStringLiteral("analyse")},
+        {QStringLiteral("/actions"), QStringLiteral("extract_actions")},
+    };
+    return commands;
+}
+
+QString slashCommandFor(QStringView toolId) {
+    for (const SlashCommand& slash : slashCommands()) {
+        if (slash.toolId == toolId) return slash.command;
+    }
+    return {};
+}
+
 RouteDecision routeCommand(const QString& appKind, bool allowExtraContext, const QString& input,
                            const QString& selectionText, const QString& windowTitle) {
+    const QString trimmed = trimWhiteSpace(input);
+    // The refusal needs no recommendation, and classifying a long selection is the costly part.
+    if (!allowExtraContext && morePattern().match(asciiLower(trimmed)).hasMatch()) {
+        return routeCommand(ContextDecision(), false, input);
+    }
+    return routeCommand(recommendContext(appKind, selectionText, windowTitle), allowExtraContext, input);
+}
+
+RouteDecision routeCommand(const ContextDecision& recommended, bool allowExtraContext, const QString& input) {
     const QString trimmed = trimWhiteSpace(input);
     if (!allowExtraContext && morePattern().match(asciiLower(trimmed)).hasMatch()) {
         return {false, true,
                 QStringLiteral("That asks for more than the selection. Allow additional context, or describe the selected text."),
                 std::nullopt, {}};
     }
-    const ContextDecision recommended = recommendContext(appKind, selectionText, windowTitle);
     if (trimmed.isEmpty()) {
         return {false, false, QStringLiteral("Type a slash command or describe what you want."),
                 std::nullopt, recommended.tools};
@@ -231,8 +246,8 @@ RouteDecision routeCommand(const QString& appKind, bool allowExtraContext, const
         qsizetype end = 0;
         while (end < trimmed.size() && !isEcmaWhiteSpace(trimmed.at(end).unicode())) ++end;
         const QString command = trimmed.left(end).toLower();
-        for (const auto& [name, id] : slashCommands()) {
-            if (name == command) toolId = id;
+        for (const SlashCommand& slash : slashCommands()) {
+            if (slash.command == command) toolId = slash.toolId;
         }
         if (!toolId) {
             return {false, false,

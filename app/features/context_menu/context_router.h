@@ -14,11 +14,28 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace quillon {
+
+// One slash command and the context tool it opens.
+struct SlashCommand {
+    QString command;
+    QString toolId;
+};
+
+// The slash commands routeCommand accepts, in the table's order; a tool named by two spellings
+// ("/summarise", "/summarize") has its first one first.
+const std::vector<SlashCommand>& slashCommands();
+// The first slash command that opens `toolId`, or "" when none does.
+QString slashCommandFor(QStringView toolId);
 
 // Missing values are passed as "".
 RouteDecision routeCommand(const QString& appKind, bool allowExtraContext, const QString& input,
                            const QString& selectionText, const QString& windowTitle);
+// The same with the selection's recommendation already made: a caller that routes every
+// keystroke against one selection classifies that selection once.
+RouteDecision routeCommand(const ContextDecision& recommended, bool allowExtraContext, const QString& input);
 
 // `appKind` is the host's classification of the source application ("outlook", "word",
 // "excel", "teams", ...); missing values are passed as "".

@@ -76,6 +76,15 @@ QCoro::Task<> focusWindow(std::shared_ptr<WindowsHost> host) {
     co_await std::move(focus);
 }
 
+// Asks the backend to stop a run; its answer and any failure change nothing here.
+QCoro::Task<> sendCancel(std::shared_ptr<BrindlexApi> api, std::string runId) {
+    try {
+        auto cancel = api->cancelRun(std::move(runId));
+        co_await std::move(cancel);
+    } catch (...) {
+    }
+}
+
 QCoro::Task<> rememberTool(std::shared_ptr<UiPreferencesController> preferences, QString id) {
     auto remember = preferences->rememberTool(std::move(id));
     co_await std::move(remember);
@@ -185,7 +194,15 @@ double FloatingShellController::_devicePixelRatio() const { return _ref.read(dev
 
 void FloatingShellController::_publish(const FloatingShellState::Changes& changes) {
     if (!mounted()) return;
-    _state.set(state().copyWith(changes));
+    FloatingShellState next = state().copyWith(changes);
+    // The recorder belongs to Settings. Left open after Back, the palette or the shortcut's own
+    // menu, it would take the next key typed anywhere in the window (a bare letter included) as
+    // the new global shortcut; so whatever leaves Settings ends it, as collapsing does.
+    const bool leavesRecording = next.hotkeyCapture() && state().mode() == FloatingUiMode::settings &&
+                                 next.mode() != FloatingUiMode::settings;
+    if (leavesRecording) next = next.copyWith({.hotkeyCapture = false});
+    _state.set(std::move(next));
+    if (leavesRecording) runDetached(restoreWindow(_host()));
 }
 
 void FloatingShellController::_publishSession(const SelectionSession& session) { _publish({.session = session}); }
@@ -367,6 +384,22 @@ void FloatingShellController::clearCapturedSource() {
 // --- Tool runs ---
 
 QCoro::Task<> FloatingShellController::runTransform(QString sourceText) {
+    // A second run would write its deltas into the same preview as the first.
+    if (state().runInProgress()) co_return;
+    const auto life = _life.token();
+    _publish({.runInProgress = true});
+    std::exception_ptr failure;
+    try {
+        auto run = _transform(std::move(sourceText));
+        co_await std::move(run);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (life) _publish({.runInProgress = false});
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> FloatingShellController::_transform(QString sourceText) {
     const auto life = _life.token();
     QString text = trimWhiteSpace(sourceText);
     if (text.isEmpty()) {
@@ -551,22 +584,21 @@ QCoro::Task<> FloatingShellController::_runWholeResult(std::string app, ToolInpu
 }
 
 QCoro::Task<> FloatingShellController::cancelSelection() {
-    const auto life = _life.token();
     _cancelRequested = true;
-    if (_runId && !_runId->isEmpty()) {
-        try {
-            const auto api = _ref.get(apiClientProvider);
-            auto cancel = api->cancelRun(toUtf8(*_runId));
-            co_await std::move(cancel);
-        } catch (...) {
-            // The panel closes whatever the backend answers.
-        }
-        if (!life) co_return;
-    }
+    const std::optional<QString> runId = _runId;
+    // The panel closes at once and the stream stops being read: waiting for the backend's answer
+    // first would leave the panel open while the preview keeps filling. The run notices the
+    // cancel at once and ends on the session the collapse left.
     collapse();
-    // A stream that has gone quiet would keep the run waiting for its next event; ending the
-    // read lets it notice the cancel now, on the session the collapse left.
     if (_runStream) _runStream->cancel();
+    if (runId && !runId->isEmpty()) {
+        try {
+            runDetached(sendCancel(_ref.get(apiClientProvider), toUtf8(*runId)));
+        } catch (...) {
+            // Without a client there is no run on the backend to stop.
+        }
+    }
+    co_return;
 }
 
 // --- Replace, copy and paste approval ---

@@ -107,9 +107,12 @@ public:
 
     // Runs the open category's tool on `sourceText`, or on the captured selection when it is
     // blank; streams the result into the preview, falling back to the whole-result request once
-    // when the stream gives no text or cannot be used.
+    // when the stream gives no text or cannot be used. The state's runInProgress holds from the
+    // start (the capture included) to the end, however it ends; a call while it holds does
+    // nothing.
     QCoro::Task<> runTransform(QString sourceText = {});
-    // Stops the run in progress (asks the backend to cancel it) and collapses the window.
+    // Collapses the window and stops reading the run in progress at once, then asks the backend
+    // to cancel the run without waiting for its answer.
     QCoro::Task<> cancelSelection();
 
     // --- Replace, copy and paste approval ---
@@ -138,7 +141,8 @@ public:
     void openMeetingNotetaker();
     void openCategory(AssistantCategory category);
     void collapse();
-    // Settings waits for a new shortcut chord; the window takes the keyboard for it.
+    // Settings waits for a new shortcut chord; the window takes the keyboard for it. Whatever
+    // leaves Settings ends the recording and makes the window non-activating again.
     void setHotkeyCapture();
     // A tap on the orb.
     QCoro::Task<> toggleExpanded();
@@ -186,6 +190,8 @@ private:
                                  PanelSizePreset preset, QSizeF workAreaSize, double scale) const;
     SelectionSession _sessionForCategory(AssistantCategory category) const;
     void _showPanel(const FloatingShellState::Changes& changes, bool refresh);
+    // One run of runTransform, inside its runInProgress.
+    QCoro::Task<> _transform(QString sourceText);
     // The whole-result request of a run; ends the run whatever happens.
     QCoro::Task<> _runWholeResult(std::string app, ToolInputs inputs, WholeResultRun how);
     // Whatever way a run ends, while the controller lives.

@@ -36,6 +36,7 @@ FloatingShellState FloatingShellState::copyWith(const Changes& changes) const {
     if (changes.showWritingDiff) next._showWritingDiff = *changes.showWritingDiff;
     if (changes.contextToolId) next._contextToolId = *changes.contextToolId;
     if (changes.personalApps) next._personalApps = *changes.personalApps;
+    if (changes.runInProgress) next._runInProgress = *changes.runInProgress;
     return next;
 }
 
@@ -53,7 +54,8 @@ bool FloatingShellState::operator==(const FloatingShellState& other) const {
            _hotkeyError == other._hotkeyError && _askPrompt == other._askPrompt && sameLayout &&
            _session == other._session && _writingToolId == other._writingToolId &&
            _writingOptions == other._writingOptions && _showWritingDiff == other._showWritingDiff &&
-           _contextToolId == other._contextToolId && _personalApps == other._personalApps;
+           _contextToolId == other._contextToolId && _personalApps == other._personalApps &&
+           _runInProgress == other._runInProgress;
 }
 
 }  // namespace quillon

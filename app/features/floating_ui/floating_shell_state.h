@@ -1,7 +1,8 @@
 // FloatingShellState: everything the floating window shows, as one immutable record: the open
 // panel, where the orb is, visibility and drag, the open category and the panel's title, the
 // shortcut recording and its error, the Ask prompt, the last window layout, the selection
-// session, the writing tool's settings, the context tool and the user's personal apps.
+// session, the writing tool's settings, the context tool, the user's personal apps and whether a
+// tool run is under way.
 //
 // Owned by the shell controller, which replaces it as a whole through copyWith on every change
 // and publishes each new state; views only read it. A plain value; UI thread.
@@ -44,6 +45,7 @@ public:
         std::optional<bool> showWritingDiff = std::nullopt;
         std::optional<QString> contextToolId = std::nullopt;
         std::optional<std::vector<PersonalAppSummary>> personalApps = std::nullopt;
+        std::optional<bool> runInProgress = std::nullopt;
         bool clearCategory = false;
         bool clearResult = false;
         bool clearSession = false;
@@ -79,6 +81,13 @@ public:
     // The tool a recommendation or command opened, or the personal app to open; empty for none.
     const QString& contextToolId() const { return _contextToolId; }
     const std::vector<PersonalAppSummary>& personalApps() const { return _personalApps; }
+    // A tool run has started and not ended yet. Its phase turns to `preview` with the first
+    // streamed text, so the phase alone would let a second run start, or a half-written answer
+    // be written back, while the stream still goes on.
+    bool runInProgress() const { return _runInProgress; }
+    // What the views that run tools and write results back (the workbench, the writing preview)
+    // and the orb show as busy: a busy phase, or a run under way.
+    bool isBusy() const { return _session.isBusy() || _runInProgress; }
 
     bool operator==(const FloatingShellState& other) const;
 
@@ -99,6 +108,7 @@ private:
     bool _showWritingDiff = false;
     QString _contextToolId;
     std::vector<PersonalAppSummary> _personalApps;
+    bool _runInProgress = false;
 };
 
 // Field by field; OverlayLayout has no comparison of its own.

@@ -4,6 +4,10 @@
 #include "app/core/api/api_exception.h"
 #include "app/core/api/brindlex_api.h"
 #include "app/core/kit/async.h"
+#include "app/core/window/event_subscription.h"
+#include "app/features/meeting_notetaker/local_wav_copy.h"
+#include "app/features/meeting_notetaker/meeting_stream.h"
+#include "app/features/meeting_notetaker/one_shot.h"
 #include "app/providers.h"
 
 #include <exception>
@@ -71,10 +75,11 @@ std::string meetingListPath(const QString& query) {
     return path;
 }
 
-MeetingRecorder::MeetingRecorder(MeetingRecorderState initial) : _state(std::move(initial)) {}
+MeetingRecorder::MeetingRecorder(MeetingRecorderState initial)
+    : _state(std::move(initial)), _now([] { return std::chrono::steady_clock::now(); }) {}
 
 MeetingRecorder::MeetingRecorder(ProviderContainer& ref, MeetingRecorderState initial)
-    : _ref(&ref), _state(std::move(initial)) {}
+    : _ref(&ref), _state(std::move(initial)), _now([] { return std::chrono::steady_clock::now(); }) {}
 
 MeetingRecorder::~MeetingRecorder() = default;
 
@@ -104,7 +109,9 @@ QCoro::Task<> MeetingRecorder::refreshMeetings(QString query) {
 }
 
 QCoro::Task<> MeetingRecorder::openMeeting(QString id) {
-    if (id.isEmpty()) co_return;
+    // The live page is not left while a recording runs or starts; a start also outdates any open
+    // still loading.
+    if (id.isEmpty() || state().recording || _starting) co_return;
     const auto life = _life.token();
     const std::uint64_t ticket = ++_openGeneration;
     _publish(state().copyWith({.message = QString(), .busy = true}));
@@ -157,7 +164,7 @@ QCoro::Task<bool> MeetingRecorder::deleteMeeting(QString id) {
     if (id.isEmpty()) co_return false;
     const auto life = _life.token();
     const auto isOpen = [this, &id] { return state().meeting && state().meeting->id == id; };
-    if (state().recording && isOpen()) {
+    if ((state().recording || _sessionOpen) && isOpen()) {
         _publish(state().copyWith({.message = QString::fromUtf8(kStopBeforeDeleteMessage)}));
         co_return false;
     }
@@ -291,6 +298,7 @@ void MeetingRecorder::showSetup() {
 }
 
 void MeetingRecorder::dispose() {
+    _releaseLive();
     _disposed = true;
     _life.end();
 }

@@ -651,8 +651,10 @@ TEST_F(PortableHostEndToEndTest, MouseTapsOnTheOrbOpenAndCloseThePanelBesideItWh
 
         const PanelSamples samples = panelSamples(panel);
         const QString name = QStringLiteral("portable_host_tap_%1.png").arg(QString::fromLatin1(stop.name));
-        // Known fault, still open: with the orb at the left edge a sanitizer build leaves one
-        // edge sample of the frame unpainted; those stops check the surface only until it is mended.
+        // Known fault, still open: with the orb at the left edge a sanitizer build first shows the
+        // panel 80 pixels above where it settles a moment later (the regions and the window move
+        // together, so two looks agree on the first place); those stops check the surface only
+        // until the first place is the final one.
         const std::string stopName = stop.name;
         const bool edgesChecked = stopName != "left-edge" && stopName != "bottom-left-corner";
         // A slow build paints the frame's edges and grip a few frames after its surface.
@@ -669,7 +671,10 @@ TEST_F(PortableHostEndToEndTest, MouseTapsOnTheOrbOpenAndCloseThePanelBesideItWh
         }
         for (const QPoint p : samples.painted) {
             if (!edgesChecked) break;
-            EXPECT_FALSE(isDesktop(opened.pixelColor(p))) << "nothing painted at " << at(p).toStdString();
+            EXPECT_FALSE(isDesktop(opened.pixelColor(p)))
+                << "nothing painted at " << at(p).toStdString() << "; panel " << at(panel.topLeft()).toStdString()
+                << ", orb " << at(orb.topLeft()).toStdString() << ", regions now "
+                << host.lastReport(QStringLiteral("regions ")).value_or(QString()).toStdString();
         }
         EXPECT_TRUE(isOrbColour(opened.pixelColor(orb.center() + QPoint(17, 0)))) << "the orb stays";
 

@@ -176,7 +176,7 @@ TEST_F(BackendWebSocketTest, UpgradesARegisteredPathAndHandsTheSocketToItsRoute)
 
 TEST_F(BackendWebSocketTest, UpgradeToAnUnregisteredPathIsAnOrdinaryRequest) {
     QWebSocket client;
-    client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/meetings/m-1/stream").arg(backend->port())));
+    client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/no-such-area/m-1/stream").arg(backend->port())));
     const bool ok = waitUntil([&] { return backend->log().size() == 1 && client.state() != QAbstractSocket::ConnectingState; },
                           kRequestLimit);
     ASSERT_TRUE(ok) << backend->log().size() << " state " << client.state() << " " << client.errorString().toStdString();

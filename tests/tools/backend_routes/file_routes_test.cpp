@@ -348,7 +348,9 @@ TEST_F(FileContentTest, ProducedFilesDownloadAsRealTextOrWithTheirFormatsSignatu
     const HttpResult pdf = get(QStringLiteral("/api/v1/documents/") + fromStd(ids["doc"]) + QStringLiteral("/file"));
     EXPECT_EQ(pdf.header("Content-Type"), "application/pdf");
     EXPECT_TRUE(pdf.body.startsWith("%PDF-"));
-    EXPECT_TRUE(pdf.body.contains("# Plan\nText"));
+    // A real PDF: the heading and the line are drawn as text, without their mark-up.
+    EXPECT_TRUE(pdf.body.contains("(Plan) Tj"));
+    EXPECT_TRUE(pdf.body.contains("(Text) Tj"));
     EXPECT_TRUE(pdf.header("Content-Disposition").contains("filename=\"Q1- Plan-Budget.pdf\""));
 
     const HttpResult deck =

@@ -75,6 +75,10 @@ AppRun resolveAppRun(const Request& request, BackendContext& context, std::strin
         const Json* corpora = area && area->contains("corpora") ? &area->at("corpora") : nullptr;
         if (!corpora || !corpora->contains(id)) notFound("corpus", id);
         run.corpus = corpora->at(id);
+        // A cancel that hit the wrong corpus shows on the next run that uses it.
+        if (run.corpus.value("status", std::string()) == "cancelled") {
+            throw RouteError(409, "corpus_cancelled", "This corpus was cancelled. Index the session again.");
+        }
     }
     return run;
 }

@@ -6,7 +6,7 @@
 // "corpus_id" must name uploads and corpora that the request's install key may see (its own and
 // the anonymous uploads); an unknown id, or one of another install, is refused with 404
 // ("file_not_found" for files, "not_found" for corpora) in the backend's error shape, before any
-// behaviour runs.
+// behaviour runs; a cancelled corpus is refused with 409 "corpus_cancelled".
 //
 // The generic answer keeps the first line "[appId] text" (the "text" input, else "question")
 // and adds a mark-up list of every other input received, files by name, so journeys and

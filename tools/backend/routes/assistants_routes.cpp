@@ -9,6 +9,7 @@
 // Nothing is ever sent or put into a calendar, as the reply's flags say. "missing" lists what
 // the tool still needs from the user (the text itself, or the reply's intent).
 #include "tools/backend/backend_context.h"
+#include "tools/backend/files/rendered_document.h"
 #include "tools/backend/route_error.h"
 #include "tools/backend/router.h"
 #include "tools/backend/routes/route_areas.h"
@@ -129,7 +130,7 @@ void registerAssistantsRoutes(Router& router, BackendContext& context) {
         const QString filename =
             safeFileStem(fromStd(tool), QStringLiteral("assistant")) + u'.' + fromStd(format);
         const QByteArray bytes = format == "csv" ? markupAsCsv(content).toUtf8()
-                                                 : renderedBytes(fromStd(format), fromStd(tool), content);
+                                                 : renderedDocument(fromStd(format), fromStd(tool), content, fromStd(tool));
         const StoredFile file = keepFile(context.store, request.installKey(), FileFamily::document,
                                          "assistant", filename, contentTypeFor(filename), bytes, "doc");
         Json out;

@@ -12,8 +12,11 @@
 //
 // Drafts are laid out from the brief by document type, without a language model: the brief's
 // lines become the document's points, and bracketed placeholders mark what the user still has
-// to fill in (listed again as questions).
+// to fill in (listed again as questions). Combining reads text, CSV and Word sources; renders are
+// real Word and PDF files.
 #include "tools/backend/backend_context.h"
+#include "tools/backend/files/docx_text.h"
+#include "tools/backend/files/rendered_document.h"
 #include "tools/backend/multipart_parser.h"
 #include "tools/backend/route_error.h"
 #include "tools/backend/router.h"
@@ -128,6 +131,14 @@ Draft layOut(const std::string& type, const QString& title, const QString& brief
     return d;
 }
 
+// The text of a source to combine: a Word file's paragraphs, else what the reading routes read.
+QString sourceText(const StoredFile& source) {
+    if (source.extension() == u"docx") {
+        if (const std::optional<QString> text = docxText(source.bytes)) return *text;
+    }
+    return readableText(source);
+}
+
 Json toJsonList(const QStringList& items) {
     Json out = Json::array();
     for (const QString& item : items) out.push_back(toStd(item));
@@ -190,7 +201,7 @@ void registerDocumentsRoutes(Router& router, BackendContext& context) {
             source.bytes = files[i]->body;
             sources.append(source.filename);
             sections.append(
-                QStringLiteral("## %1\n\n%2").arg(source.filename, readableText(source).trimmed()));
+                QStringLiteral("## %1\n\n%2").arg(source.filename, sourceText(source).trimmed()));
         }
         Draft draft;
         draft.text = sections.join(QStringLiteral("\n\n"));
@@ -203,7 +214,7 @@ void registerDocumentsRoutes(Router& router, BackendContext& context) {
     router.post(QStringLiteral("/api/v1/documents/render"), [&context](const Request& request) {
         const Json body = request.jsonObject();
         const std::string typeId = requiredText(body, "document_type");
-        documentType(typeId);
+        const DocumentType& type = documentType(typeId);
         const std::string format = trimmed(textMember(body, "format", "docx"));
         if (format != "docx" && format != "pdf") {
             throw RouteError(422, "validation_error", "format must be docx or pdf.");
@@ -215,7 +226,9 @@ void registerDocumentsRoutes(Router& router, BackendContext& context) {
         const QString filename = safeFileStem(title, QStringLiteral("document")) + u'.' + fromStd(format);
         const StoredFile file =
             keepFile(context.store, request.installKey(), FileFamily::document, "render", filename,
-                     contentTypeFor(filename), renderedBytes(fromStd(format), title, text), "doc");
+                     contentTypeFor(filename),
+                     renderedDocument(fromStd(format), title, text, QString::fromUtf8(type.label)),
+                     "doc");
         Json out;
         out["id"] = file.id;
         out["filename"] = toStd(file.filename);

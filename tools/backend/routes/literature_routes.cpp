@@ -10,7 +10,9 @@
 //   POST   /api/v1/literature/corpus/{id}/cancel -> {"corpus_id", "cancelled", "status"}
 //
 // Indexing is immediate here, so a cancel only marks the corpus cancelled ("cancelled" says
-// whether it was not already). Corpora are kept per install key; the papers are uploads, found
+// whether it was not already); a tool run that names a cancelled corpus is then refused with 409
+// "corpus_cancelled" (routes/app_dispatch.cpp), so a cancel sent to the wrong corpus shows.
+// Corpora are kept per install key; the papers are uploads, found
 // by id as the files area finds them.
 #include "tools/backend/backend_context.h"
 #include "tools/backend/memory_store.h"

@@ -33,6 +33,7 @@
 // "transcript": [...], "notes": [...], "outputs": [...]}}}. A transcript edit marks every
 // generated document stale.
 #include "tools/backend/backend_context.h"
+#include "tools/backend/files/rendered_document.h"
 #include "tools/backend/memory_store.h"
 #include "tools/backend/route_error.h"
 #include "tools/backend/router.h"
@@ -425,7 +426,7 @@ void registerMeetingsRoutes(Router& router, BackendContext& context) {
         const QString filename =
             safeFileStem(title, QStringLiteral("meeting")) + u'-' + fromStd(kind) + u'.' + fromStd(format);
         const QByteArray bytes =
-            format == "csv" ? content.toUtf8() : renderedBytes(fromStd(format), title, content);
+            format == "csv" ? content.toUtf8() : renderedDocument(fromStd(format), title, content, fromStd(kind));
         const StoredFile file = keepFile(context.store, request.installKey(), FileFamily::document, "meeting",
                                          filename, contentTypeFor(filename), bytes, "doc");
         Json out;

@@ -31,6 +31,8 @@ void registerAssistantsRoutes(Router& router, BackendContext& context);
 void registerPersonalAppsRoutes(Router& router, BackendContext& context);
 // /api/v1/meetings/...: saved meetings, transcripts, notes, documents, export (REST).
 void registerMeetingsRoutes(Router& router, BackendContext& context);
+// WebSocket /api/v1/meetings/{id}/stream and its script under /__control/meeting-stream.
+void registerMeetingStreamRoutes(Router& router, BackendContext& context);
 // /api/v1/literature/corpus/...: indexed paper collections.
 void registerLiteratureRoutes(Router& router, BackendContext& context);
 // /api/v1/research-projects (with or without "/") and below: projects and their records.

@@ -14,6 +14,7 @@ void registerAllRoutes(Router& router, BackendContext& context) {
     registerAssistantsRoutes(router, context);
     registerPersonalAppsRoutes(router, context);
     registerMeetingsRoutes(router, context);
+    registerMeetingStreamRoutes(router, context);
     registerLiteratureRoutes(router, context);
     registerResearchProjectsRoutes(router, context);
     registerSheetsRoutes(router, context);

@@ -22,6 +22,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <map>
@@ -131,13 +132,16 @@ void buildOffice(QWidget* panel, OfficeState state) {
     if (!email) settle([view] { return !view->savedMeetings().empty(); });
     if (state == OfficeState::meetingsChoice) {
         settle([view] { return view->savedMeetingsField() != nullptr; });
-        if (view->savedMeetingsField()) view->savedMeetingsField()->openMenu();
+        QTimer::singleShot(0, view, [view] {
+            if (view->savedMeetingsField()) view->savedMeetingsField()->openMenu();
+        });
         return;
     }
     view->runButton()->click();
     settle([view] { return !view->busy(); });
     if (state != OfficeState::meetingsExportMenu) return;
-    view->exportButton()->click();
+    // Once the panel has its size and layout, so the menu is placed by the button's final place.
+    QTimer::singleShot(0, view, [view] { view->exportButton()->click(); });
 }
 
 const SampleRegistrar registrar(

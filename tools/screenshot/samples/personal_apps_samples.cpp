@@ -1,9 +1,12 @@
 // Samples of the "My tools" panel: the empty list, a list with a disabled tool, the runner with a
-// result and its three actions, and the import and history dialogs. A loopback server answers
+// result and its three actions, the import and history dialogs, and the four steps of the wizard
+// (a new tool, and a stored tool whose settings lie outside the wizard's choices). A loopback server answers
 // every request with one reply that holds what each of the sample's requests reads (sample_backend.h).
 #include "app/core/kit/provider_container.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
+#include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
 #include "app/features/floating_ui/widgets/shell/workspace_dialog_host.h"
@@ -12,6 +15,7 @@
 #include "tools/screenshot/sample_views.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,6 +48,30 @@ const char kList[] = R"({"apps":[
 const char kRun[] = R"({"name":"Plain summary","allow_copy":true,"allow_insert":true,"allow_export":true,
   "output_text":"**Plain summary**\n\n- Sleep hygiene improved recall by 12%.\n- Two cohorts of 40 students.\n- Effects held at week four."})";
 
+// A new tool with its fields filled, shown on `step`.
+PersonalAppsPanel* newToolAt(QWidget* panel, int step, const char* reply = R"({"apps":[]})") {
+    PersonalAppsPanel* view = build(panel, reply);
+    view->startNew();
+    PersonalAppWizard* wizard = view->wizardView();
+    wizard->nameField()->setText(QStringLiteral("Plain summary"));
+    wizard->descriptionField()->setText(QStringLiteral("Three short sentences for a busy reader."));
+    wizard->descriptionField()->setCursorPosition(0);
+    wizard->instructionField()->setPlainText(
+        QStringLiteral("Summarise the text in three plain sentences. Keep numbers and names exactly as given."));
+    wizard->toneField()->setText(QStringLiteral("calm, direct"));
+    view->setStep(step);
+    return view;
+}
+
+const char kPreview[] = R"({"apps":[],"output_text":"**Plain summary**\n\nSleep hygiene improved recall by 12%."})";
+
+// A stored tool imported with a category and a token count the wizard does not offer.
+const char kImported[] = R"({"apps":[{"id":"p9","name":"Imported summary"}],"id":"p9","name":"Imported summary",
+  "description":"Shared by a colleague","category":"finance","icon":"table","system_instruction":"Summarise.",
+  "tone":"formal","length":"short","model":"","temperature":0.7,"max_tokens":4000,
+  "allow_copy":true,"allow_insert":true,"allow_export":false,
+  "versions":[{"version":1,"snapshot":{"name":"Imported summary"}}]})";
+
 const SampleRegistrar registrar(
     "personal_apps",
     {
@@ -73,6 +101,30 @@ const SampleRegistrar registrar(
              waitWhile([view] { return workspaceDialogHost(view)->depth() == 0; });
          },
          380, 620},
+        {"personal-wizard-name", "the wizard's first step for a new tool",
+         [](QWidget* panel) { newToolAt(panel, 0); }, 380, 640},
+        {"personal-wizard-instruction", "the wizard's instruction step",
+         [](QWidget* panel) { newToolAt(panel, 1); }, 380, 640},
+        {"personal-wizard-settings", "the wizard's settings step with its switches",
+         [](QWidget* panel) { newToolAt(panel, 2); }, 380, 720},
+        {"personal-wizard-test", "the wizard's test step with a sample and the test line",
+         [](QWidget* panel) {
+             PersonalAppsPanel* view = newToolAt(panel, 3, kPreview);
+             view->textField()->setPlainText(QStringLiteral("We ask whether a sleep programme improves recall."));
+             view->test();
+             waitWhile([view] { return view->busy(); });
+         },
+         380, 640},
+        {"personal-wizard-edit-settings", "editing a stored tool: settings outside the choices, and the tool buttons",
+         [](QWidget* panel) {
+             PersonalAppsPanel* view = build(panel, kImported);
+             view->startEdit(QStringLiteral("p9"));
+             waitWhile([view] { return view->busy(); });
+             view->setStep(2);
+             // The list shows the stored count as one more entry.
+             view->wizardView()->choiceField(PersonalAppWizard::ChoiceKind::maxTokens)->openMenu();
+         },
+         380, 760},
     });
 
 }  // namespace

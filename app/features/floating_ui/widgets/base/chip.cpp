@@ -37,6 +37,9 @@ Chip::Chip(Kind kind, Fields fields, QWidget* parent) : QAbstractButton(parent),
 void Chip::apply(Fields fields) {
     _fields = std::move(fields);
     setText(_fields.label);
+    // A label is shown as written: an "&" in it ("R&D") is no mnemonic, and setText would have
+    // bound Alt plus the next letter to this chip.
+    setShortcut(QKeySequence());
     setEnabled(static_cast<bool>(_fields.onPressed));
     setFont(labelStyle().font());
     if (!_fields.tooltip.isEmpty() || DelayedTooltip::of(this)) DelayedTooltip::attach(this, _fields.tooltip);
@@ -53,17 +56,20 @@ std::optional<Icon> Chip::leadingIcon() const {
     return _fields.icon;
 }
 
+// Height, padding, icon and gap grow with the UI scale, as the label does.
 QSize Chip::sizeHint() const {
+    const Theme& theme = Theme::current();
     const QFontMetricsF metrics(font());
-    double width = 2 * kPaddingX + metrics.horizontalAdvance(_fields.label);
-    if (leadingIcon()) width += kIconSize + kIconGap;
-    return {static_cast<int>(std::ceil(width)), kHeight};
+    double width = 2 * theme.scaled(kPaddingX) + metrics.horizontalAdvance(_fields.label);
+    if (leadingIcon()) width += theme.scaled(kIconSize) + theme.scaled(kIconGap);
+    return {static_cast<int>(std::ceil(width)), theme.scaled(kHeight)};
 }
 
 QSize Chip::minimumSizeHint() const {
-    int width = 2 * kPaddingX + QFontMetrics(font()).horizontalAdvance(QStringLiteral("\u2026"));
-    if (leadingIcon()) width += kIconSize + kIconGap;
-    return {width, kHeight};
+    const Theme& theme = Theme::current();
+    int width = 2 * theme.scaled(kPaddingX) + QFontMetrics(font()).horizontalAdvance(QStringLiteral("\u2026"));
+    if (leadingIcon()) width += theme.scaled(kIconSize) + theme.scaled(kIconGap);
+    return {width, theme.scaled(kHeight)};
 }
 
 void Chip::enterEvent(QEnterEvent* event) {
@@ -105,14 +111,17 @@ void Chip::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(box, Theme::kChipRadius, Theme::kChipRadius);
     }
 
-    double x = kPaddingX;
+    const Theme& theme = Theme::current();
+    const int paddingX = theme.scaled(kPaddingX);
+    double x = paddingX;
     if (const auto icon = leadingIcon()) {
-        const QPixmap pixmap = Icons::pixmap(*icon, iconInk, kIconSize, devicePixelRatioF());
-        painter.drawPixmap(QPointF(x, (height() - kIconSize) / 2.0), pixmap);
-        x += kIconSize + kIconGap;
+        const int iconSize = theme.scaled(kIconSize);
+        const QPixmap pixmap = Icons::pixmap(*icon, iconInk, iconSize, devicePixelRatioF());
+        painter.drawPixmap(QPointF(x, (height() - iconSize) / 2.0), pixmap);
+        x += iconSize + theme.scaled(kIconGap);
     }
     const QFontMetricsF metrics(font());
-    const double available = width() - x - kPaddingX;
+    const double available = width() - x - paddingX;
     const QString shown = metrics.elidedText(_fields.label, Qt::ElideRight, available);
     painter.setFont(font());
     painter.setPen(ink);

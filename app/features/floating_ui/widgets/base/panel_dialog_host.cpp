@@ -81,7 +81,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), withOpacity(Theme::current().colors().scrim, PanelDialogHost::kScrimOpacity));
+        const ColorScheme& c = Theme::current().colors();
+        painter.fillRect(rect(), StateColors::forScheme(c).scrim);
+        paintShadow(painter, c);
     }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -100,6 +102,28 @@ protected:
     void wheelEvent(QWheelEvent* event) override { event->accept(); }
 
 private:
+    // A soft shadow under the dialog lifts it off the dimmed panel: rings of the shadow colour,
+    // fainter as they grow, offset downwards. A sheet rises from the bottom edge and casts it
+    // upwards only.
+    void paintShadow(QPainter& painter, const ColorScheme& c) {
+        const QWidget* frame = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!frame || !frame->isVisible()) return;
+        const bool sheet = frame->objectName() == QLatin1String("panel-bottom-sheet");
+        const double radius = sheet ? PanelDialogHost::kSheetRadius : Theme::kDialogRadius;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF box = QRectF(frame->geometry()).translated(0, sheet ? -2 : 4);
+        for (int ring = kShadowRings; ring >= 1; --ring) {
+            const double spread = ring * 2.0;
+            painter.setBrush(withOpacity(c.shadow, kShadowOpacity / ring));
+            painter.drawRoundedRect(box.adjusted(-spread, -spread, spread, spread + (sheet ? radius : 0)),
+                                    radius + spread, radius + spread);
+        }
+    }
+
+    static constexpr int kShadowRings = 6;
+    static constexpr double kShadowOpacity = 0.22;
+
     void dismiss() {
         for (std::size_t i = 0; i < _host->_layers.size(); ++i) {
             if (_host->_layers[i].layer == this) {

@@ -43,6 +43,7 @@ public:
     using OnClosed = std::function<void(const QVariant& value)>;
 
     static constexpr int kSheetRadius = 28;
+    // The scrim's opacity in the light theme; the dark theme's is denser (StateColors::scrim).
     static constexpr double kScrimOpacity = 0.4;
     // A sheet is never taller than this share of the panel.
     static constexpr double kSheetMaxHeightShare = 9.0 / 16.0;

@@ -15,6 +15,13 @@ PanelDropDownField::PanelDropDownField(QWidget* parent) : QWidget(parent), _menu
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(_menu, &PanelMenu::aboutToClose, this, qOverload<>(&QWidget::update));
+    // The value is drawn in the text fields' font, so it grows with the UI scale like them.
+    setFont(Theme::current().text().bodyLarge.font());
+    _themeListener = Theme::listen([this](const Theme& theme) {
+        setFont(theme.text().bodyLarge.font());
+        updateGeometry();
+        update();
+    });
 }
 
 PanelDropDownField::~PanelDropDownField() = default;
@@ -64,26 +71,30 @@ void PanelDropDownField::openMenu() {
 QSize PanelDropDownField::sizeHint() const {
     int widest = 0;
     for (const QString& label : _options) widest = std::max(widest, fontMetrics().horizontalAdvance(label));
-    return QSize(Theme::kTextFieldPaddingX * 3 + widest + kIconSize, kHeight);
+    const Theme& theme = Theme::current();
+    return QSize(theme.scaled(Theme::kTextFieldPaddingX) * 3 + widest + theme.scaled(kIconSize),
+                 std::max(theme.scaled(kHeight), fontMetrics().height() + 2 * theme.scaled(Theme::kTextFieldPaddingY)));
 }
 
 void PanelDropDownField::paintEvent(QPaintEvent* /*event*/) {
-    const ColorScheme& c = Theme::current().colors();
+    const Theme& theme = Theme::current();
+    const ColorScheme& c = theme.colors();
+    const int paddingX = theme.scaled(Theme::kTextFieldPaddingX);
+    const int iconSize = theme.scaled(kIconSize);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool active = _menu->isOpen() || hasFocus();
     Theme::paintRoundedBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Theme::kTextFieldRadius,
                            withOpacity(c.surfaceContainerHighest, Theme::kTextFieldFillOpacity),
                            active ? c.primary : c.outlineVariant);
-    const int iconX = width() - Theme::kTextFieldPaddingX - kIconSize;
-    const QRect text(Theme::kTextFieldPaddingX, 0, iconX - 2 * Theme::kTextFieldPaddingX + Theme::kTextFieldPaddingX,
-                     height());
+    const int iconX = width() - paddingX - iconSize;
+    const QRect text(paddingX, 0, iconX - paddingX, height());
     painter.setPen(isEnabled() ? c.onSurface : withOpacity(c.onSurface, 0.38));
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                      fontMetrics().elidedText(currentText(), Qt::ElideRight, text.width()));
-    painter.drawPixmap(QPoint(iconX, (height() - kIconSize) / 2),
+    painter.drawPixmap(QPoint(iconX, (height() - iconSize) / 2),
                        Icons::pixmap(_menu->isOpen() ? Icon::expandLess : Icon::expandMore, c.onSurfaceVariant,
-                                     kIconSize, devicePixelRatioF()));
+                                     iconSize, devicePixelRatioF()));
 }
 
 void PanelDropDownField::mousePressEvent(QMouseEvent* event) {

@@ -6,6 +6,8 @@
 // A child of the panel or form that shows it; owns its menu. UI thread only.
 #pragma once
 
+#include "app/core/kit/observable.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -51,6 +53,7 @@ private:
     QStringList _options;
     int _current = -1;
     PanelMenu* _menu = nullptr;
+    ListenerHandle _themeListener;
 };
 
 }  // namespace quillon

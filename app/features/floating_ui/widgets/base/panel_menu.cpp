@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -45,6 +46,9 @@ EntryText entryText(const QAction* action) {
 }
 
 constexpr int kHintGap = 24;
+constexpr int kScrollBarWidth = 3;
+
+int px(int logical) { return Theme::current().scaled(logical); }
 
 }  // namespace
 
@@ -113,31 +117,64 @@ QSize PanelMenu::sizeHint() const {
     const QFontMetrics metrics(font());
     bool leading = false;
     int textWidth = 0;
-    int height = 2 * kPadding;
     for (const QAction* action : actions()) {
-        if (action->isSeparator()) {
-            height += kSeparatorHeight;
-            continue;
-        }
-        height += kRowHeight;
+        if (action->isSeparator()) continue;
         leading = leading || !action->icon().isNull() || action->isCheckable();
         const EntryText text = entryText(action);
         const int hint = text.hint.isEmpty() ? 0 : kHintGap + metrics.horizontalAdvance(text.hint);
         textWidth = std::max(textWidth, metrics.horizontalAdvance(text.label) + hint);
     }
-    const int width = 2 * kPadding + 2 * kItemPaddingX + (leading ? kIconSize + kIconGap : 0) + textWidth;
-    return QSize(std::max({width, kMinWidth, _minimumMenuWidth}), height);
+    const int width =
+        2 * px(kPadding) + 2 * px(kItemPaddingX) + (leading ? px(kIconSize) + px(kIconGap) : 0) + textWidth;
+    return QSize(std::max({width, px(kMinWidth), _minimumMenuWidth}), _contentHeight());
+}
+
+int PanelMenu::_contentHeight() const {
+    int height = 2 * px(kPadding);
+    for (const QAction* action : actions()) height += action->isSeparator() ? px(kSeparatorHeight) : px(kRowHeight);
+    return height;
+}
+
+int PanelMenu::maxScrollOffset() const {
+    return std::max(0, _contentHeight() - height());
 }
 
 QRect PanelMenu::entryRect(int index) const {
     const QList<QAction*> all = actions();
-    int y = kPadding;
+    int y = px(kPadding) - _scroll;
     for (int i = 0; i < all.size(); ++i) {
-        const int h = all[i]->isSeparator() ? kSeparatorHeight : kRowHeight;
-        if (i == index) return QRect(kPadding, y, width() - 2 * kPadding, h);
+        const int h = all[i]->isSeparator() ? px(kSeparatorHeight) : px(kRowHeight);
+        if (i == index) return QRect(px(kPadding), y, width() - 2 * px(kPadding), h);
         y += h;
     }
     return {};
+}
+
+void PanelMenu::_scrollTo(int offset) {
+    const int next = std::clamp(offset, 0, maxScrollOffset());
+    if (next == _scroll) return;
+    _scroll = next;
+    update();
+}
+
+void PanelMenu::_ensureVisible(int index) {
+    const QRect row = entryRect(index);
+    if (row.isNull()) return;
+    const int top = px(kPadding);
+    const int bottom = height() - px(kPadding);
+    if (row.top() < top) {
+        _scrollTo(_scroll - (top - row.top()));
+    } else if (row.bottom() + 1 > bottom) {
+        _scrollTo(_scroll + (row.bottom() + 1 - bottom));
+    }
+}
+
+void PanelMenu::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    const QPoint steps = event->angleDelta();
+    if (steps.y() == 0) return;
+    // One notch of the wheel moves three rows, as lists do.
+    _scrollTo(_scroll - steps.y() * 3 * px(kRowHeight) / 120);
 }
 
 void PanelMenu::openBelow(const QWidget* anchor) {
@@ -145,6 +182,14 @@ void PanelMenu::openBelow(const QWidget* anchor) {
     if (!bounds || !anchor) return;
     _show(bounds);
     _placeWithin(bounds, QRect(anchor->mapTo(bounds, QPoint(0, 0)), anchor->size()), true);
+    // A drop-down opens with its current value in view.
+    const QList<QAction*> all = actions();
+    for (int i = 0; i < all.size(); ++i) {
+        if (all[i]->isCheckable() && all[i]->isChecked()) {
+            _ensureVisible(i);
+            break;
+        }
+    }
 }
 
 void PanelMenu::openAt(QPoint globalPosition) {
@@ -158,6 +203,7 @@ void PanelMenu::_show(QWidget* bounds) {
     if (parentWidget() != bounds) setParent(bounds);
     setFont(bounds->font());
     _highlighted = -1;
+    _scroll = 0;
     if (!_open) {
         _open = true;
         qApp->installEventFilter(this);
@@ -171,6 +217,12 @@ void PanelMenu::_placeWithin(QWidget* bounds, QRect anchor, bool besideAnchor) {
     QSize size = sizeHint();
     size = size.boundedTo(inside.size().expandedTo(QSize(1, 1)));
     const int gap = besideAnchor ? kAnchorGap : 0;
+    // A menu taller than the room on either side of its anchor gets the larger side and scrolls.
+    if (besideAnchor) {
+        const int below = inside.bottom() + 1 - (anchor.bottom() + 1 + gap);
+        const int above = anchor.top() - gap - inside.top();
+        if (size.height() > below && size.height() > above) size.setHeight(std::max({below, above, px(kRowHeight)}));
+    }
     int x = anchor.left();
     if (x + size.width() > inside.right() + 1) x = (besideAnchor ? anchor.right() + 1 : anchor.left()) - size.width();
     int y = anchor.bottom() + 1 + gap;
@@ -243,6 +295,7 @@ void PanelMenu::_moveHighlight(int step) {
         index = index < 0 ? (step > 0 ? 0 : count - 1) : (index + step + count) % count;
         if (_selectable(index)) {
             _highlighted = index;
+            _ensureVisible(index);
             update();
             return;
         }
@@ -302,16 +355,32 @@ void PanelMenu::paintEvent(QPaintEvent* /*event*/) {
     painter.setRenderHint(QPainter::Antialiasing);
     Theme::paintRoundedBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, c.surfaceContainerHigh,
                            c.outlineVariant);
+    const int padding = px(kPadding);
+    const int itemPaddingX = px(kItemPaddingX);
+    const int iconSize = px(kIconSize);
+    const int maxScroll = maxScrollOffset();
+    if (maxScroll > 0) {
+        // Where the shown rows lie in the whole list: a thin handle at the right edge.
+        const double track = height() - 2.0 * padding;
+        const double handle = std::max(track * height() / _contentHeight(), double(px(kRowHeight)) / 2);
+        const double top = padding + (track - handle) * _scroll / maxScroll;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(c.onSurfaceVariant, 0.45));
+        painter.drawRoundedRect(QRectF(width() - padding / 2.0 - kScrollBarWidth, top, kScrollBarWidth, handle), 1.5, 1.5);
+    }
+    // Rows scrolled past the padding are hidden under it.
+    painter.setClipRect(QRect(0, padding, width(), height() - 2 * padding));
     const QList<QAction*> all = actions();
     bool leading = false;
     for (const QAction* action : all) leading = leading || !action->icon().isNull() || action->isCheckable();
     for (int i = 0; i < all.size(); ++i) {
         const QAction* action = all[i];
         const QRect row = entryRect(i);
+        if (row.bottom() < 0 || row.top() >= height()) continue;
         if (action->isSeparator()) {
             painter.setPen(QPen(theme.dividerColor(), 1));
             const double mid = row.center().y() + 0.5;
-            painter.drawLine(QPointF(row.left() + kItemPaddingX, mid), QPointF(row.right() - kItemPaddingX, mid));
+            painter.drawLine(QPointF(row.left() + itemPaddingX, mid), QPointF(row.right() - itemPaddingX, mid));
             continue;
         }
         if (i == _highlighted) {
@@ -320,20 +389,22 @@ void PanelMenu::paintEvent(QPaintEvent* /*event*/) {
             painter.drawRoundedRect(QRectF(row), kRadius - kPadding, kRadius - kPadding);
         }
         const double opacity = action->isEnabled() ? 1.0 : kDisabledOpacity;
-        int x = row.left() + kItemPaddingX;
+        int x = row.left() + itemPaddingX;
         if (leading) {
-            const QRect iconBox(x, row.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
+            const QRect iconBox(x, row.center().y() - iconSize / 2 + 1, iconSize, iconSize);
             painter.setOpacity(opacity);
             if (action->isCheckable() && action->isChecked()) {
-                painter.drawPixmap(iconBox, Icons::pixmap(Icon::check, c.primary, kIconSize, devicePixelRatioF()));
+                painter.drawPixmap(iconBox, Icons::pixmap(Icon::check, c.primary, iconSize, devicePixelRatioF()));
             } else if (!action->icon().isNull()) {
                 action->icon().paint(&painter, iconBox);
             }
             painter.setOpacity(1.0);
-            x += kIconSize + kIconGap;
+            x += iconSize + px(kIconGap);
         }
         const EntryText text = entryText(action);
-        QRect textBox(x, row.top(), row.right() - kItemPaddingX - x + 1, row.height());
+        // Clear of the scroll handle when there is one.
+        const int right = row.right() - itemPaddingX - (maxScroll > 0 ? kScrollBarWidth : 0);
+        QRect textBox(x, row.top(), right - x + 1, row.height());
         if (!text.hint.isEmpty()) {
             painter.setPen(withOpacity(c.onSurfaceVariant, opacity));
             painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignRight, text.hint);

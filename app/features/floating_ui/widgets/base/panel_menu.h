@@ -8,7 +8,9 @@
 // Entries are QActions (text, optional icon, check, enabled) owned by the menu. It closes on a
 // choice, a press outside it, Escape or the window hiding; the arrow keys move the highlight and
 // Enter chooses. A press outside is not swallowed, except one on the owner (which would open the
-// menu again).
+// menu again). A menu taller than its bounds scrolls (wheel, and the highlight moved by keys stays
+// in view); an entry wider than the bounds is cut with an ellipsis. Rows, padding and icons grow
+// with the UI scale.
 //
 // Owned by its owner (the button or field it belongs to): it lives in the owner's panel while
 // open and goes when the owner goes. UI thread only.
@@ -71,8 +73,12 @@ public:
 
     // The highlighted entry (keys, hover), or -1.
     int highlighted() const { return _highlighted; }
-    // The rectangle of entry `index`, in the menu's coordinates.
+    // The rectangle of entry `index`, in the menu's coordinates (scrolled; it may lie outside the
+    // menu when the menu scrolls).
     QRect entryRect(int index) const;
+    // How far the entries are scrolled, and the most they can be (0 when all fit).
+    int scrollOffset() const { return _scroll; }
+    int maxScrollOffset() const;
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -86,6 +92,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -96,12 +103,16 @@ private:
     bool _selectable(int index) const;
     void _moveHighlight(int step);
     void _choose(int index);
+    void _scrollTo(int offset);
+    void _ensureVisible(int index);
+    int _contentHeight() const;
 
     QPointer<QWidget> _owner;
     bool _open = false;
     int _highlighted = -1;
     int _minimumMenuWidth = 0;
     bool _pressedInside = false;
+    int _scroll = 0;
 };
 
 }  // namespace quillon

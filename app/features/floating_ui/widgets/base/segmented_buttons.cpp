@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillon {
@@ -16,6 +17,9 @@ namespace {
 
 constexpr int kPaddingX = 12;
 constexpr int kIconGap = 6;
+// Least padding of a squeezed segment: its icon goes first, then the padding shrinks to this,
+// and only then is the label cut.
+constexpr int kTightPaddingX = 4;
 
 // One segment: paints its own fill, icon and label; the outline belongs to the control.
 class SegmentButton : public QAbstractButton {
@@ -37,11 +41,24 @@ public:
         update();
     }
 
+    // Height, padding and icon grow with the UI scale, as the label does.
     QSize sizeHint() const override {
+        const Theme& theme = Theme::current();
         const QFontMetricsF metrics(font());
-        double width = 2 * kPaddingX + metrics.horizontalAdvance(_segment.label);
-        if (shownIcon()) width += SegmentedButtons::kIconSize + kIconGap;
-        return {static_cast<int>(std::ceil(width)), SegmentedButtons::kHeight};
+        double width = 2 * theme.scaled(kPaddingX) + metrics.horizontalAdvance(_segment.label);
+        if (shownIcon()) width += theme.scaled(SegmentedButtons::kIconSize) + theme.scaled(kIconGap);
+        return {static_cast<int>(std::ceil(width)), theme.scaled(SegmentedButtons::kHeight)};
+    }
+
+    QSize minimumSizeHint() const override {
+        const QFontMetricsF metrics(font());
+        const double width = 2 * kTightPaddingX + metrics.horizontalAdvance(_segment.label);
+        return {static_cast<int>(std::ceil(width)), Theme::current().scaled(SegmentedButtons::kHeight)};
+    }
+
+    // Whether the label is drawn whole at the current width.
+    bool labelFits() const {
+        return QFontMetricsF(font()).horizontalAdvance(_segment.label) + 2 * kTightPaddingX <= width();
     }
 
 protected:
@@ -66,20 +83,27 @@ protected:
         if (enabled && (underMouse() || isDown())) {
             painter.fillPath(fillShape, withOpacity(ink, isDown() ? 0.12 : 0.08));
         }
+        const Theme& theme = Theme::current();
         const QFontMetricsF metrics(font());
-        double contentWidth = metrics.horizontalAdvance(_segment.label);
-        const auto icon = shownIcon();
-        if (icon) contentWidth += SegmentedButtons::kIconSize + kIconGap;
-        const double available = width() - 2.0 * kPaddingX;
-        double x = kPaddingX + std::max(0.0, (available - contentWidth) / 2.0);
+        const double labelWidth = metrics.horizontalAdvance(_segment.label);
+        const int iconSize = theme.scaled(SegmentedButtons::kIconSize);
+        const int iconPart = iconSize + theme.scaled(kIconGap);
+        double paddingX = theme.scaled(kPaddingX);
+        // A squeezed segment gives up its icon, then padding, before any of its label.
+        auto icon = shownIcon();
+        if (icon && width() < 2 * paddingX + labelWidth + iconPart) icon.reset();
+        if (!icon) paddingX = std::clamp((width() - labelWidth) / 2.0, double(kTightPaddingX), paddingX);
+        const double contentWidth = labelWidth + (icon ? iconPart : 0);
+        const double available = width() - 2.0 * paddingX;
+        double x = paddingX + std::max(0.0, (available - contentWidth) / 2.0);
         if (icon) {
-            const QPixmap pixmap = Icons::pixmap(*icon, ink, SegmentedButtons::kIconSize, devicePixelRatioF());
-            painter.drawPixmap(QPointF(x, (height() - SegmentedButtons::kIconSize) / 2.0), pixmap);
-            x += SegmentedButtons::kIconSize + kIconGap;
+            const QPixmap pixmap = Icons::pixmap(*icon, ink, iconSize, devicePixelRatioF());
+            painter.drawPixmap(QPointF(x, (height() - iconSize) / 2.0), pixmap);
+            x += iconPart;
         }
         painter.setPen(ink);
         painter.setFont(font());
-        const QString shown = metrics.elidedText(_segment.label, Qt::ElideRight, width() - x - kPaddingX);
+        const QString shown = metrics.elidedText(_segment.label, Qt::ElideRight, width() - x - paddingX);
         painter.drawText(QPointF(x, (height() - metrics.height()) / 2.0 + metrics.ascent()), shown);
     }
 
@@ -156,7 +180,12 @@ QWidget* SegmentedButtons::segmentButton(const QString& value) const {
 QSize SegmentedButtons::sizeHint() const {
     int width = 0;
     for (QWidget* button : _buttons) width += button->sizeHint().width();
-    return {width, kHeight};
+    return {width, Theme::current().scaled(kHeight)};
+}
+
+bool SegmentedButtons::isElided() const {
+    return std::any_of(_buttons.begin(), _buttons.end(),
+                       [](QWidget* button) { return !static_cast<SegmentButton*>(button)->labelFits(); });
 }
 
 void SegmentedButtons::paintEvent(QPaintEvent*) {

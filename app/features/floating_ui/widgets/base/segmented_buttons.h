@@ -48,6 +48,8 @@ public:
     QWidget* segmentButton(const QString& value) const;
 
     QSize sizeHint() const override;
+    // Whether any label is cut at the current width (icons and padding give way first).
+    bool isElided() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

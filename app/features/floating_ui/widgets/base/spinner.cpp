@@ -24,7 +24,11 @@ Spinner::Spinner(double diameter, double strokeWidth, QWidget* parent)
     : QWidget(parent), _diameter(diameter), _strokeWidth(strokeWidth) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    _themeListener = Theme::listen([this](const Theme&) { update(); });
+    // The drawn size follows the UI scale.
+    _themeListener = Theme::listen([this](const Theme&) {
+        updateGeometry();
+        update();
+    });
 }
 
 void Spinner::setDiameter(double diameter) {
@@ -48,8 +52,12 @@ bool Spinner::isAnimating() const {
     return _timer && _timer->isActive();
 }
 
+double Spinner::drawnDiameter() const {
+    return _diameter * Theme::current().uiScale();
+}
+
 QSize Spinner::sizeHint() const {
-    const int side = static_cast<int>(std::ceil(_diameter));
+    const int side = static_cast<int>(std::ceil(drawnDiameter()));
     return {side, side};
 }
 
@@ -82,11 +90,14 @@ void Spinner::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(_color.value_or(Theme::current().colors().primary), _strokeWidth);
+    const double scale = Theme::current().uiScale();
+    const double stroke = _strokeWidth * scale;
+    const double diameter = drawnDiameter();
+    QPen pen(_color.value_or(Theme::current().colors().primary), stroke);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
-    const double inset = _strokeWidth / 2.0;
-    const QRectF box = QRectF(0, 0, _diameter, _diameter).adjusted(inset, inset, -inset, -inset);
+    const double inset = stroke / 2.0;
+    const QRectF box = QRectF(0, 0, diameter, diameter).adjusted(inset, inset, -inset, -inset);
     // Qt's angles run counter-clockwise from three o'clock in 1/16 degree; the arc turns clockwise
     // from twelve o'clock.
     const int start = static_cast<int>(std::lround((90.0 - startTurns * 360.0) * 16.0));

@@ -29,7 +29,9 @@ public:
     explicit Spinner(double diameter = 16.0, double strokeWidth = 2.0, QWidget* parent = nullptr);
 
     void setDiameter(double diameter);
+    // The diameter and stroke as given (at UI scale 1.0); the spinner draws them times the scale.
     double diameter() const { return _diameter; }
+    double drawnDiameter() const;
     void setStrokeWidth(double width);
     // Without a colour the theme's primary colour is used.
     void setColor(const std::optional<QColor>& color);

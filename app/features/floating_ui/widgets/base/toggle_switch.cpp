@@ -25,7 +25,10 @@ ToggleSwitch::ToggleSwitch(Fields fields, QWidget* parent) : QAbstractButton(par
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (_fields.onChanged) _fields.onChanged(!_fields.value);
     });
-    _themeListener = Theme::listen([this](const Theme&) { update(); });
+    _themeListener = Theme::listen([this](const Theme&) {
+        updateGeometry();
+        update();
+    });
     apply(std::move(fields));
 }
 
@@ -36,8 +39,10 @@ void ToggleSwitch::apply(Fields fields) {
     update();
 }
 
+// The track and its thumb grow with the UI scale, like the label beside them.
 QSize ToggleSwitch::sizeHint() const {
-    return {kTrackWidth + 2 * kTapMargin, kTrackHeight + 2 * kTapMargin};
+    const Theme& theme = Theme::current();
+    return {theme.scaled(kTrackWidth) + 2 * kTapMargin, theme.scaled(kTrackHeight) + 2 * kTapMargin};
 }
 
 void ToggleSwitch::enterEvent(QEnterEvent* event) {
@@ -53,27 +58,32 @@ void ToggleSwitch::leaveEvent(QEvent* event) {
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*) {
-    const ColorScheme& c = Theme::current().colors();
+    const Theme& theme = Theme::current();
+    const ColorScheme& c = theme.colors();
+    const StateColors states = StateColors::forScheme(c);
     const bool on = _fields.value;
     const bool enabled = isEnabled();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    const QRectF track(kTapMargin + 0.5, kTapMargin + 0.5, kTrackWidth - 1.0, kTrackHeight - 1.0);
+    const double scale = theme.uiScale();
+    const QRectF track(kTapMargin + 0.5, kTapMargin + 0.5, theme.scaled(kTrackWidth) - 1.0,
+                       theme.scaled(kTrackHeight) - 1.0);
     const double radius = track.height() / 2.0;
-    QColor trackFill = on ? c.primary : c.surfaceContainerHighest;
-    QColor trackBorder = on ? c.primary : c.outline;
-    QColor thumb = on ? c.onPrimary : c.outline;
+    QColor trackFill = on ? states.switchOnTrack : states.switchOffTrack;
+    QColor trackBorder = on ? states.switchOnTrack : states.switchOffBorder;
+    QColor thumb = on ? states.switchOnThumb : states.switchOffThumb;
     if (!enabled) {
-        trackFill = on ? withOpacity(c.onSurface, 0.12) : withOpacity(c.surfaceContainerHighest, 0.12);
-        trackBorder = withOpacity(c.onSurface, 0.12);
-        thumb = on ? c.surface : withOpacity(c.onSurface, 0.38);
+        // Dimmed, but on and off still read apart: a filled track against an outlined one.
+        trackFill = on ? states.switchDisabledOnTrack : Qt::transparent;
+        trackBorder = on ? states.switchDisabledOnTrack : states.switchDisabledOffBorder;
+        thumb = on ? states.switchDisabledOnThumb : states.switchDisabledOffThumb;
     }
     painter.setPen(QPen(trackBorder, 1.0));
     painter.setBrush(trackFill);
     painter.drawRoundedRect(track, radius, radius);
 
-    const double thumbSize = on ? kThumbOn : kThumbOff;
+    const double thumbSize = (on ? kThumbOn : kThumbOff) * scale;
     const double cx = on ? track.right() - radius : track.left() + radius;
     const QPointF centre(cx, track.center().y());
     if (_hovered && enabled) {

@@ -9,12 +9,25 @@ namespace quillon {
 namespace {
 
 // What `.` of the expression grammar does not match.
-bool isLineTerminator(QChar c) {
+inline bool isLineTerminator(QChar c) {
     const char16_t u = c.unicode();
     return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029;
 }
 
-bool isTrimSpace(QChar c) { return isWhiteSpace(c.unicode()); }
+// The white-space tests run on nearly every character of a text, and almost every character is
+// ASCII: answering those inline (TAB to CR and the space are the only ASCII members of either
+// set) leaves the full tables of text.h for the rest.
+inline bool isAsciiSpace(char16_t u) { return u == u' ' || (u >= u'\t' && u <= u'\r'); }
+
+inline bool isTrimSpace(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x80 ? isAsciiSpace(u) : isWhiteSpace(u);
+}
+
+inline bool isPatternSpace(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x80 ? isAsciiSpace(u) : isEcmaWhiteSpace(u);
+}
 
 QStringView trimmed(QStringView s) {
     qsizetype begin = 0;
@@ -28,7 +41,7 @@ bool hasLineTerminator(QStringView s) { return std::any_of(s.begin(), s.end(), i
 
 qsizetype patternSpaceRun(QStringView s, qsizetype from) {
     qsizetype end = from;
-    while (end < s.size() && isEcmaWhiteSpace(s[end].unicode())) ++end;
+    while (end < s.size() && isPatternSpace(s[end])) ++end;
     return end - from;
 }
 
@@ -36,7 +49,7 @@ qsizetype patternSpaceRun(QStringView s, qsizetype from) {
 int headingLevel(QStringView line, qsizetype& hashes) {
     hashes = 0;
     while (hashes < line.size() && line[hashes] == u'#') ++hashes;
-    if (hashes < 1 || hashes > 6 || hashes == line.size() || !isEcmaWhiteSpace(line[hashes].unicode())) return 0;
+    if (hashes < 1 || hashes > 6 || hashes == line.size() || !isPatternSpace(line[hashes])) return 0;
     return static_cast<int>(std::min<qsizetype>(hashes, 3));
 }
 
@@ -49,7 +62,7 @@ bool matchBoldHeading(QStringView line, QStringView& inner) {
     qsizetype close = -1;
     if (line[n - 1] == u':') {
         qsizetype s = n - 1;
-        while (s > 0 && isEcmaWhiteSpace(line[s - 1].unicode())) --s;
+        while (s > 0 && isPatternSpace(line[s - 1])) --s;
         if (s >= 2 && line[s - 2] == u'*' && line[s - 1] == u'*') close = s - 2;
     } else if (line[n - 2] == u'*' && line[n - 1] == u'*') {
         close = n - 2;
@@ -98,10 +111,12 @@ bool matchNumbered(QStringView line, QStringView& item) {
 bool isSeparatorRow(QStringView s) {
     if (s.isEmpty()) return false;
     return std::all_of(s.begin(), s.end(),
-                       [](QChar c) { return c == u':' || c == u'-' || c == u'|' || isEcmaWhiteSpace(c.unicode()); });
+                       [](QChar c) { return c == u':' || c == u'-' || c == u'|' || isPatternSpace(c); });
 }
 
-QString joinWithSpaces(const std::vector<QStringView>& parts) {
+// The parts joined with one space, then trimmed. Paragraph lines are trimmed already, so the
+// joined text usually needs no trimming and is returned without a second copy.
+QString joinTrimmed(const std::vector<QStringView>& parts) {
     qsizetype total = 0;
     for (const auto& p : parts) total += p.size() + 1;
     QString joined;
@@ -110,18 +125,26 @@ QString joinWithSpaces(const std::vector<QStringView>& parts) {
         if (i > 0) joined += u' ';
         joined += parts[i];
     }
-    return joined;
+    const QStringView kept = trimmed(joined);
+    if (kept.size() == joined.size()) return joined;
+    return kept.toString();
 }
 
 bool startsWithFence(QStringView line) { return line.startsWith(u"```"); }
 
-// One raw line: its place in the input, without the LF and without the CR of a CR LF pair.
+// One raw line: its place in the input, without the LF and without the CR of a CR LF pair,
+// and where the next line starts (-1 after the last).
 struct RawLine {
     qsizetype start = 0;
     qsizetype length = 0;
+    qsizetype next = -1;
 };
 
 enum class RunKind { none, paragraph, bullets, numbered };
+
+// Answers hold a block for every hundred or so characters; reserving for one every 64 spares
+// the block list most of its regrowths and over-reserves little.
+constexpr qsizetype kCharsPerBlockGuess = 64;
 
 // One pass over the lines. Besides the blocks it notes the last place where the input could be
 // cut so that both sides parse independently: the start of a finished line that begins a block
@@ -133,51 +156,45 @@ public:
     explicit Parser(QStringView text) : _text(text) {}
 
     FormattedMarkupParse run() {
-        splitLines();
-        qsizetype i = 0;
-        const qsizetype count = static_cast<qsizetype>(_lines.size());
-        while (i < count) i = step(i);
+        _end = _text.size();
+        while (_begin < _end && isTrimSpace(_text[_begin])) ++_begin;
+        while (_end > _begin && isTrimSpace(_text[_end - 1])) --_end;
+        if (_begin == _end) return std::move(_result);
+        const qsizetype lf = _text.indexOf(u'\n', _end);
+        _lastFinished = lf >= 0;
+        _nextSegmentStart = lf + 1;
+        _result.blocks.reserve(static_cast<std::size_t>((_end - _begin) / kCharsPerBlockGuess + 1));
+        // Lines are found as the parse reaches them rather than split up front: a table of every
+        // line would be as large as a fifth of the text, made and freed on every call.
+        qsizetype at = _begin;
+        while (at >= 0) at = step(lineAt(at));
         if (_lastFinished && _idle) settle(_nextSegmentStart);
         closeRun();
         return std::move(_result);
     }
 
 private:
-    void splitLines() {
-        qsizetype begin = 0;
-        qsizetype end = _text.size();
-        while (begin < end && isTrimSpace(_text[begin])) ++begin;
-        while (end > begin && isTrimSpace(_text[end - 1])) --end;
-        if (begin == end) return;
-        qsizetype start = begin;
-        while (true) {
-            const qsizetype lf = _text.indexOf(u'\n', start);
-            if (lf < 0 || lf >= end) {
-                _lines.push_back({start, end - start});
-                break;
-            }
-            const qsizetype rawEnd = lf > start && _text[lf - 1] == u'\r' ? lf - 1 : lf;
-            _lines.push_back({start, rawEnd - start});
-            start = lf + 1;
-        }
-        const qsizetype lf = _text.indexOf(u'\n', end);
-        _lastFinished = lf >= 0;
-        _nextSegmentStart = lf + 1;
+    // The raw line that starts at `start`.
+    RawLine lineAt(qsizetype start) const {
+        const qsizetype lf = _text.indexOf(u'\n', start);
+        if (lf < 0 || lf >= _end) return {start, _end - start, -1};
+        const qsizetype rawEnd = lf > start && _text[lf - 1] == u'\r' ? lf - 1 : lf;
+        return {start, rawEnd - start, lf + 1};
     }
 
-    QStringView raw(qsizetype i) const { return _text.sliced(_lines[i].start, _lines[i].length); }
-    QStringView line(qsizetype i) const { return trimmed(raw(i)); }
-    bool finished(qsizetype i) const { return i + 1 < static_cast<qsizetype>(_lines.size()) || _lastFinished; }
+    QStringView raw(const RawLine& l) const { return _text.sliced(l.start, l.length); }
+    QStringView line(const RawLine& l) const { return trimmed(raw(l)); }
+    bool finished(const RawLine& l) const { return l.next >= 0 || _lastFinished; }
 
     void settle(qsizetype length) {
         _result.settledLength = length;
         _result.settledBlockCount = static_cast<qsizetype>(_result.blocks.size());
     }
 
-    // Line `i` begins a block of its own: what came before it is final once the line is.
-    void beginBlock(qsizetype i) {
+    // Line `l` begins a block of its own: what came before it is final once the line is.
+    void beginBlock(const RawLine& l) {
         closeRun();
-        if (i > 0 && finished(i)) settle(_lines[i].start);
+        if (l.start > _begin && finished(l)) settle(l.start);
     }
 
     void closeRun() {
@@ -185,7 +202,7 @@ private:
         case RunKind::none:
             break;
         case RunKind::paragraph:
-            append({.kind = FormattedBlockKind::paragraph, .text = trimmed(joinWithSpaces(_parts)).toString()});
+            append({.kind = FormattedBlockKind::paragraph, .text = joinTrimmed(_parts)});
             break;
         case RunKind::bullets:
         case RunKind::numbered: {
@@ -203,87 +220,108 @@ private:
 
     void append(FormattedBlock block) { _result.blocks.push_back(std::move(block)); }
 
-    void addToRun(qsizetype i, RunKind kind, QStringView part) {
+    void addToRun(const RawLine& l, RunKind kind, QStringView part) {
         if (_run != kind) {
-            beginBlock(i);
+            beginBlock(l);
             _run = kind;
         }
         _parts.push_back(part);
         _idle = false;
     }
 
-    // Processes the line at `i` and returns the index of the next line to process.
-    qsizetype step(qsizetype i) {
-        const QStringView text = line(i);
+    // Processes the line `l` and returns where the next line to process starts, or -1.
+    qsizetype step(const RawLine& l) {
+        const QStringView text = line(l);
         _idle = true;
         if (text.isEmpty()) {
-            beginBlock(i);
-            return i + 1;
+            beginBlock(l);
+            return l.next;
         }
-        if (startsWithFence(text)) return code(i);
+        if (startsWithFence(text)) return code(l);
         qsizetype hashes = 0;
         if (const int level = headingLevel(text, hashes); level > 0) {
-            beginBlock(i);
+            beginBlock(l);
             append({.kind = FormattedBlockKind::heading,
                     .text = trimmed(text.sliced(hashes)).toString(),
                     .level = level});
-            return i + 1;
+            return l.next;
         }
         QStringView inner;
         if (matchBoldHeading(text, inner)) {
-            beginBlock(i);
+            beginBlock(l);
             append({.kind = FormattedBlockKind::heading, .text = trimmed(inner).toString(), .level = 3});
-            return i + 1;
+            return l.next;
         }
         if (isHorizontalRule(text)) {
-            beginBlock(i);
-            return i + 1;
+            beginBlock(l);
+            return l.next;
         }
-        if (text.startsWith(u'|') && text.endsWith(u'|')) return table(i);
+        if (text.startsWith(u'|') && text.endsWith(u'|')) return table(l);
         QStringView item;
         if (matchBullet(text, item)) {
-            addToRun(i, RunKind::bullets, item);
-            return i + 1;
+            addToRun(l, RunKind::bullets, item);
+            return l.next;
         }
         if (matchNumbered(text, item)) {
-            addToRun(i, RunKind::numbered, item);
-            return i + 1;
+            addToRun(l, RunKind::numbered, item);
+            return l.next;
         }
-        if (text.startsWith(u'>')) return quote(i);
-        addToRun(i, RunKind::paragraph, text);
-        return i + 1;
+        if (text.startsWith(u'>')) return quote(l);
+        addToRun(l, RunKind::paragraph, text);
+        return l.next;
     }
 
-    qsizetype code(qsizetype i) {
-        beginBlock(i);
-        const qsizetype count = static_cast<qsizetype>(_lines.size());
-        qsizetype j = i + 1;
+    qsizetype code(const RawLine& fence) {
+        beginBlock(fence);
+        _body.clear();
+        qsizetype length = 0;
+        RawLine l = fence;
+        bool closed = false;
+        while (l.next >= 0) {
+            l = lineAt(l.next);
+            if (startsWithFence(line(l))) {
+                closed = true;
+                break;
+            }
+            _body.push_back(l);
+            length += l.length + 1;
+        }
+        // Sized first, so a long listing is copied once rather than regrown line by line.
         QString body;
-        for (; j < count; ++j) {
-            if (startsWithFence(line(j))) break;
-            if (j > i + 1) body += u'\n';
-            body += raw(j);
+        body.reserve(length);
+        for (std::size_t k = 0; k < _body.size(); ++k) {
+            if (k > 0) body += u'\n';
+            body += raw(_body[k]);
         }
         append({.kind = FormattedBlockKind::code, .text = std::move(body)});
-        if (j == count) {
+        if (!closed) {
             _idle = false;  // no closing fence yet: appended lines still belong to the code
-            return j;
+            return -1;
         }
-        return j + 1;
+        return l.next;
     }
 
-    qsizetype table(qsizetype i) {
-        beginBlock(i);
-        const qsizetype count = static_cast<qsizetype>(_lines.size());
+    qsizetype table(const RawLine& first) {
+        beginBlock(first);
+        // The table's lines first, so the lists are sized before they are filled: rows and cells
+        // are many and short, and growing each list one entry at a time costs more allocations
+        // than the cells do.
+        _body.clear();
+        qsizetype next = first.start;
+        while (next >= 0) {
+            const RawLine l = lineAt(next);
+            if (!line(l).startsWith(u'|')) break;
+            _body.push_back(l);
+            next = l.next;
+        }
         QList<QStringList> rows;
-        qsizetype j = i;
-        for (; j < count; ++j) {
-            QStringView text = line(j);
-            if (!text.startsWith(u'|')) break;
-            text = text.sliced(1);
+        rows.reserve(static_cast<qsizetype>(_body.size()));
+        for (const RawLine& l : _body) {
+            QStringView text = line(l).sliced(1);
             if (text.endsWith(u'|')) text.chop(1);
             if (isSeparatorRow(text)) continue;
             QStringList row;
+            row.reserve(text.count(u'|') + 1);
             qsizetype from = 0;
             while (true) {
                 const qsizetype bar = text.indexOf(u'|', from);
@@ -295,33 +333,38 @@ private:
         }
         if (!rows.isEmpty()) append({.kind = FormattedBlockKind::table, .rows = std::move(rows)});
         _idle = false;  // another table line may follow
-        return j;
+        return next;
     }
 
-    qsizetype quote(qsizetype i) {
-        beginBlock(i);
-        const qsizetype count = static_cast<qsizetype>(_lines.size());
+    qsizetype quote(const RawLine& first) {
+        beginBlock(first);
         std::vector<QStringView> parts;
-        qsizetype j = i;
-        for (; j < count; ++j) {
-            QStringView text = line(j);
+        qsizetype next = first.start;
+        while (next >= 0) {
+            const RawLine l = lineAt(next);
+            QStringView text = line(l);
             if (!text.startsWith(u'>')) break;
             text = text.sliced(1);
-            if (!text.isEmpty() && isEcmaWhiteSpace(text[0].unicode())) text = text.sliced(1);
+            if (!text.isEmpty() && isPatternSpace(text[0])) text = text.sliced(1);
             parts.push_back(text);
+            next = l.next;
         }
-        append({.kind = FormattedBlockKind::quote, .text = trimmed(joinWithSpaces(parts)).toString()});
+        append({.kind = FormattedBlockKind::quote, .text = joinTrimmed(parts)});
         _idle = false;  // another quote line may follow
-        return j;
+        return next;
     }
 
     QStringView _text;
-    std::vector<RawLine> _lines;
+    // The trimmed text's bounds.
+    qsizetype _begin = 0;
+    qsizetype _end = 0;
     bool _lastFinished = false;
     qsizetype _nextSegmentStart = 0;
     bool _idle = true;
     RunKind _run = RunKind::none;
     std::vector<QStringView> _parts;
+    // The lines of the code block or table being read; kept between blocks for its capacity.
+    std::vector<RawLine> _body;
     FormattedMarkupParse _result;
 };
 
@@ -351,6 +394,14 @@ private:
     qsizetype _found = 0;
 };
 
+// Only "*", "_", "`" and "[" can open a mark. Letters, digits and most punctuation lie outside
+// '*'..'`' or inside '+'..'Z', so two comparisons settle nearly every character.
+inline bool opensMark(char16_t c) {
+    if (c > u'`' || c < u'*') return false;
+    if (c == u'*') return true;
+    return c == u'[' || c == u'_' || c == u'`';
+}
+
 bool doubled(QStringView s, qsizetype q, QChar c) { return s[q] == c && q + 1 < s.size() && s[q + 1] == c; }
 
 // A marker character that is neither preceded nor followed by another of its kind.
@@ -376,6 +427,7 @@ public:
     // The first match starting at or after `from`, or one with begin == s.size().
     Match next(qsizetype from) {
         for (qsizetype p = from; p < _s.size(); ++p) {
+            if (!opensMark(_s[p].unicode())) continue;
             if (Match m; matchAt(p, m)) return m;
         }
         return {_s.size(), _s.size(), {}, InlineMark::none};
@@ -393,27 +445,30 @@ public:
     }
 
 private:
-    bool matchAt(qsizetype p, Match& m) {
-        const QChar c = _s[p];
-        if (c == u'*' || c == u'_') {
-            auto& pairs = c == u'*' ? _doubleStar : _doubleUnderscore;
-            auto& singles = c == u'*' ? _singleStar : _singleUnderscore;
-            if (doubled(_s, p, c)) {
-                const qsizetype close = pairs.from(p + 3);
-                if (close < _s.size() && _terminator.from(p + 2) >= close) {
-                    m = {p, close + 2, _s.sliced(p + 2, close - p - 2), InlineMark::bold};
-                    return true;
-                }
-                return false;  // the single form needs a lone marker, and this one is doubled
-            }
-            if ((p > 0 && _s[p - 1] == c) || p + 1 >= _s.size()) return false;
-            const qsizetype close = singles.from(p + 2);
-            if (close < _s.size() && _terminator.from(p + 1) >= close) {
-                m = {p, close + 1, _s.sliced(p + 1, close - p - 1), InlineMark::italic};
+    // Bold or italic opened by the marker `c` at p.
+    template <typename Pairs, typename Singles>
+    bool emphasisAt(qsizetype p, QChar c, Pairs& pairs, Singles& singles, Match& m) {
+        if (doubled(_s, p, c)) {
+            const qsizetype close = pairs.from(p + 3);
+            if (close < _s.size() && _terminator.from(p + 2) >= close) {
+                m = {p, close + 2, _s.sliced(p + 2, close - p - 2), InlineMark::bold};
                 return true;
             }
-            return false;
+            return false;  // the single form needs a lone marker, and this one is doubled
         }
+        if ((p > 0 && _s[p - 1] == c) || p + 1 >= _s.size()) return false;
+        const qsizetype close = singles.from(p + 2);
+        if (close < _s.size() && _terminator.from(p + 1) >= close) {
+            m = {p, close + 1, _s.sliced(p + 1, close - p - 1), InlineMark::italic};
+            return true;
+        }
+        return false;
+    }
+
+    bool matchAt(qsizetype p, Match& m) {
+        const QChar c = _s[p];
+        if (c == u'*') return emphasisAt(p, c, _doubleStar, _singleStar, m);
+        if (c == u'_') return emphasisAt(p, c, _doubleUnderscore, _singleUnderscore, m);
         if (c == u'`') {
             const qsizetype close = _backquote.from(p + 1);
             if (close >= _s.size() || close < p + 2) return false;
@@ -423,16 +478,25 @@ private:
         return linkAt(p, m);
     }
 
-    using Test = bool (*)(QStringView, qsizetype);
+    // Each finder gets its own predicate type so the scan loops inline the test.
+    static constexpr auto kTerminator = [](QStringView s, qsizetype q) { return isLineTerminator(s[q]); };
+    static constexpr auto kDoubleStar = [](QStringView s, qsizetype q) { return doubled(s, q, u'*'); };
+    static constexpr auto kDoubleUnderscore = [](QStringView s, qsizetype q) { return doubled(s, q, u'_'); };
+    static constexpr auto kSingleStar = [](QStringView s, qsizetype q) { return single(s, q, u'*'); };
+    static constexpr auto kSingleUnderscore = [](QStringView s, qsizetype q) { return single(s, q, u'_'); };
+    static constexpr auto kBackquote = [](QStringView s, qsizetype q) { return s[q] == u'`'; };
+    static constexpr auto kCloseBracket = [](QStringView s, qsizetype q) { return s[q] == u']'; };
+    static constexpr auto kCloseParen = [](QStringView s, qsizetype q) { return s[q] == u')'; };
+
     QStringView _s;
-    NextFinder<Test> _terminator{_s, [](QStringView s, qsizetype q) { return isLineTerminator(s[q]); }};
-    NextFinder<Test> _doubleStar{_s, [](QStringView s, qsizetype q) { return doubled(s, q, u'*'); }};
-    NextFinder<Test> _doubleUnderscore{_s, [](QStringView s, qsizetype q) { return doubled(s, q, u'_'); }};
-    NextFinder<Test> _singleStar{_s, [](QStringView s, qsizetype q) { return single(s, q, u'*'); }};
-    NextFinder<Test> _singleUnderscore{_s, [](QStringView s, qsizetype q) { return single(s, q, u'_'); }};
-    NextFinder<Test> _backquote{_s, [](QStringView s, qsizetype q) { return s[q] == u'`'; }};
-    NextFinder<Test> _closeBracket{_s, [](QStringView s, qsizetype q) { return s[q] == u']'; }};
-    NextFinder<Test> _closeParen{_s, [](QStringView s, qsizetype q) { return s[q] == u')'; }};
+    NextFinder<decltype(kTerminator)> _terminator{_s, kTerminator};
+    NextFinder<decltype(kDoubleStar)> _doubleStar{_s, kDoubleStar};
+    NextFinder<decltype(kDoubleUnderscore)> _doubleUnderscore{_s, kDoubleUnderscore};
+    NextFinder<decltype(kSingleStar)> _singleStar{_s, kSingleStar};
+    NextFinder<decltype(kSingleUnderscore)> _singleUnderscore{_s, kSingleUnderscore};
+    NextFinder<decltype(kBackquote)> _backquote{_s, kBackquote};
+    NextFinder<decltype(kCloseBracket)> _closeBracket{_s, kCloseBracket};
+    NextFinder<decltype(kCloseParen)> _closeParen{_s, kCloseParen};
 };
 
 // "\*\*|__|`|(?<!\*)\*(?!\*)|(?<!_)_(?!_)|\[[^\]]+\]\([^)]+\)" finds something. Any asterisk is
@@ -451,19 +515,30 @@ bool hasMarker(QStringView s) {
     return false;
 }
 
-std::vector<QStringView> words(QStringView s) {
-    std::vector<QStringView> found;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= s.size(); ++i) {
-        const bool space = i == s.size() || isEcmaWhiteSpace(s[i].unicode());
-        if (space && start >= 0) {
-            found.push_back(s.sliced(start, i - start));
-            start = -1;
-        } else if (!space && start < 0) {
-            start = i;
-        }
+// The number of white-space separated words, counting no further than `limit`.
+qsizetype wordCount(QStringView s, qsizetype limit) {
+    qsizetype count = 0;
+    bool inWord = false;
+    for (const QChar c : s) {
+        const bool space = isPatternSpace(c);
+        if (!space && !inWord && ++count == limit) return count;
+        inWord = !space;
     }
-    return found;
+    return count;
+}
+
+// Whether the lower-case form starts with "http". Only the ASCII capitals lower to these four
+// letters, and a character whose lower case is longer than itself cannot be one of them, so the
+// first four characters decide.
+bool startsWithHttp(QStringView s) {
+    constexpr char16_t kHttp[] = u"http";
+    if (s.size() < 4) return false;
+    for (qsizetype i = 0; i < 4; ++i) {
+        const char16_t c = s[i].unicode();
+        const char16_t lower = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+        if (lower != kHttp[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -472,13 +547,22 @@ FormattedMarkupParse parseFormattedMarkup(QStringView text) { return Parser(text
 
 std::vector<FormattedBlock> parseFormattedBlocks(QStringView text) { return Parser(text).run().blocks; }
 
-std::vector<InlineSpan> inlineSpans(QStringView text) {
+std::vector<InlineSpan> inlineSpans(const QString& text) {
+    constexpr std::size_t kRunsGuess = 8;
     std::vector<InlineSpan> spans;
     InlineScanner scanner(text);
     qsizetype at = 0;
     while (at < text.size()) {
         const InlineScanner::Match m = scanner.next(at);
-        if (m.begin > at) spans.push_back({text.sliced(at, m.begin - at).toString(), InlineMark::none});
+        // Most texts have no mark at all: their one run shares the caller's string. (Built in
+        // place: a braced list would copy the string, and each copy is an atomic count.)
+        if (at == 0 && m.begin == text.size()) {
+            spans.emplace_back().text = text;
+            return spans;
+        }
+        // A marked text has a few runs; room for them at once saves regrowing the list.
+        if (at == 0) spans.reserve(kRunsGuess);
+        if (m.begin > at) spans.push_back({QStringView(text).sliced(at, m.begin - at).toString(), InlineMark::none});
         if (m.begin == text.size()) break;
         spans.push_back({m.inner.toString(), m.mark});
         at = m.end;
@@ -487,7 +571,7 @@ std::vector<InlineSpan> inlineSpans(QStringView text) {
     return spans;
 }
 
-std::vector<InlineSpan> titleAwareSpans(QStringView text) {
+std::vector<InlineSpan> titleAwareSpans(const QString& text) {
     if (hasMarker(text)) return inlineSpans(text);
     // "^([^:]{2,80}):\s+(\S.*)$"
     const qsizetype colon = text.indexOf(u':');
@@ -495,20 +579,27 @@ std::vector<InlineSpan> titleAwareSpans(QStringView text) {
     constexpr qsizetype kMaxTitleChars = 80;
     if (colon >= kMinTitleChars && colon <= kMaxTitleChars) {
         const qsizetype space = patternSpaceRun(text, colon + 1);
-        const QStringView rest = text.sliced(colon + 1 + space);
-        const QStringView label = text.first(colon);
+        const QStringView rest = QStringView(text).sliced(colon + 1 + space);
+        const QStringView label = QStringView(text).first(colon);
         if (space > 0 && !rest.isEmpty() && !hasLineTerminator(rest) && looksLikeTitle(label)) {
-            return {{label.toString(), InlineMark::bold}, {QStringLiteral(": ").append(rest), InlineMark::none}};
+            QString after;
+            after.reserve(rest.size() + 2);
+            after.append(u": ").append(rest);
+            std::vector<InlineSpan> spans;
+            spans.reserve(2);
+            spans.push_back({label.toString(), InlineMark::bold});
+            spans.push_back({std::move(after), InlineMark::none});
+            return spans;
         }
     }
     return inlineSpans(text);
 }
 
 bool looksLikeTitle(QStringView candidate) {
-    constexpr std::size_t kMaxTitleWords = 12;
+    constexpr qsizetype kMaxTitleWords = 12;
     if (candidate.contains(u'.')) return false;
-    if (candidate.toString().toLower().startsWith(QLatin1String("http"))) return false;
-    const std::size_t count = words(candidate).size();
+    if (startsWithHttp(candidate)) return false;
+    const qsizetype count = wordCount(candidate, kMaxTitleWords + 1);
     return count >= 1 && count <= kMaxTitleWords;
 }
 

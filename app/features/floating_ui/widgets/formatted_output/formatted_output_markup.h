@@ -64,13 +64,14 @@ struct InlineSpan {
 };
 
 // The runs of `text` with the inline marks applied; marks do not nest (the inner text of a
-// mark is kept as typed). Never empty: a text without marks, even an empty one, is one run.
-std::vector<InlineSpan> inlineSpans(QStringView text);
+// mark is kept as typed). Never empty: a text without marks, even an empty one, is one run,
+// which shares `text` itself.
+std::vector<InlineSpan> inlineSpans(const QString& text);
 
 // The runs of a paragraph or list item: a short label before a colon becomes a bold title run
 // followed by ": " and the rest, when the text has no marker at all and the label passes
 // looksLikeTitle; otherwise the same as inlineSpans.
-std::vector<InlineSpan> titleAwareSpans(QStringView text);
+std::vector<InlineSpan> titleAwareSpans(const QString& text);
 
 // Whether the text before a colon may be shown as a bold title: no full stop, not a web
 // address, 1 to 12 words.

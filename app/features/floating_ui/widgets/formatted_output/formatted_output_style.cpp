@@ -10,7 +10,6 @@ namespace quillon {
 namespace {
 
 constexpr double kFrameFillOpacity = 0.35;
-constexpr int kCodeMarkAlpha = 0x1F;
 
 }  // namespace
 
@@ -23,7 +22,8 @@ FormattedOutputStyle FormattedOutputStyle::fromTheme(const Theme& theme) {
     style.heading2 = t.bodyLarge.withWeight(700);
     style.heading3 = t.bodyMedium.withWeight(600);
     style.monospaceFamily = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    style.codeMarkBackground = QColor(0, 0, 0, kCodeMarkAlpha);
+    // Black at 0x1F on a light surface, its light counterpart on a dark one.
+    style.codeMarkBackground = StateColors::forScheme(c).inlineCodeBackground;
     style.quoteBar = c.primary;
     style.frameBorder = theme.dividerColor();
     // Every generated scheme has the lowest container; an unset one falls back to the surface.

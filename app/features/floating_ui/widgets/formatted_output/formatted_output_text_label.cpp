@@ -20,6 +20,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,45 @@ void appendSpans(QTextCursor& cursor, const std::vector<InlineSpan>& spans, std:
 }
 
 void appendVerbatim(QTextCursor& cursor, QStringView text) { insertRun(cursor, text, QTextCharFormat()); }
+
+// A tab counts as this many spaces where the document sets no tab stops.
+constexpr int kTabSpaces = 4;
+
+// A soft-wrapped line of verbatim text (code) continues under its own first character, not at
+// the left edge, so the wrapped part still reads as the same indented line: each paragraph from
+// the one holding `from` on gets a left margin as wide as its leading white space and a first
+// line pulled back by as much.
+void hangIndents(QTextDocument& document, int from) {
+    const QFontMetricsF metrics(document.defaultFont());
+    const double tabStop = document.defaultTextOption().tabStopDistance();
+    // Runs of spaces are measured whole, so the font's letter spacing counts as it does in the line.
+    const auto spaces = [&metrics](int count) {
+        return count > 0 ? metrics.horizontalAdvance(QString(count, QLatin1Char(' '))) : 0.0;
+    };
+    for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        double indent = 0;
+        int pending = 0;
+        for (const QChar c : text) {
+            if (c == QLatin1Char(' ')) {
+                ++pending;
+            } else if (c == QLatin1Char('\t')) {
+                // To the next tab stop, as the line itself is drawn.
+                indent += spaces(pending);
+                pending = 0;
+                indent = tabStop > 0 ? (std::floor(indent / tabStop + 1e-9) + 1) * tabStop : indent + spaces(kTabSpaces);
+            } else {
+                break;
+            }
+        }
+        indent += spaces(pending);
+        QTextBlockFormat format = block.blockFormat();
+        if (format.leftMargin() == indent && format.textIndent() == -indent) continue;
+        format.setLeftMargin(indent);
+        format.setTextIndent(-indent);
+        QTextCursor(block).setBlockFormat(format);
+    }
+}
 
 // Past this many characters without a break opportunity, lines break anywhere: the word-first
 // search would cost the square of the run's length (see FormattedTextCopy::setBreakAnywhere).
@@ -169,6 +209,7 @@ void FormattedTextLabel::fill(FormattedTextCopy& copy) const {
         // Every later line takes the first one's format.
         cursor.setBlockFormat(lines);
         appendVerbatim(cursor, _verbatim);
+        hangIndents(copy.document(), 0);
     } else {
         appendSpans(cursor, _spans, 0, 0, _style);
     }
@@ -226,7 +267,9 @@ void FormattedTextLabel::showVerbatim(const QString& text, int lineHeightPercent
             _verbatim = text;
             fitBreaks();
             const int from = editCopies(static_cast<int>(same), [&](QTextCursor& cursor) {
+                const int grownFrom = cursor.position();
                 appendVerbatim(cursor, QStringView(_verbatim).sliced(same));
+                hangIndents(*cursor.document(), grownFrom);
             });
             changedFrom(from);
             return;

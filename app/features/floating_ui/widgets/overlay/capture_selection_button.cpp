@@ -8,10 +8,9 @@ namespace quillon {
 CaptureSelectionButton::CaptureSelectionButton(QWidget* parent) : CaptureSelectionButton(Fields{}, parent) {}
 
 CaptureSelectionButton::CaptureSelectionButton(Fields fields, QWidget* parent)
-    : QPushButton(QStringLiteral("Capture selection"), parent) {
+    : IconLabelButton(QStringLiteral("Capture selection"), parent) {
     setObjectName(QStringLiteral("capture-selection"));
     setCursor(Qt::PointingHandCursor);
-    setIconSize(QSize(kIconSize, kIconSize));
     Theme::setButtonStyle(this, ButtonStyle::outlined);
     connect(this, &QPushButton::clicked, this, [this] {
         if (!_fields.onPressed) return;
@@ -32,7 +31,11 @@ void CaptureSelectionButton::apply(Fields fields) {
 }
 
 void CaptureSelectionButton::restyle() {
-    setIcon(Icons::icon(Icon::highlightAlt, Theme::current().colors().primary, kIconSize));
+    const Theme& theme = Theme::current();
+    const int icon = theme.scaled(kIconSize);
+    setIconSize(QSize(icon, icon));
+    setIcon(Icons::icon(Icon::highlightAlt, theme.colors().primary, icon));
+    updateGeometry();
 }
 
 }  // namespace quillon

@@ -1,5 +1,5 @@
 // The outlined "Capture selection" button (highlight-selection icon at 16, identity key
-// "capture-selection"). Its owners pass an action that asks the shell to capture the foreground
+// "capture-selection"; icon and label grow with the UI scale). Its owners pass an action that asks the shell to capture the foreground
 // application's selection; without an action the button is disabled (owners pass none while a
 // capture must not start). With `expand` it takes the remaining width of its row; otherwise it
 // keeps its own width and sits at the left.
@@ -9,13 +9,13 @@
 
 #include "app/core/kit/observable.h"
 
-#include <QPushButton>
+#include "app/features/floating_ui/widgets/base/icon_label_button.h"
 
 #include <functional>
 
 namespace quillon {
 
-class CaptureSelectionButton : public QPushButton {
+class CaptureSelectionButton : public IconLabelButton {
     Q_OBJECT
 
 public:

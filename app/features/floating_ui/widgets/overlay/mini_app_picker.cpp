@@ -21,18 +21,25 @@ constexpr int kRowPaddingX = 10;
 constexpr int kRowPaddingY = 7;
 constexpr int kBadgeGap = 10;
 constexpr int kArrowSize = 20;
+// A disabled picker's head row is drawn at the opacity of disabled content, so it reads as one
+// that cannot be opened.
+constexpr double kDisabledOpacity = 0.38;
 
 // The 32 × 32 badge of an option: primary container when selected, else the highest surface
 // container with a muted icon.
 class PickerBadge : public QWidget {
 public:
     explicit PickerBadge(QWidget* parent) : QWidget(parent) {
-        setFixedSize(MiniAppPicker::kBadgeSize, MiniAppPicker::kBadgeSize);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        set(_icon, _selected);
     }
-    void set(Icon icon, bool selected) {
+    // `dimmed`: the picker is disabled.
+    void set(Icon icon, bool selected, bool dimmed = false) {
         _icon = icon;
         _selected = selected;
+        _dimmed = dimmed;
+        const int side = Theme::current().scaled(MiniAppPicker::kBadgeSize);
+        setFixedSize(side, side);
         update();
     }
 
@@ -40,9 +47,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         const ColorScheme& c = Theme::current().colors();
         QPainter painter(this);
+        if (_dimmed) painter.setOpacity(kDisabledOpacity);
         Theme::paintRoundedBox(painter, QRectF(rect()), MiniAppPicker::kBadgeRadius,
                                _selected ? c.primaryContainer : c.surfaceContainerHighest, Qt::transparent);
-        const int side = MiniAppPicker::kBadgeIconSize;
+        const int side = Theme::current().scaled(MiniAppPicker::kBadgeIconSize);
         const QPixmap pixmap =
             Icons::pixmap(_icon, _selected ? c.onPrimaryContainer : c.onSurfaceVariant, side, devicePixelRatioF());
         painter.drawPixmap(QPointF((width() - side) / 2.0, (height() - side) / 2.0), pixmap);
@@ -51,28 +59,42 @@ protected:
 private:
     Icon _icon = Icon::biotechOutlined;
     bool _selected = false;
+    bool _dimmed = false;
 };
 
 // An icon drawn in a theme role; repaints with the theme.
 class RoleIcon : public QWidget {
 public:
     RoleIcon(int size, QColor ColorScheme::*role, QWidget* parent) : QWidget(parent), _size(size), _role(role) {
-        setFixedSize(size, size);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        rescale();
     }
     void setIcon(Icon icon) {
         if (icon == _icon) return;
         _icon = icon;
         update();
     }
+    void setDimmed(bool dimmed) {
+        if (dimmed == _dimmed) return;
+        _dimmed = dimmed;
+        update();
+    }
+    // The icon grows with the UI scale.
+    void rescale() {
+        const int side = Theme::current().scaled(_size);
+        setFixedSize(side, side);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.drawPixmap(0, 0, Icons::pixmap(_icon, Theme::current().colors().*_role, _size, devicePixelRatioF()));
+        if (_dimmed) painter.setOpacity(kDisabledOpacity);
+        painter.drawPixmap(0, 0, Icons::pixmap(_icon, Theme::current().colors().*_role, width(), devicePixelRatioF()));
     }
 
 private:
+    bool _dimmed = false;
     int _size;
     QColor ColorScheme::*_role;
     Icon _icon = Icon::keyboardArrowDown;
@@ -337,8 +359,11 @@ void MiniAppPicker::refresh() {
     const ColorScheme& c = Theme::current().colors();
     const MiniAppOption* chosen = selectedOption(_fields.options, _fields.selectedId);
 
-    static_cast<PickerBadge*>(_headBadge)->set(chosen ? chosen->icon : Icon::biotechOutlined, true);
+    const bool dimmed = !_fields.enabled;
+    static_cast<PickerBadge*>(_headBadge)->set(chosen ? chosen->icon : Icon::biotechOutlined, true, dimmed);
     _headLabel->setText(chosen ? chosen->label : QString());
+    _headLabel->setColor(dimmed ? std::optional<QColor>(withOpacity(c.onSurface, kDisabledOpacity)) : std::nullopt);
+    _headSubtitle->setColorRole(&ColorScheme::onSurfaceVariant, dimmed ? kDisabledOpacity : 1.0);
     QString subtitle;
     if (_open) {
         subtitle = QStringLiteral("Choose one");
@@ -349,6 +374,8 @@ void MiniAppPicker::refresh() {
     }
     _headSubtitle->setText(subtitle);
     static_cast<RoleIcon*>(_arrow)->setIcon(_open ? Icon::keyboardArrowUp : Icon::keyboardArrowDown);
+    static_cast<RoleIcon*>(_arrow)->setDimmed(dimmed);
+    static_cast<RoleIcon*>(_arrow)->rescale();
     static_cast<Tappable*>(_head)->setAction(_fields.enabled ? std::function<void()>([this] { toggle(); })
                                                              : std::function<void()>());
 
@@ -356,7 +383,8 @@ void MiniAppPicker::refresh() {
     _searchBox->setVisible(_open);
     _rowsBox->setVisible(_open);
     _search->setEnabled(_fields.enabled);
-    _searchIcon->setIcon(Icons::icon(Icon::search, c.onSurfaceVariant, kSearchIconSize));
+    const int searchIcon = Theme::current().scaled(kSearchIconSize);
+    _searchIcon->setIcon(Icons::icon(Icon::search, c.onSurfaceVariant, searchIcon));
     if (_search->text() != _query) _search->setText(_query);
 
     // One row per option, reused in place; only the matching ones are shown.

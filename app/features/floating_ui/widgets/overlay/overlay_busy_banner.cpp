@@ -24,9 +24,6 @@ OverlayBusyBanner::OverlayBusyBanner(QWidget* parent) : OverlayBusyBanner(Fields
 OverlayBusyBanner::OverlayBusyBanner(Fields fields, QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPaddingX + kBorderWidth, kTopGap + kPaddingY + kBorderWidth, kPaddingX + kBorderWidth,
-                            kPaddingY + kBorderWidth);
-    row->setSpacing(kSpinnerGap);
     _spinner = new Spinner(kSpinnerSize, 2.0, this);
     _label = new OverlayBusyLabel(this);
     row->addWidget(_spinner, 0, Qt::AlignVCenter);
@@ -45,6 +42,11 @@ void OverlayBusyBanner::apply(Fields fields) {
 
 void OverlayBusyBanner::restyle() {
     const Theme& theme = Theme::current();
+    // Paddings and gaps grow with the UI scale, as the label does.
+    const int padX = theme.scaled(kPaddingX) + kBorderWidth;
+    const int padY = theme.scaled(kPaddingY) + kBorderWidth;
+    layout()->setContentsMargins(padX, theme.scaled(kTopGap) + padY, padX, padY);
+    layout()->setSpacing(theme.scaled(kSpinnerGap));
     _spinner->setColor(theme.colors().primary);
     _label->apply({.text = _fields.label,
                    .style = theme.text().labelLarge.withColor(theme.colors().onPrimaryContainer),
@@ -55,7 +57,7 @@ void OverlayBusyBanner::restyle() {
 void OverlayBusyBanner::paintEvent(QPaintEvent*) {
     const ColorScheme& c = Theme::current().colors();
     QPainter painter(this);
-    const QRectF box = QRectF(rect()).adjusted(0, kTopGap, 0, 0);
+    const QRectF box = QRectF(rect()).adjusted(0, Theme::current().scaled(kTopGap), 0, 0);
     Theme::paintRoundedBox(painter, box, kRadius, withOpacity(c.primaryContainer, kFillOpacity),
                            withOpacity(c.primary, kBorderOpacity), kBorderWidth);
 }

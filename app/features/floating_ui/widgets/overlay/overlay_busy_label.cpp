@@ -3,6 +3,7 @@
 #include "app/features/floating_ui/widgets/base/animation_switch.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/spinner.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -48,6 +49,7 @@ OverlayBusyLabel::OverlayBusyLabel(Fields fields, QWidget* parent) : QWidget(par
 
 void OverlayBusyLabel::apply(Fields fields) {
     _fields = std::move(fields);
+    layout()->setSpacing(Theme::current().scaled(kSpinnerGap));
     _spinner->setVisible(_fields.showSpinner);
     _label->setTextStyle(_fields.style);
     static_cast<DotsLabel*>(_label)->base = _fields.text;

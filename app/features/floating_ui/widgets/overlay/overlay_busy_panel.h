@@ -9,10 +9,13 @@
 
 #include <QWidget>
 
+class QSpacerItem;
+
 namespace quillon {
 
 class OverlayBusyLabel;
 class Spinner;
+
 
 class OverlayBusyPanel : public QWidget {
     Q_OBJECT
@@ -40,6 +43,7 @@ private:
     Fields _fields;
     Spinner* _spinner = nullptr;
     OverlayBusyLabel* _label = nullptr;
+    QSpacerItem* _gap = nullptr;
     ListenerHandle _themeListener;
 };
 

@@ -26,27 +26,37 @@ OverlayCard::OverlayCard(Fields fields, QWidget* parent)
     // A card that only grows taller (text streaming into it) repaints its new part and its old
     // bottom edge, not all of itself and everything inside.
     setAttribute(Qt::WA_StaticContents);
-    _themeListener = Theme::listen([this](const Theme&) { update(); });
+    _themeListener = Theme::listen([this](const Theme&) {
+        applyPadding();
+        update();
+    });
     apply(std::move(fields));
 }
 
 void OverlayCard::apply(Fields fields) {
     _fields = std::move(fields);
-    const QMargins p = _fields.padding;
-    _layout->setContentsMargins(p.left() + kBorderWidth, p.top() + kBorderWidth, p.right() + kBorderWidth,
-                                p.bottom() + kBorderWidth);
+    applyPadding();
     _child.set({_fields.child});
     setCursor(isTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (!isTappable()) _pressed = false;
     update();
 }
 
+// The padding grows with the UI scale, as the text inside does.
+void OverlayCard::applyPadding() {
+    const Theme& theme = Theme::current();
+    const QMargins p = _fields.padding;
+    _layout->setContentsMargins(theme.scaled(p.left()) + kBorderWidth, theme.scaled(p.top()) + kBorderWidth,
+                                theme.scaled(p.right()) + kBorderWidth, theme.scaled(p.bottom()) + kBorderWidth);
+}
+
 void OverlayCard::paintEvent(QPaintEvent*) {
     const ColorScheme& c = Theme::current().colors();
+    const StateColors states = StateColors::forScheme(c);
     QPainter painter(this);
-    const QColor fill = _fields.highlighted ? withOpacity(c.primaryContainer, kHighlightOpacity) : c.surfaceContainerLow;
-    Theme::paintRoundedBox(painter, QRectF(rect()), kRadius, fill, withOpacity(c.outlineVariant, kBorderOpacity),
-                           kBorderWidth);
+    const QColor fill = _fields.highlighted ? states.highlightedCardFill : c.surfaceContainerLow;
+    Theme::paintRoundedBox(painter, QRectF(rect()), kRadius, fill,
+                           _fields.highlighted ? states.highlightedCardBorder : states.cardBorder, kBorderWidth);
     if (isTappable() && (_hovered || _pressed)) {
         Theme::paintRoundedBox(painter, QRectF(rect()), kRadius, withOpacity(c.onSurface, _pressed ? 0.10 : 0.06),
                                Qt::transparent);

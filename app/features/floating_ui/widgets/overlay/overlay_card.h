@@ -50,6 +50,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void applyPadding();
+
     Fields _fields;
     QVBoxLayout* _layout = nullptr;
     OverlayChildList _child;

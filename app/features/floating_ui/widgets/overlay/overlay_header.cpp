@@ -17,7 +17,7 @@ OverlayHeader::OverlayHeader(QWidget* parent) : OverlayHeader(Fields{}, parent) 
 OverlayHeader::OverlayHeader(Fields fields, QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPaddingX, kPaddingTop, kPaddingX, 0);
+    _column = column;
     column->setSpacing(0);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -26,8 +26,6 @@ OverlayHeader::OverlayHeader(Fields fields, QWidget* parent) : QWidget(parent) {
 
     _back = new QToolButton(this);
     _back->setObjectName(QStringLiteral("overlay-header-back"));
-    _back->setFixedSize(kBackButtonSize, kBackButtonSize);
-    _back->setIconSize(QSize(kBackIconSize, kBackIconSize));
     _back->setCursor(Qt::PointingHandCursor);
     _back->setAccessibleName(QStringLiteral("Back"));
     DelayedTooltip::attach(_back, QStringLiteral("Back"));
@@ -41,7 +39,8 @@ OverlayHeader::OverlayHeader(Fields fields, QWidget* parent) : QWidget(parent) {
 
     _badge = new OverlayIconBadge(this);
     row->addWidget(_badge, 0, Qt::AlignVCenter);
-    row->addSpacing(kTitleGap);
+    _titleGap = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->addItem(_titleGap);
     _title = new ElidedLabel(QString(), 1, this);
     _title->setTextRole(&TextStyles::titleSmall);
     _title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -72,11 +71,6 @@ void OverlayHeader::apply(Fields fields) {
     _fields = std::move(fields);
     _back->setEnabled(static_cast<bool>(_fields.onBack));
     _badge->apply({.icon = _fields.icon, .size = kBadgeIconSize});
-    const int indent = kBackButtonSize + _badge->sizeHint().width() + kTitleGap;
-    if (_subtitleIndent->sizeHint().width() != indent) {
-        _subtitleIndent->changeSize(indent, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-        _subtitleRow->invalidate();
-    }
     _title->setText(_fields.title);
     const QString subtitle = _fields.subtitle.value_or(QString());
     _subtitle->setText(subtitle);
@@ -85,8 +79,21 @@ void OverlayHeader::apply(Fields fields) {
     restyle();
 }
 
+// Sizes and gaps follow the UI scale, so the back arrow and the badge keep their proportion to
+// the title.
 void OverlayHeader::restyle() {
-    _back->setIcon(Icons::icon(Icon::arrowBack, Theme::current().colors().onSurfaceVariant, kBackIconSize));
+    const Theme& theme = Theme::current();
+    _column->setContentsMargins(theme.scaled(kPaddingX), theme.scaled(kPaddingTop), theme.scaled(kPaddingX), 0);
+    const int button = theme.scaled(kBackButtonSize);
+    const int icon = theme.scaled(kBackIconSize);
+    _back->setFixedSize(button, button);
+    _back->setIconSize(QSize(icon, icon));
+    _back->setIcon(Icons::icon(Icon::arrowBack, theme.colors().onSurfaceVariant, icon));
+    const int gap = theme.scaled(kTitleGap);
+    _titleGap->changeSize(gap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    const int indent = button + _badge->sizeHint().width() + gap;
+    _subtitleIndent->changeSize(indent, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    _column->invalidate();
 }
 
 }  // namespace quillon

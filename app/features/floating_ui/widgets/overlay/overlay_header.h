@@ -21,6 +21,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QSpacerItem;
 class QToolButton;
 
@@ -68,6 +69,8 @@ private:
     OverlayIconBadge* _badge = nullptr;
     ElidedLabel* _title = nullptr;
     ElidedLabel* _subtitle = nullptr;
+    QVBoxLayout* _column = nullptr;
+    QSpacerItem* _titleGap = nullptr;
     QHBoxLayout* _subtitleRow = nullptr;
     QSpacerItem* _subtitleIndent = nullptr;
     std::unique_ptr<OverlayChildList> _actions;

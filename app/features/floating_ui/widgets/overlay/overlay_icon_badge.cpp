@@ -12,7 +12,11 @@ OverlayIconBadge::OverlayIconBadge(QWidget* parent) : OverlayIconBadge(Fields{},
 
 OverlayIconBadge::OverlayIconBadge(Fields fields, QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    _themeListener = Theme::listen([this](const Theme&) { update(); });
+    // A new UI scale changes the badge's size as well as its colours.
+    _themeListener = Theme::listen([this](const Theme&) {
+        updateGeometry();
+        update();
+    });
     apply(fields);
 }
 
@@ -23,8 +27,10 @@ void OverlayIconBadge::apply(Fields fields) {
     update();
 }
 
+// The icon and the padding round it grow with the UI scale, like the text beside the badge.
 QSize OverlayIconBadge::sizeHint() const {
-    const int side = static_cast<int>(std::lround(_fields.size)) + 2 * kPadding;
+    const Theme& theme = Theme::current();
+    const int side = theme.scaled(_fields.size) + 2 * theme.scaled(kPadding);
     return {side, side};
 }
 
@@ -32,7 +38,7 @@ void OverlayIconBadge::paintEvent(QPaintEvent*) {
     const ColorScheme& c = Theme::current().colors();
     QPainter painter(this);
     Theme::paintRoundedBox(painter, QRectF(rect()), kRadius, c.primaryContainer, Qt::transparent);
-    const int iconSize = static_cast<int>(std::lround(_fields.size));
+    const int iconSize = Theme::current().scaled(_fields.size);
     const QPixmap pixmap = Icons::pixmap(_fields.icon, c.onPrimaryContainer, iconSize, devicePixelRatioF());
     painter.drawPixmap(QPointF((width() - iconSize) / 2.0, (height() - iconSize) / 2.0), pixmap);
 }

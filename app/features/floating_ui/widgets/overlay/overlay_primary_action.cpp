@@ -23,15 +23,11 @@ OverlayPrimaryAction::OverlayPrimaryAction(Fields fields, QWidget* parent) : QPu
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     // The content is our own row, so the icon gap and the busy label follow the theme exactly.
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(Theme::kFilledButtonPaddingX, Theme::kFilledButtonPaddingY, Theme::kFilledButtonPaddingX,
-                            Theme::kFilledButtonPaddingY);
     row->setSpacing(0);
     _idle = new QWidget(this);
     auto* idleRow = new QHBoxLayout(_idle);
     idleRow->setContentsMargins(0, 0, 0, 0);
-    idleRow->setSpacing(kIconGap);
     _icon = new QLabel(_idle);
-    _icon->setFixedSize(kIconSize, kIconSize);
     _label = new ElidedLabel(QString(), 1, _idle);
     _label->setTextRole(&TextStyles::labelLarge);
     idleRow->addWidget(_icon, 0, Qt::AlignVCenter);
@@ -68,11 +64,18 @@ void OverlayPrimaryAction::apply(Fields fields) {
 void OverlayPrimaryAction::restyle() {
     const Theme& theme = Theme::current();
     const ColorScheme& c = theme.colors();
+    // Padding, icon and gap grow with the UI scale, as the label does.
+    const int padX = theme.scaled(Theme::kFilledButtonPaddingX);
+    const int padY = theme.scaled(Theme::kFilledButtonPaddingY);
+    layout()->setContentsMargins(padX, padY, padX, padY);
+    _idle->layout()->setSpacing(theme.scaled(kIconGap));
+    const int iconSize = theme.scaled(kIconSize);
+    _icon->setFixedSize(iconSize, iconSize);
     QColor ink = _fields.tonal ? c.onSecondaryContainer : c.onPrimary;
     if (!isEnabled()) ink = withOpacity(c.onSurface, kDisabledContent);
     _label->setColor(ink);
     if (_fields.icon) {
-        _icon->setPixmap(Icons::pixmap(*_fields.icon, ink, kIconSize, devicePixelRatioF()));
+        _icon->setPixmap(Icons::pixmap(*_fields.icon, ink, iconSize, devicePixelRatioF()));
         _icon->show();
     } else {
         _icon->clear();

@@ -5,6 +5,8 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/panels/document_reader_panel.h"
 #include "app/features/floating_ui/widgets/shell/category_help_button.h"
+#include "app/features/floating_ui/widgets/workspaces/research/literature_workspace.h"
+#include "app/features/floating_ui/widgets/workspaces/studios/document_studio_panel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -112,6 +114,16 @@ QWidget* DocumentWorkspace::makeView() {
                                         .onFieldTap = _arguments.onFieldTap,
                                         .initialAction = _arguments.readerAction},
                                        this);
+    }
+    if (_mode == kDraft) {
+        return new DocumentStudioPanel(_ref, {.onFieldTap = _arguments.onFieldTap, .hostFlag = false}, this);
+    }
+    if (_mode == kLiterature) {
+        return new LiteratureWorkspace(_ref,
+                                       {.onBack = _arguments.onBack,
+                                        .onFieldTap = _arguments.onFieldTap,
+                                        .toolId = _arguments.literatureToolId},
+                                       false, this);
     }
     return segmentPlaceholder(lookOf(_mode).title, this);
 }

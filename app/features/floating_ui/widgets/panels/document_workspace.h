@@ -4,8 +4,8 @@
 // button) and the segment control stay; the segment's view fills the rest.
 //
 // A segment switch deletes the view that is left, with all it holds and its pending work (whose
-// late results are dropped), and builds a fresh one; coming back starts empty. Literature and
-// Create show a placeholder with the segment's name until their own views exist.
+// late results are dropped), and builds a fresh one; coming back starts empty. Literature shows
+// the LiteratureWorkspace, Create the DocumentStudioPanel.
 //
 // The assistant window builds it for the documents category, keyed by the context tool id, so
 // another tool gives a fresh workspace; it takes its arguments once. Owned by its parent widget;
@@ -54,7 +54,8 @@ public:
     OverlayHeader* header() const { return _header; }
     SegmentedButtons* segments() const { return _segments; }
     OverlayHint* readHint() const { return _readHint; }
-    // The segment's view: a DocumentReaderPanel in "read".
+    // The segment's view: a DocumentReaderPanel in "read", a LiteratureWorkspace in "literature",
+    // a DocumentStudioPanel in "draft".
     QWidget* segmentView() const { return _view; }
 
 private:

@@ -96,6 +96,9 @@ TaskExtractorPanel::TaskExtractorPanel(ProviderContainer& ref, Arguments argumen
     _source->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     _source->setPlainText(_arguments.text);
     _source->viewport()->installEventFilter(this);
+    // The theme's style sheet gives the field its own, larger font only when it is polished:
+    // the height is fitted again then, or the box shows two and a half lines at a large UI scale.
+    _source->installEventFilter(this);
     connect(_source->document(), &QTextDocument::contentsChanged, this, [this] { fitSourceHeight(); });
     block->addWidget(_source);
 
@@ -255,6 +258,7 @@ bool TaskExtractorPanel::eventFilter(QObject* watched, QEvent* event) {
         auto onFieldTap = _arguments.onFieldTap;
         onFieldTap();
     }
+    if (watched == _source && event->type() == QEvent::FontChange) fitSourceHeight();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -264,7 +268,7 @@ void TaskExtractorPanel::fitSourceHeight() {
     const int lineHeight = _source->fontMetrics().lineSpacing();
     const QMargins margins = _source->contentsMargins();
     const int frame = static_cast<int>(_source->document()->documentMargin() * 2) + margins.top() + margins.bottom();
-    _source->setFixedHeight(lines * lineHeight + frame + 2 * Theme::kTextFieldPaddingY);
+    _source->setFixedHeight(lines * lineHeight + frame + 2 * Theme::current().scaled(Theme::kTextFieldPaddingY));
 }
 
 void TaskExtractorPanel::refresh() {

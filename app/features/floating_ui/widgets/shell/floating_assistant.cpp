@@ -109,7 +109,7 @@ void FloatingAssistant::_rebuild() {
     _orb->setGeometry(onPixels(_orbRect));
     _orb->setLooks({.expanded = state.mode() != FloatingUiMode::collapsed,
                     .recording = meeting.recording,
-                    .busy = state.session().isBusy() || meeting.busy});
+                    .busy = state.isBusy() || meeting.busy});
 
     const std::optional<QSizeF> panelSize = metrics.panelSizeFor(state.mode(), state.selectedCategory());
     if (layout && panelSize) {

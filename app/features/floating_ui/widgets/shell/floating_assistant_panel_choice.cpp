@@ -4,13 +4,19 @@
 #include "app/features/floating_ui/floating_shell_controller.h"
 #include "app/features/floating_ui/models/assistant_category.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
+#include "app/features/floating_ui/widgets/shell/command_palette.h"
 #include "app/features/floating_ui/widgets/shell/floating_menu.h"
 #include "app/features/floating_ui/widgets/shell/placeholder_workspace.h"
+#include "app/features/floating_ui/widgets/shell/selection_workbench.h"
 #include "app/features/floating_ui/widgets/panels/document_workspace.h"
+#include "app/features/floating_ui/widgets/panels/settings_panel.h"
+#include "app/features/floating_ui/widgets/panels/usage_meter_panel.h"
 #include "app/features/floating_ui/widgets/panels/task_extractor_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/office/office_assistant_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/research/design_workspace.h"
+#include "app/features/preferences/ui_preferences_controller.h"
+#include "app/providers.h"
 
 #include <QWidget>
 
@@ -177,6 +183,45 @@ OfficeAssistantPanel::Arguments officeArguments(const PanelArguments& a, const P
             .onFieldTap = services.onFieldTap};
 }
 
+QCoro::Task<> pinTool(std::shared_ptr<UiPreferencesController> preferences, QString id, bool pin) {
+    auto store = preferences->pinTool(std::move(id), pin);
+    co_await std::move(store);
+}
+
+// The palette reads the tool lists from the preferences, which the root also follows.
+CommandPalette::Fields paletteFields(const PanelArguments& a, const PanelServices& services) {
+    FloatingShellController* controller = &services.shell;
+    const std::shared_ptr<UiPreferencesController> preferences = services.container.get(uiPreferencesProvider);
+    const UiPreferencesController* store = preferences.get();
+    return {.selection = a.context,
+            .onBack = backAction(a.back, services.shell),
+            .onOpenTool = [controller](const QString& id) { controller->openContextTool(id); },
+            .onFieldTap = services.onFieldTap,
+            .personalApps = a.personalApps,
+            .pinnedTools = store->state().pinnedTools,
+            .recentTools = store->state().recentTools,
+            .onPin = [preferences](const QString& id, bool pin) { runDetached(pinTool(preferences, id, pin)); }};
+}
+
+// The workbench reads the session from the shell state the root is applying.
+SelectionWorkbench::Fields workbenchFields(const PanelArguments& a, const PanelServices& services) {
+    FloatingShellController* controller = &services.shell;
+    const FloatingShellState& state = controller->state();
+    return {.category = a.category,
+            .title = state.resultTitle(),
+            .session = state.session(),
+            .runInProgress = state.runInProgress(),
+            .onAskChanged = [controller](const QString& text) { controller->setAskPrompt(text); },
+            .onFieldTap = services.onFieldTap,
+            .onBack = backAction(a.back, services.shell),
+            .onRun = [controller] { runDetached(controller->runTransform()); },
+            .onReplace = [controller] { runDetached(controller->replaceSelection(false)); },
+            .onConfirmPaste = [controller] { runDetached(controller->confirmPaste()); },
+            .onCopy = [controller] { runDetached(controller->copyPreview()); },
+            .onRetry = [controller] { runDetached(controller->retryCapture()); },
+            .onCancel = [controller] { runDetached(controller->cancelSelection()); }};
+}
+
 std::vector<PanelRow> makeRows() {
     using C = AssistantCategory;
     using M = FloatingUiMode;
@@ -201,12 +246,20 @@ std::vector<PanelRow> makeRows() {
             if (auto* menu = qobject_cast<FloatingMenu*>(content)) menu->apply(menuFields(a, services.shell));
         }));
 
-    rows.push_back(modeRow(PanelKind::commandPalette, M::commandPalette, {}, [](const FloatingShellState& s) {
-        return PanelArguments{.back = PanelBack::menu,
-                              .context = s.session().context(),
-                              .personalApps = s.personalApps(),
-                              .title = QStringLiteral("Ask Quillon")};
-    }));
+    rows.push_back(modeRow(
+        PanelKind::commandPalette, M::commandPalette, {},
+        [](const FloatingShellState& s) {
+            return PanelArguments{.back = PanelBack::menu,
+                                  .context = s.session().context(),
+                                  .personalApps = s.personalApps(),
+                                  .title = QStringLiteral("Ask Quillon")};
+        },
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            return new CommandPalette(paletteFields(a, services));
+        },
+        [](QWidget* content, const PanelArguments& a, const PanelServices& services) {
+            if (auto* palette = qobject_cast<CommandPalette*>(content)) palette->apply(paletteFields(a, services));
+        }));
 
     rows.push_back(modeRow(PanelKind::researchProjectsWorkspace, M::researchProjects, {}, [](const FloatingShellState&) {
         return PanelArguments{.back = PanelBack::menu, .title = QStringLiteral("Research Projects")};
@@ -235,17 +288,32 @@ std::vector<PanelRow> makeRows() {
                                }
                            }));
 
-    rows.push_back(modeRow(PanelKind::settingsPanel, M::settings, {}, [](const FloatingShellState&) {
-        return PanelArguments{.back = PanelBack::menu, .title = QStringLiteral("Settings")};
-    }));
+    // Follows the preferences, the shell and the connectivity by itself; kept while Settings shows.
+    rows.push_back(modeRow(
+        PanelKind::settingsPanel, M::settings, {},
+        [](const FloatingShellState&) {
+            return PanelArguments{.back = PanelBack::menu, .title = QStringLiteral("Settings")};
+        },
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            return new SettingsPanel(services.container,
+                                     {.onBack = backAction(a.back, services.shell), .onFieldTap = services.onFieldTap});
+        },
+        {}));
 
     // The developer and owner pages open from Settings and go back there.
     rows.push_back(modeRow(PanelKind::catalogLabPanel, M::catalogLab, {}, [](const FloatingShellState&) {
         return PanelArguments{.back = PanelBack::settings, .title = QStringLiteral("Catalog lab")};
     }));
-    rows.push_back(modeRow(PanelKind::usageMeterPanel, M::usageMeter, {}, [](const FloatingShellState&) {
-        return PanelArguments{.back = PanelBack::settings, .title = QStringLiteral("Usage meter")};
-    }));
+    rows.push_back(modeRow(
+        PanelKind::usageMeterPanel, M::usageMeter, {},
+        [](const FloatingShellState&) {
+            return PanelArguments{.back = PanelBack::settings, .title = QStringLiteral("Usage meter")};
+        },
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            return new UsageMeterPanel(services.container,
+                                       {.onBack = backAction(a.back, services.shell), .onFieldTap = services.onFieldTap});
+        },
+        {}));
 
     rows.push_back(workbenchRow(PanelKind::documentWorkspace, {C::documents}, keyed("documents-"),
                                 [](const FloatingShellState& s) {
@@ -342,7 +410,14 @@ std::vector<PanelRow> makeRows() {
         }));
     rows.push_back(workbenchRow(PanelKind::writingPreview, {C::writing}, {}, workbench));
     // Last: the general workbench, for askAi and for a workbench without a category.
-    rows.push_back(workbenchRow(PanelKind::selectionWorkbench, {}, {}, workbench));
+    rows.push_back(workbenchRow(
+        PanelKind::selectionWorkbench, {}, {}, workbench,
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            return new SelectionWorkbench(services.askText, workbenchFields(a, services));
+        },
+        [](QWidget* content, const PanelArguments& a, const PanelServices& services) {
+            if (auto* view = qobject_cast<SelectionWorkbench*>(content)) view->apply(workbenchFields(a, services));
+        }));
     return rows;
 }
 

@@ -3,11 +3,13 @@
 #include "app/features/floating_ui/widgets/theme/color_scheme.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillon {
@@ -34,6 +36,43 @@ void drawBlurredDisc(QPainter& painter, QPointF centre, double radius, double bl
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawEllipse(centre, outer, outer);
+}
+
+// The glow's shadows are blurred by 5 logical pixels or more, so they carry no detail that a
+// quarter of the device resolution loses; drawn that small and scaled up smoothly, the glow
+// costs a sixteenth of the pixels, and the frame stays far inside its millisecond. The square
+// the glow is drawn into covers everything its shadows reach.
+constexpr double kGlowResolution = 0.25;
+
+double blurReach(double blur) { return 3 * std::max(sigmaOf(blur), 0.01); }
+
+void drawGlow(QPainter& painter, const OrbFrame& frame, const QColor& accent, const QColor& shadow, double half,
+              qreal devicePixelRatio) {
+    const double spread = half + frame.glowSpread;
+    const double wideSpread = half + OrbShape::kWideSpreadFactor * frame.glowSpread;
+    const double wideBlur = OrbShape::kWideBlurFactor * frame.glowBlur;
+    const double reach = std::max({spread + blurReach(frame.glowBlur), wideSpread + blurReach(wideBlur),
+                                   half + OrbShape::kShadowOffset.y() + blurReach(OrbShape::kShadowBlur)});
+    const double devicePerLogical = devicePixelRatio * std::abs(painter.worldTransform().m11());
+    const int side = std::max(8, static_cast<int>(std::ceil(2 * reach * devicePerLogical * kGlowResolution)));
+    // One buffer, reused while the orb keeps its size: UI thread only, like the painter.
+    static QImage buffer;
+    if (buffer.width() != side) buffer = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    buffer.fill(Qt::transparent);
+    {
+        QPainter small(&buffer);
+        small.setRenderHint(QPainter::Antialiasing);
+        small.scale(side / (2 * reach), side / (2 * reach));
+        small.translate(reach, reach);
+        drawBlurredDisc(small, QPointF(), spread, frame.glowBlur, accent, frame.glowOpacity);
+        drawBlurredDisc(small, QPointF(), wideSpread, wideBlur, accent,
+                        OrbShape::kWideOpacityFactor * frame.glowOpacity);
+        drawBlurredDisc(small, OrbShape::kShadowOffset, half, OrbShape::kShadowBlur, shadow, OrbShape::kShadowOpacity);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(-reach, -reach, 2 * reach, 2 * reach), buffer);
+    painter.restore();
 }
 
 void drawRing(QPainter& painter, const OrbRing& ring, double size, const QColor& color) {
@@ -71,14 +110,7 @@ void paintOrb(QPainter& painter, const OrbFrame& frame, const ColorScheme& schem
         drawRing(painter, frame.innerHalo, size, accent);
         drawRing(painter, frame.outerHalo, size, accent);
     }
-    if (frame.has(kOrbGlow)) {
-        drawBlurredDisc(painter, QPointF(), half + frame.glowSpread, frame.glowBlur, accent, frame.glowOpacity);
-        drawBlurredDisc(painter, QPointF(), half + OrbShape::kWideSpreadFactor * frame.glowSpread,
-                        OrbShape::kWideBlurFactor * frame.glowBlur, accent,
-                        OrbShape::kWideOpacityFactor * frame.glowOpacity);
-        drawBlurredDisc(painter, OrbShape::kShadowOffset, half, OrbShape::kShadowBlur, orbColor(frame.shadow, scheme),
-                        OrbShape::kShadowOpacity);
-    }
+    if (frame.has(kOrbGlow)) drawGlow(painter, frame, accent, orbColor(frame.shadow, scheme), half, devicePixelRatio);
     if (frame.has(kOrbBody)) {
         QRadialGradient body(QPointF(frame.gradientCentre.x() * half, frame.gradientCentre.y() * half),
                              frame.gradientRadius * half);

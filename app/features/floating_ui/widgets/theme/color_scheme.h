@@ -62,6 +62,36 @@ struct ColorScheme {
     bool operator==(const ColorScheme&) const = default;
 };
 
+// The colours of the control states that must read on their surface in both brightnesses,
+// derived from the roles: a switch on, off and disabled either way; the border of a highlighted
+// card; the background of inline code; the scrim behind an in-panel dialog. Views draw these
+// rather than mixing roles of their own, so the contrast check covers what is drawn.
+struct StateColors {
+    QColor switchOnTrack;
+    QColor switchOnThumb;
+    QColor switchOffTrack;
+    QColor switchOffBorder;
+    QColor switchOffThumb;
+    QColor switchDisabledOnTrack;
+    QColor switchDisabledOnThumb;
+    QColor switchDisabledOffBorder;
+    QColor switchDisabledOffThumb;
+    QColor cardBorder;
+    QColor highlightedCardFill;
+    QColor highlightedCardBorder;
+    QColor inlineCodeBackground;
+    QColor scrim;
+
+    static StateColors forScheme(const ColorScheme& scheme);
+};
+
+// The contrast ratio of two colours (1 to 21, as the web content guidelines define it), each
+// first drawn over `surface` when it is not opaque.
+double contrastRatio(const QColor& a, const QColor& b, const QColor& surface);
+
+// `layer` drawn over the opaque `base`.
+QColor compositeOver(const QColor& layer, const QColor& base);
+
 // Each channel (alpha included) `t` of the way from `from` to `to`, rounded.
 QColor mixColors(const QColor& from, const QColor& to, double t);
 

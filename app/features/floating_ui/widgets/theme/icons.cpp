@@ -102,6 +102,8 @@ constexpr auto kIcons = std::to_array<IconInfo>({
     {Icon::playlistAddCheckOutlined, "playlist_add_check_outlined", "outlined/playlist_add_check.svg"},
     {Icon::pollOutlined, "poll_outlined", "outlined/poll.svg"},
     {Icon::psychologyOutlined, "psychology_outlined", "outlined/psychology.svg"},
+    {Icon::pushPin, "push_pin", "filled/push_pin.svg"},
+    {Icon::pushPinOutlined, "push_pin_outlined", "outlined/push_pin.svg"},
     {Icon::queryStats, "query_stats", "filled/query_stats.svg"},
     {Icon::queryStatsOutlined, "query_stats_outlined", "outlined/query_stats.svg"},
     {Icon::questionAnswerOutlined, "question_answer_outlined", "outlined/question_answer.svg"},

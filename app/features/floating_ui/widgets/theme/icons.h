@@ -100,6 +100,8 @@ enum class Icon {
     playlistAddCheckOutlined,
     pollOutlined,
     psychologyOutlined,
+    pushPin,
+    pushPinOutlined,
     queryStats,
     queryStatsOutlined,
     questionAnswerOutlined,

@@ -66,6 +66,10 @@ Theme Theme::lerp(const Theme& from, const Theme& to, double t) {
     return Theme(ColorScheme::lerp(from._colors, to._colors, t), to._text, to._uiScale);
 }
 
+int Theme::scaled(double logical) const {
+    return static_cast<int>(std::lround(logical * _uiScale));
+}
+
 QColor Theme::dividerColor() const {
     return withOpacity(_colors.outlineVariant, kDividerOpacity);
 }
@@ -117,8 +121,8 @@ QString Theme::styleSheet() const {
              "QPushButton:disabled { color: %9; border-color: %10; background: transparent; }")
              .arg(label, css(c.primary), css(c.outline))
              .arg(kButtonRadius)
-             .arg(kOutlinedButtonPaddingY - 1)
-             .arg(kOutlinedButtonPaddingX - 1)
+             .arg(scaled(kOutlinedButtonPaddingY) - 1)
+             .arg(scaled(kOutlinedButtonPaddingX) - 1)
              .arg(css(withOpacity(c.primary, kHoverLayer)), css(withOpacity(c.primary, kPressLayer)), disabledContent,
                   disabledContainer);
     const auto contained = [&](const char* tag, const QColor& fill, const QColor& ink) {
@@ -129,8 +133,8 @@ QString Theme::styleSheet() const {
                    "QPushButton[quillonButton=\"%1\"]:pressed { background: %7; }"
                    "QPushButton[quillonButton=\"%1\"]:disabled { color: %8; background: %9; }")
             .arg(QLatin1String(tag), css(ink), css(fill))
-            .arg(kFilledButtonPaddingY)
-            .arg(kFilledButtonPaddingX)
+            .arg(scaled(kFilledButtonPaddingY))
+            .arg(scaled(kFilledButtonPaddingX))
             .arg(css(blend(fill, ink, kHoverLayer)), css(blend(fill, ink, kPressLayer)), disabledContent,
                  disabledContainer);
     };
@@ -138,9 +142,11 @@ QString Theme::styleSheet() const {
     s += contained("tonal", c.secondaryContainer, c.onSecondaryContainer);
     s += QStringLiteral(
              "QPushButton[quillonButton=\"text\"] { color: %1; background: transparent; border: none;"
-             " padding: 6px 8px; }"
+             " padding: %3px %4px; }"
              "QPushButton[quillonButton=\"text\"]:disabled { color: %2; background: transparent; }")
-             .arg(css(c.primary), disabledContent);
+             .arg(css(c.primary), disabledContent)
+             .arg(scaled(6))
+             .arg(scaled(8));
 
     // Compact icon buttons.
     s += QStringLiteral(
@@ -162,13 +168,13 @@ QString Theme::styleSheet() const {
              "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled { color: %14; }")
              .arg(body, css(c.onSurface), fieldFill, css(c.outlineVariant))
              .arg(kTextFieldRadius)
-             .arg(kTextFieldPaddingY - 1)
-             .arg(kTextFieldPaddingX - 1)
+             .arg(scaled(kTextFieldPaddingY) - 1)
+             .arg(scaled(kTextFieldPaddingX) - 1)
              .arg(css(withOpacity(c.primary, 0.3)), css(c.onSurface))
              .arg(kFocusedOutlineWidth)
              .arg(css(c.primary))
-             .arg(kTextFieldPaddingY - kFocusedOutlineWidth)
-             .arg(kTextFieldPaddingX - kFocusedOutlineWidth)
+             .arg(scaled(kTextFieldPaddingY) - kFocusedOutlineWidth)
+             .arg(scaled(kTextFieldPaddingX) - kFocusedOutlineWidth)
              .arg(disabledContent);
     // Multi-line fields keep their padding inside the scrolling viewport.
     s += QStringLiteral("QPlainTextEdit, QTextEdit { padding: 4px 6px; }"

@@ -59,6 +59,10 @@ public:
     const ColorScheme& colors() const { return _colors; }
     const TextStyles& text() const { return _text; }
 
+    // `logical` pixels at the UI scale, rounded: icon sizes, paddings and control heights grow
+    // with the text, so a larger text size never crowds a control's own parts.
+    int scaled(double logical) const;
+
     // Dividers: outline-variant at 45 %.
     QColor dividerColor() const;
 

@@ -370,6 +370,8 @@ TEST_P(ShellRunInputsTest, SendsTheToolItsInputs) {
     start();
     c.prepare(shell());
     settle(shell().runTransform(QString::fromUtf8(c.sourceText)));
+    EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const auto& s) { return s.runInProgress(); }));
+    EXPECT_FALSE(shell().state().runInProgress()) << "a run that ended, refused or not, is no longer under way";
     const auto streams = std::count_if(server->log().entries().begin(), server->log().entries().end(),
                                        [](const auto& e) { return e.request.path.endsWith("/execute/stream"); });
     const SelectionSession& session = shell().state().session();

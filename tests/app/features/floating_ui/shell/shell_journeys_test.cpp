@@ -106,11 +106,12 @@ std::vector<Journey> journeys() {
          sessionView,
          {"collapsed capturing ctx=Old", "collapsed captured ctx=Old"}},
 
+        // Each run first publishes that it is under way ("idle" here: the session has not moved).
         {"ToolRunStreamsDeltasIntoThePreview",
          [](ShellJourneyTest& t) { t.shell().openCategory(AssistantCategory::writing); },
          [](ShellJourneyTest& t) { settle(t.shell().runTransform("Hello world")); },
          sessionView,
-         {"selectionWorkbench transforming", "selectionWorkbench preview preview=[qx_academic_polish] ",
+         {"selectionWorkbench idle", "selectionWorkbench transforming", "selectionWorkbench preview preview=[qx_academic_polish] ",
           "selectionWorkbench preview preview=[qx_academic_polish] Hello ",
           "selectionWorkbench preview preview=[qx_academic_polish] Hello world"},
          [](ShellJourneyTest& t) { EXPECT_TRUE(t.requestsTo(kPolishExecute).empty()) << "a needless fallback"; }},
@@ -127,7 +128,7 @@ std::vector<Journey> journeys() {
          },
          [](ShellJourneyTest& t) { settle(t.shell().runTransform("Hello")); },
          sessionView,
-         {"selectionWorkbench transforming", "selectionWorkbench preview preview=Polished. note=Checked."},
+         {"selectionWorkbench idle", "selectionWorkbench transforming", "selectionWorkbench preview preview=Polished. note=Checked."},
          [](ShellJourneyTest& t) {
              const auto requests = t.requestsTo(kPolishExecute);
              ASSERT_EQ(requests.size(), 1u);
@@ -143,7 +144,7 @@ std::vector<Journey> journeys() {
          },
          [](ShellJourneyTest& t) { settle(t.shell().runTransform("Hello")); },
          sessionView,
-         {"selectionWorkbench transforming", "selectionWorkbench preview preview=[qx_academic_polish] Hello"}},
+         {"selectionWorkbench idle", "selectionWorkbench transforming", "selectionWorkbench preview preview=[qx_academic_polish] Hello"}},
 
         {"AnErrorEventFailsTheRunAndClearsThePreview",
          [](ShellJourneyTest& t) {
@@ -157,7 +158,7 @@ std::vector<Journey> journeys() {
          },
          [](ShellJourneyTest& t) { settle(t.shell().runTransform("Hello")); },
          sessionView,
-         {"selectionWorkbench transforming", "selectionWorkbench preview preview=Par",
+         {"selectionWorkbench idle", "selectionWorkbench transforming", "selectionWorkbench preview preview=Par",
           "selectionWorkbench failed error=llm_not_configured"},
          [](ShellJourneyTest& t) {
              EXPECT_EQ(t.session().errorMessage(),
@@ -181,9 +182,12 @@ std::vector<Journey> journeys() {
              ASSERT_TRUE(t.eventually([&] { return t.session().phase() == SelectionPhase::failed; }));
          },
          sessionView,
-         {"selectionWorkbench transforming", "selectionWorkbench preview preview=Hel", "collapsed idle",
+         {"selectionWorkbench idle", "selectionWorkbench transforming", "selectionWorkbench preview preview=Hel", "collapsed idle",
           "collapsed failed error=cancelled"},
-         [](ShellJourneyTest& t) { EXPECT_EQ(t.requestsTo("/api/v1/runs/run-c/cancel").size(), 1u); }},
+         [](ShellJourneyTest& t) {
+             // Sent after the panel closed, without waiting for its answer.
+             EXPECT_TRUE(t.eventually([&] { return t.requestsTo("/api/v1/runs/run-c/cancel").size() == 1u; }));
+         }},
 
         {"CancelDuringTheFallbackPublishesNoResult",
          [](ShellJourneyTest& t) {
@@ -205,7 +209,7 @@ std::vector<Journey> journeys() {
              processEventsFor(20ms);
          },
          sessionView,
-         {"selectionWorkbench transforming", "collapsed idle", "collapsed failed error=cancelled"}},
+         {"selectionWorkbench idle", "selectionWorkbench transforming", "collapsed idle", "collapsed failed error=cancelled"}},
 
         {"ReplaceWritesThePreviewBackNatively",
          [](ShellJourneyTest& t) {

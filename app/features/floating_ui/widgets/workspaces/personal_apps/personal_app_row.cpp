@@ -59,13 +59,15 @@ PersonalAppRow::PersonalAppRow(QWidget* parent) : QWidget(parent) {
     column->addLayout(first);
 
     auto* actions = new QWidget(content);
-    auto* flow = new FlowLayout(actions, 4, 4);
+    // Five text buttons: their own padding spaces them, so the row fits the panel's width.
+    auto* flow = new FlowLayout(actions, 0, 4);
     flow->setContentsMargins(0, 0, 0, 0);
+    _edit = textButton(QStringLiteral("Edit"), QStringLiteral("personal-app-edit"), &Fields::onEdit);
     _duplicate = textButton(QStringLiteral("Duplicate"), QStringLiteral("personal-app-duplicate"), &Fields::onDuplicate);
     _history = textButton(QStringLiteral("History"), QStringLiteral("personal-app-history"), &Fields::onHistory);
     _export = textButton(QStringLiteral("Export"), QStringLiteral("personal-app-export"), &Fields::onExport);
     _delete = textButton(QStringLiteral("Delete"), QStringLiteral("personal-app-delete"), &Fields::onDelete);
-    for (QPushButton* button : {_duplicate, _history, _export, _delete}) {
+    for (QPushButton* button : {_edit, _duplicate, _history, _export, _delete}) {
         button->setParent(actions);
         flow->addWidget(button);
     }

@@ -1,6 +1,6 @@
 // PersonalAppRow: one of the user's tools in the "My tools" list, a card with the bolt badge, the
 // name over one line of detail (tapping either opens the runner), the on/off switch, and the text
-// buttons "Duplicate", "History", "Export" and "Delete".
+// buttons "Edit", "Duplicate", "History", "Export" and "Delete".
 //
 // The switch shows the value it was given: a flip reports the wanted value and the switch moves
 // only when the owner applies the reloaded list. Stateless view: the owner applies new fields.
@@ -34,6 +34,7 @@ public:
         bool enabled = true;
         std::function<void()> onOpen = {};
         std::function<void(bool)> onSwitch = {};
+        std::function<void()> onEdit = {};
         std::function<void()> onDuplicate = {};
         std::function<void()> onHistory = {};
         std::function<void()> onExport = {};
@@ -48,6 +49,7 @@ public:
     ElidedLabel* nameLabel() const { return _name; }
     ElidedLabel* detailLabel() const { return _detail; }
     ToggleSwitch* enabledSwitch() const { return _switch; }
+    QPushButton* editButton() const { return _edit; }
     QPushButton* duplicateButton() const { return _duplicate; }
     QPushButton* historyButton() const { return _history; }
     QPushButton* exportButton() const { return _export; }
@@ -68,6 +70,7 @@ private:
     ElidedLabel* _name = nullptr;
     ElidedLabel* _detail = nullptr;
     ToggleSwitch* _switch = nullptr;
+    QPushButton* _edit = nullptr;
     QPushButton* _duplicate = nullptr;
     QPushButton* _history = nullptr;
     QPushButton* _export = nullptr;

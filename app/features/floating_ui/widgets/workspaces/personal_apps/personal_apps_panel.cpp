@@ -23,6 +23,7 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_history_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_import_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_row.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
 #include "app/features/text_capture/selection_service.h"
 #include "app/providers.h"
@@ -30,11 +31,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -57,6 +60,25 @@ std::optional<bool> flagOf(const Json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_boolean()) return std::nullopt;
     return it->get<bool>();
+}
+
+// A request's reply, or the failure that took its place: the operations never see an exception.
+struct Outcome {
+    std::optional<Json> reply;
+    std::exception_ptr error;
+};
+
+// Runs `request` (a callable answering the request's task) and keeps what it ends with; the path
+// is built inside, so an id refused there is a failure like any other.
+template <typename Request>
+QCoro::Task<Outcome> attempt(Request request) {
+    Outcome outcome;
+    try {
+        outcome.reply = co_await request();
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
 }
 
 QString failureText(std::exception_ptr error) {
@@ -128,7 +150,13 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     _listColumn->setSpacing(kGap);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
-    // "New tool" comes with the wizard; until then only Import creates a tool.
+    _newButton = new QPushButton(QStringLiteral("New tool"), listBody);
+    _newButton->setObjectName(QStringLiteral("new-personal-tool"));
+    _newButton->setCursor(Qt::PointingHandCursor);
+    _newButton->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
+    Theme::setButtonStyle(_newButton, ButtonStyle::filled);
+    connect(_newButton, &QPushButton::clicked, this, [this] { startNew(); });
+    buttons->addWidget(_newButton);
     _importButton = outlinedButton(QStringLiteral("Import"), QStringLiteral("personal-import"), listBody);
     _importButton->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     connect(_importButton, &QPushButton::clicked, this, [this] { importTool(); });
@@ -143,6 +171,9 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     // setWidget turns the fill on again.
     listBody->setAutoFillBackground(false);
     _column->addWidget(_list, 1);
+
+    _wizard = new PersonalAppWizard(this);
+    _column->addWidget(_wizard, 1);
 
     // The runner.
     _runner = new QWidget(this);
@@ -159,7 +190,11 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     bodyColumn->setContentsMargins(12, 6, 12, 8);
     bodyColumn->setSpacing(kGap);
     auto* textLabel = new OverlaySectionLabel({.text = QStringLiteral("Text")}, runnerBody);
-    _text = new PersonalTextField(kTextMinLines, kTextMaxLines, runnerBody);
+    _runnerTextSlot = new QWidget(runnerBody);
+    auto* slotLayout = new QVBoxLayout(_runnerTextSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    _text = new PersonalTextField(kTextMinLines, kTextMaxLines, _runnerTextSlot);
+    slotLayout->addWidget(_text);
     _text->setObjectName(QStringLiteral("personal-text"));
     _text->setAccessibleName(QStringLiteral("Text"));
     _text->setOnTap([this] {
@@ -167,7 +202,7 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
         if (onFieldTap) onFieldTap();
     });
     _capture = new CaptureSelectionButton(runnerBody);
-    auto* inputGroup = new OverlayFormGroup({.title = QStringLiteral("Input"), .children = {textLabel, _text, _capture}},
+    auto* inputGroup = new OverlayFormGroup({.title = QStringLiteral("Input"), .children = {textLabel, _runnerTextSlot, _capture}},
                                             runnerBody);
     bodyColumn->addWidget(inputGroup);
     _result = new FormattedOutputView({.maxHeight = kResultMaxHeight, .framed = true}, nullptr);
@@ -193,6 +228,7 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     // Start-up: the selection fills the box; a tool given at opening shows the runner at once.
     _adoptedSample = _arguments.selection ? _arguments.selection->text() : QString();
     _text->setPlainText(_adoptedSample);
+    fillWizard(PersonalAppDefinition());
     if (!_arguments.initialToolId.isEmpty()) {
         _view = View::run;
         _runToolId = _arguments.initialToolId;
@@ -223,6 +259,7 @@ void PersonalAppsPanel::boot() {
 }
 
 QString PersonalAppsPanel::title() const {
+    if (_view == View::wizard) return _editingId.isEmpty() ? QStringLiteral("New tool") : QStringLiteral("Edit tool");
     if (_view == View::run) return _toolName.isEmpty() ? QStringLiteral("Run tool") : _toolName;
     return QString::fromUtf8(kPersonalAppsTitle);
 }
@@ -235,10 +272,18 @@ bool PersonalAppsPanel::adoptSample(const QString& text, bool force) {
     return true;
 }
 
+std::uint64_t PersonalAppsPanel::beginBusy() {
+    const std::uint64_t navigation = navigate();
+    _busy = true;
+    refresh();
+    return navigation;
+}
+
 // --- The view ---
 
 void PersonalAppsPanel::refresh() {
     const bool inList = _view == View::list;
+    const bool inRun = _view == View::run;
     _header->apply({.title = title(),
                     .icon = Icon::dashboardCustomizeOutlined,
                     .onBack = [this] { back(); },
@@ -246,14 +291,18 @@ void PersonalAppsPanel::refresh() {
     _hint->apply({.text = _message});
     _hint->setVisible(!_message.isEmpty());
 
-    _busyPanel->apply({.label = inList ? QStringLiteral("Loading") : QStringLiteral("Running tool")});
+    _busyPanel->apply({.label = inRun ? QStringLiteral("Running tool") : QStringLiteral("Loading")});
     _busyPanel->setVisible(_busy);
     _list->setVisible(!_busy && inList);
-    _runner->setVisible(!_busy && !inList);
+    _wizard->setVisible(!_busy && _view == View::wizard);
+    _runner->setVisible(!_busy && inRun);
+    placeTextBox();
 
+    _newButton->setIcon(Icons::icon(Icon::add, Theme::current().colors().onPrimary, kButtonIconSize));
     _importButton->setIcon(Icons::icon(Icon::download, Theme::current().colors().primary, kButtonIconSize));
     _emptyHint->setVisible(_apps.empty());
     applyRows();
+    applyWizard();
 
     _capture->apply({.onPressed = _busy ? std::function<void()>() : std::function<void()>([this] { captureSample(); })});
     _resultGroup->setVisible(!_output.isEmpty());
@@ -298,6 +347,7 @@ void PersonalAppsPanel::applyRows() {
                          .enabled = flagOf(entry, "enabled").value_or(true),
                          .onOpen = [this, id] { openRun(id); },
                          .onSwitch = [this, id](bool on) { mutate(id, on ? QStringLiteral("enable") : QStringLiteral("disable")); },
+                         .onEdit = [this, id] { startEdit(id); },
                          .onDuplicate = [this, id] { mutate(id, QStringLiteral("duplicate")); },
                          .onHistory = [this, id] { history(id); },
                          .onExport = [this, id] { exportTool(id); },
@@ -305,10 +355,91 @@ void PersonalAppsPanel::applyRows() {
     }
 }
 
+void PersonalAppsPanel::placeTextBox() {
+    // One box for both views: it moves to the one shown, so its text and the user's edits carry over.
+    const bool inWizard = _view == View::wizard;
+    QWidget* slot = inWizard ? _wizard->sampleSlot() : _runnerTextSlot;
+    if (_text->parentWidget() == slot) return;
+    if (QLayout* previous = _text->parentWidget()->layout()) previous->removeWidget(_text);
+    slot->layout()->addWidget(_text);
+    _text->setAccessibleName(inWizard ? QStringLiteral("Sample text") : QStringLiteral("Text"));
+    _text->show();
+}
+
+void PersonalAppsPanel::applyWizard() {
+    using Kind = PersonalAppWizard::ChoiceKind;
+    using Switch = PersonalAppWizard::SwitchKind;
+    QStringList tokenTable;
+    for (const std::int64_t tokens : PersonalAppDefinition::maxTokenChoices()) tokenTable.push_back(QString::number(tokens));
+    const auto onTool = [this](void (PersonalAppsPanel::*action)(const QString&)) {
+        return [this, action] { (this->*action)(_editingId); };
+    };
+    _wizard->apply(
+        {.step = _step,
+         .editing = !_editingId.isEmpty(),
+         .busy = _busy,
+         .category = {choicesWith(PersonalAppDefinition::categories(), _opened.category), _category},
+         .icon = {choicesWith(PersonalAppDefinition::icons(), _opened.icon), _icon},
+         .inputType = {choicesWith(PersonalAppDefinition::inputTypes(), _opened.inputType), _inputType},
+         .outputType = {choicesWith(PersonalAppDefinition::outputTypes(), _opened.outputType), _outputType},
+         .length = {choicesWith(PersonalAppDefinition::lengths(), _opened.length), _length},
+         .maxTokens = {choicesWith(tokenTable, QString::number(_opened.maxTokens)), QString::number(_maxTokens)},
+         .allowCopy = _allowCopy,
+         .allowInsert = _allowInsert,
+         .allowExport = _allowExport,
+         .testResult = _testResult,
+         .onStep = [this](int step) { setStep(step); },
+         .onChoice =
+             [this](Kind kind, const QString& value) {
+                 const PersonalAppDefinition fresh;
+                 // Only the length has an empty choice; any other empty value is its default.
+                 const auto orDefault = [&value](const QString& fallback) { return value.isEmpty() ? fallback : value; };
+                 switch (kind) {
+                     case Kind::category: _category = orDefault(fresh.category); break;
+                     case Kind::icon: _icon = orDefault(fresh.icon); break;
+                     case Kind::inputType: _inputType = orDefault(fresh.inputType); break;
+                     case Kind::outputType: _outputType = orDefault(fresh.outputType); break;
+                     case Kind::length: _length = value; break;
+                     case Kind::maxTokens: {
+                         bool ok = false;
+                         const std::int64_t tokens = value.toLongLong(&ok);
+                         _maxTokens = ok ? tokens : fresh.maxTokens;
+                         break;
+                     }
+                 }
+                 refresh();
+             },
+         .onSwitch =
+             [this](Switch kind, bool on) {
+                 switch (kind) {
+                     case Switch::copy: _allowCopy = on; break;
+                     case Switch::insert: _allowInsert = on; break;
+                     case Switch::exportResult: _allowExport = on; break;
+                 }
+                 refresh();
+             },
+         .onFieldTap =
+             [this] {
+                 auto onFieldTap = _arguments.onFieldTap;
+                 if (onFieldTap) onFieldTap();
+             },
+         .onCapture = [this] { captureSample(); },
+         .onTest = [this] { test(); },
+         .onSave = [this] { save(); },
+         .onDuplicate = [this] { mutate(_editingId, QStringLiteral("duplicate")); },
+         .onHistory = onTool(&PersonalAppsPanel::history),
+         .onExport = onTool(&PersonalAppsPanel::exportTool),
+         .onDelete = [this] { mutate(_editingId, QStringLiteral("delete")); }});
+}
+
 // --- Navigation: list, open, run, change ---
 
 void PersonalAppsPanel::back() {
     if (_view == View::list) {
+        // Leaving while a tool loads for editing or running: its late reply must open nothing.
+        navigate();
+        _busy = false;
+        refresh();
         auto onBack = _arguments.onBack;
         if (onBack) onBack();
         return;
@@ -317,21 +448,13 @@ void PersonalAppsPanel::back() {
 }
 
 void PersonalAppsPanel::load() {
-    const std::uint64_t navigation = navigate();
-    _busy = true;
-    refresh();
+    const std::uint64_t navigation = beginBusy();
     runDetached(loadTask(navigation));
 }
 
 QCoro::Task<> PersonalAppsPanel::loadTask(std::uint64_t navigation) {
     const QPointer<PersonalAppsPanel> self(this);
-    std::optional<Json> reply;
-    std::exception_ptr error;
-    try {
-        reply = co_await _api.call(PersonalApi::kBasePath);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const auto [reply, error] = co_await attempt([&] { return _api.call(PersonalApi::kBasePath); });
     if (!self) co_return;
     if (!error && navigation >= _appsNavigation) {
         std::vector<Json> apps;
@@ -356,21 +479,13 @@ QCoro::Task<> PersonalAppsPanel::loadTask(std::uint64_t navigation) {
 
 void PersonalAppsPanel::openRun(const QString& id) {
     if (id.isEmpty()) return;
-    const std::uint64_t navigation = navigate();
-    _busy = true;
-    refresh();
+    const std::uint64_t navigation = beginBusy();
     runDetached(openRunTask(navigation, id));
 }
 
 QCoro::Task<> PersonalAppsPanel::openRunTask(std::uint64_t navigation, QString id) {
     const QPointer<PersonalAppsPanel> self(this);
-    std::optional<Json> reply;
-    std::exception_ptr error;
-    try {
-        reply = co_await _api.call(PersonalApi::toolPath(id));
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const auto [reply, error] = co_await attempt([&] { return _api.call(PersonalApi::toolPath(id)); });
     if (!self || !current(navigation)) co_return;
     _busy = false;
     if (error) {
@@ -391,24 +506,17 @@ QCoro::Task<> PersonalAppsPanel::openRunTask(std::uint64_t navigation, QString i
 
 void PersonalAppsPanel::run() {
     if (_busy || _runToolId.isEmpty()) return;
-    const std::uint64_t navigation = navigate();
-    _busy = true;
-    refresh();
+    const std::uint64_t navigation = beginBusy();
     runDetached(runTask(navigation, _runToolId, _text->toPlainText()));
 }
 
 QCoro::Task<> PersonalAppsPanel::runTask(std::uint64_t navigation, QString id, QString text) {
     const QPointer<PersonalAppsPanel> self(this);
-    std::optional<Json> reply;
-    std::exception_ptr error;
-    try {
-        Json body = Json::object();
-        body["text"] = toUtf8(text);
-        reply = co_await _api.call(PersonalApi::toolPath(id, "execute"), "POST", std::move(body),
-                                   PersonalApi::kRunLimit);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    Json body = Json::object();
+    body["text"] = toUtf8(text);
+    const auto [reply, error] = co_await attempt([&] {
+        return _api.call(PersonalApi::toolPath(id, "execute"), "POST", std::move(body), PersonalApi::kRunLimit);
+    });
     if (!self || !current(navigation)) co_return;
     _busy = false;
     if (error) {
@@ -427,25 +535,23 @@ QCoro::Task<> PersonalAppsPanel::runTask(std::uint64_t navigation, QString id, Q
 
 void PersonalAppsPanel::mutate(const QString& id, const QString& action) {
     if (id.isEmpty() || _busy) return;
-    const std::uint64_t navigation = navigate();
-    _busy = true;
-    refresh();
+    const std::uint64_t navigation = beginBusy();
     runDetached(mutateTask(navigation, id, action));
 }
 
 QCoro::Task<> PersonalAppsPanel::mutateTask(std::uint64_t navigation, QString id, QString action) {
     const QPointer<PersonalAppsPanel> self(this);
-    std::exception_ptr error;
-    try {
-        if (action == QStringLiteral("delete")) {
-            co_await _api.call(PersonalApi::toolPath(id), "DELETE");
-        } else {
-            co_await _api.call(PersonalApi::toolPath(id, toUtf8(action)), "POST");
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = (co_await attempt([&] {
+                                          return action == QStringLiteral("delete")
+                                                     ? _api.call(PersonalApi::toolPath(id), "DELETE")
+                                                     : _api.call(PersonalApi::toolPath(id, toUtf8(action)), "POST");
+                                      })).error;
     if (!self) co_return;
+    co_await finishChange(navigation, error, QString());
+}
+
+QCoro::Task<> PersonalAppsPanel::finishChange(std::uint64_t navigation, std::exception_ptr error, QString done) {
+    const QPointer<PersonalAppsPanel> self(this);
     if (error) {
         // The change failed: the user hears of it even when a newer navigation owns the view.
         _message = failureText(error);
@@ -457,7 +563,147 @@ QCoro::Task<> PersonalAppsPanel::mutateTask(std::uint64_t navigation, QString id
     auto onAppsChanged = _arguments.onAppsChanged;
     if (onAppsChanged) co_await onAppsChanged();
     if (!self) co_return;
+    if (!done.isEmpty()) _message = done;
     co_await loadTask(navigation);
+}
+
+// --- The wizard ---
+
+void PersonalAppsPanel::fillWizard(const PersonalAppDefinition& tool) {
+    _opened = tool;
+    const auto fill = [](QLineEdit* field, const QString& text) {
+        field->setText(text);
+        // A long value reads from its start, not scrolled to its end.
+        field->setCursorPosition(0);
+    };
+    fill(_wizard->nameField(), tool.name);
+    fill(_wizard->descriptionField(), tool.description);
+    _wizard->instructionField()->setPlainText(tool.systemInstruction);
+    fill(_wizard->toneField(), tool.tone);
+    fill(_wizard->modelField(), tool.model);
+    _category = tool.category;
+    _icon = tool.icon;
+    _inputType = tool.inputType;
+    _outputType = tool.outputType;
+    _length = tool.length;
+    _maxTokens = tool.maxTokens;
+    _allowCopy = tool.allowCopy;
+    _allowInsert = tool.allowInsert;
+    _allowExport = tool.allowExport;
+    _temperature = tool.temperature;
+}
+
+Json PersonalAppsPanel::definition() const {
+    PersonalAppDefinition tool;
+    tool.name = _wizard->nameField()->text();
+    tool.description = _wizard->descriptionField()->text();
+    tool.category = _category;
+    tool.icon = _icon;
+    tool.systemInstruction = _wizard->instructionField()->toPlainText();
+    tool.inputType = _inputType;
+    tool.outputType = _outputType;
+    tool.tone = _wizard->toneField()->text();
+    tool.length = _length;
+    tool.model = _wizard->modelField()->text();
+    tool.temperature = _temperature;
+    tool.maxTokens = _maxTokens;
+    tool.allowCopy = _allowCopy;
+    tool.allowInsert = _allowInsert;
+    tool.allowExport = _allowExport;
+    return tool.toJson();
+}
+
+void PersonalAppsPanel::startNew() {
+    // A running request owns the busy state; the button is hidden meanwhile.
+    if (_busy) return;
+    // A reply still on its way must not take the view away from the new tool.
+    navigate();
+    _editingId.clear();
+    fillWizard(PersonalAppDefinition());
+    _step = 0;
+    _testResult.clear();
+    _view = View::wizard;
+    refresh();
+}
+
+void PersonalAppsPanel::startEdit(const QString& id) {
+    if (id.isEmpty() || _busy) return;
+    const std::uint64_t navigation = beginBusy();
+    runDetached(startEditTask(navigation, id));
+}
+
+QCoro::Task<> PersonalAppsPanel::startEditTask(std::uint64_t navigation, QString id) {
+    const QPointer<PersonalAppsPanel> self(this);
+    const auto [reply, error] = co_await attempt([&] { return _api.call(PersonalApi::toolPath(id)); });
+    // Back while the tool loads returned to the list: the late reply opens nothing.
+    if (!self || !current(navigation)) co_return;
+    _busy = false;
+    if (error) {
+        _message = failureText(error);
+    } else {
+        _editingId = id;
+        fillWizard(PersonalAppDefinition::fromStored(reply.value_or(Json::object())));
+        _step = 0;
+        // The last test was of another definition; its line would pass for this tool's.
+        _testResult.clear();
+        _view = View::wizard;
+    }
+    refresh();
+}
+
+void PersonalAppsPanel::setStep(int step) {
+    _step = std::clamp(step, 0, PersonalAppWizard::kStepCount - 1);
+    refresh();
+}
+
+void PersonalAppsPanel::test() {
+    if (_busy || _view != View::wizard) return;
+    Json body = Json::object();
+    body["tool"] = definition();
+    body["text"] = toUtf8(_text->toPlainText());
+    const std::uint64_t navigation = beginBusy();
+    runDetached(testTask(navigation, std::move(body)));
+}
+
+QCoro::Task<> PersonalAppsPanel::testTask(std::uint64_t navigation, Json body) {
+    const QPointer<PersonalAppsPanel> self(this);
+    // A preview runs the model as a run does, so it waits as long as a run.
+    const auto [reply, error] = co_await attempt([&] {
+        return _api.call(std::string(PersonalApi::kBasePath) + "/preview", "POST", std::move(body),
+                         PersonalApi::kRunLimit);
+    });
+    if (!self || !current(navigation)) co_return;
+    _busy = false;
+    if (error) {
+        // The earlier test line stays under the message.
+        _message = failureText(error);
+    } else {
+        const Json result = reply.value_or(Json::object());
+        const QString outputText = textOr(result, "output_text", QString());
+        const QString message = textOr(result, "message", QString());
+        _testResult = !outputText.isEmpty() ? outputText
+                      : !message.isEmpty()  ? message
+                                            : QString::fromUtf8(kPreviewReadyMessage);
+    }
+    refresh();
+}
+
+void PersonalAppsPanel::save() {
+    if (_busy || _view != View::wizard) return;
+    const std::uint64_t navigation = beginBusy();
+    runDetached(saveToolTask(navigation, _editingId, definition()));
+}
+
+QCoro::Task<> PersonalAppsPanel::saveToolTask(std::uint64_t navigation, QString id, Json definition) {
+    const QPointer<PersonalAppsPanel> self(this);
+    const std::exception_ptr error = (co_await attempt([&] {
+                                          return id.isEmpty()
+                                                     ? _api.call(PersonalApi::kBasePath, "POST", std::move(definition))
+                                                     : _api.call(PersonalApi::toolPath(id), "PUT", std::move(definition));
+                                      })).error;
+    if (!self) co_return;
+    // A refusal leaves the wizard as it was, on its step with every value, under the backend's answer.
+    co_await finishChange(navigation, error, QString::fromUtf8(kSavedMessage));
 }
 
 // --- Output actions ---

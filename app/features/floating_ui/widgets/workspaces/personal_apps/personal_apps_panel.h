@@ -1,18 +1,23 @@
 // PersonalAppsPanel: the "My tools" panel of the personal-apps mode. It lists the user's own
 // tools (turn on and off, duplicate, delete, version history, export of the definition to the
-// clipboard, import of a pasted one) and runs one tool on the text box, whose result can be
+// clipboard, import of a pasted one), creates and edits them in a four-step wizard that can try
+// the unsaved definition on the text box, and runs one tool on the text box, whose result can be
 // copied, written back into the source window or saved as Word or PDF.
 //
-// Two views: the list and the runner. Opened on a tool (initialToolId) it starts in the runner
-// and never loads the list until the header's Back asks for it; otherwise it loads the list.
-// Back in the runner returns to the list; Back on the list leaves the panel (onBack).
+// Three views: the list, the wizard and the runner. Opened on a tool (initialToolId) it starts in
+// the runner and never loads the list until the header's Back asks for it; otherwise it loads the
+// list. Back in the wizard or the runner returns to the list; Back on the list leaves the panel
+// (onBack). The wizard's values live here, so moving between its steps or leaving it keeps them;
+// only the next New tool or Edit resets them. One text box serves the wizard's sample and the
+// runner's text.
 //
-// Operations that replace the body with the busy panel (load, open, run, change) count as
-// navigations: a reply that started before the latest navigation changes neither the view nor
-// the busy state, so Back during a slow open stays on the list. The ones that do not (capture,
+// Operations that replace the body with the busy panel (load, open, edit, test, save, run,
+// change) count as navigations: a reply that started before the latest navigation changes
+// neither the view nor the busy state, so Back during a slow open stays on the list. A save or a
+// change that did happen still reloads the lists and says so. The ones that do not (capture,
 // history, export, copy, insert, download, import) write the hint line when they end. No
 // failure leaves an operation: the backend's refusal shows its message, a reply that cannot be
-// read kUnreadableReplyMessage, and earlier results and the text box survive.
+// read kUnreadableReplyMessage, and earlier results, the wizard's values and the text box survive.
 //
 // The assistant window builds it for the personal-apps mode, keyed "personal-" + the context
 // tool id, and calls apply() with every new shell state so a new selection reaches the text box
@@ -22,6 +27,7 @@
 
 #include "app/core/kit/json.h"
 #include "app/features/personal_apps/personal_api.h"
+#include "app/features/personal_apps/personal_app_definition.h"
 #include "app/features/text_capture/selection_context.h"
 
 #include <QCoroTask>
@@ -30,6 +36,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -49,6 +56,7 @@ class OverlayHeader;
 class OverlayHint;
 class OverlayPrimaryAction;
 class PersonalAppRow;
+class PersonalAppWizard;
 class PersonalTextField;
 class ProviderContainer;
 
@@ -69,12 +77,14 @@ inline constexpr char kReadingSelectionMessage[] = "Reading the selected text…
 inline constexpr char kSelectionInBoxMessage[] = "Selected text is in the box.";
 inline constexpr char kNothingSelectedMessage[] = "Nothing was selected. Highlight text, then capture again.";
 inline constexpr char kInsertFailedMessage[] = "Could not write into the other window.";
+inline constexpr char kSavedMessage[] = "Saved.";
+inline constexpr char kPreviewReadyMessage[] = "Preview ready.";
 
 class PersonalAppsPanel : public QWidget {
     Q_OBJECT
 
 public:
-    enum class View { list, run };
+    enum class View { list, wizard, run };
 
     // What the assistant window passes, in its order.
     struct Arguments {
@@ -110,11 +120,24 @@ public:
     bool runAllowsInsert() const { return _runAllowInsert; }
     bool runAllowsExport() const { return _runAllowExport; }
     QString title() const;
+    // The wizard: the stored tool being edited (empty for a new one), the step (0 to 3), the line
+    // of the last test.
+    const QString& editingId() const { return _editingId; }
+    int step() const { return _step; }
+    const QString& testResult() const { return _testResult; }
+    // The tool definition the wizard's fields make, as it is saved and tested.
+    Json definition() const;
 
     // The user's actions, as the buttons call them. An empty id does nothing.
     void back();
     void load();
     void openRun(const QString& id);
+    void startNew();
+    void startEdit(const QString& id);
+    // Moves the wizard to `step` (0 to 3); nothing is checked and every value stays.
+    void setStep(int step);
+    void test();
+    void save();
     void run();
     void copyOutput();
     void insertOutput();
@@ -131,10 +154,13 @@ public:
     OverlayHint* hintLine() const { return _hint; }
     OverlayBusyPanel* busyPanel() const { return _busyPanel; }
     QScrollArea* listView() const { return _list; }
+    QPushButton* newButton() const { return _newButton; }
     QPushButton* importButton() const { return _importButton; }
     OverlayHint* emptyHint() const { return _emptyHint; }
     const std::vector<PersonalAppRow*>& rows() const { return _rows; }
+    PersonalAppWizard* wizardView() const { return _wizard; }
     QWidget* runnerView() const { return _runner; }
+    // The text box: the runner's Text and the wizard's Sample text.
     PersonalTextField* textField() const { return _text; }
     CaptureSelectionButton* captureButton() const { return _capture; }
     OverlayFormGroup* resultGroup() const { return _resultGroup; }
@@ -148,13 +174,25 @@ private:
     void boot();
     void refresh();
     void applyRows();
+    void applyWizard();
+    void placeTextBox();
+    // Every wizard field takes `tool`'s value; its choices also offer the values found there.
+    void fillWizard(const PersonalAppDefinition& tool);
     std::uint64_t navigate() { return ++_navigation; }
+    // A navigation that replaces the body with the busy panel; answers its number.
+    std::uint64_t beginBusy();
     bool current(std::uint64_t navigation) const { return navigation == _navigation; }
 
     QCoro::Task<> loadTask(std::uint64_t navigation);
     QCoro::Task<> openRunTask(std::uint64_t navigation, QString id);
+    QCoro::Task<> startEditTask(std::uint64_t navigation, QString id);
+    QCoro::Task<> testTask(std::uint64_t navigation, Json body);
+    QCoro::Task<> saveToolTask(std::uint64_t navigation, QString id, Json definition);
     QCoro::Task<> runTask(std::uint64_t navigation, QString id, QString text);
     QCoro::Task<> mutateTask(std::uint64_t navigation, QString id, QString action);
+    // Ends a change of the backend's tools (a change, a save): `error` shows its message; a change
+    // that happened refreshes the shell's list, says `done` when given, and reloads the list.
+    QCoro::Task<> finishChange(std::uint64_t navigation, std::exception_ptr error, QString done);
     QCoro::Task<> historyTask(QString id);
     QCoro::Task<> exportTask(QString id);
     QCoro::Task<> importTask();
@@ -181,16 +219,39 @@ private:
     QString _adoptedSample;
     std::uint64_t _navigation = 0;
 
+    // The wizard's values; its text fields hold the rest.
+    QString _editingId;
+    int _step = 0;
+    QString _category;
+    QString _icon;
+    QString _inputType;
+    QString _outputType;
+    QString _length;
+    std::int64_t _maxTokens = PersonalAppDefinition::kDefaultMaxTokens;
+    bool _allowCopy = true;
+    bool _allowInsert = false;
+    bool _allowExport = false;
+    // Never shown: a new tool's default, or what the stored tool held, sent back as it was.
+    Json _temperature = PersonalAppDefinition::kDefaultTemperature;
+    // The values the wizard was opened with: a stored value outside a choice's table stays on
+    // offer as one more entry, so the edit can keep it.
+    PersonalAppDefinition _opened;
+    QString _testResult;
+
     QVBoxLayout* _column = nullptr;
     OverlayHeader* _header = nullptr;
     OverlayHint* _hint = nullptr;
     OverlayBusyPanel* _busyPanel = nullptr;
     QScrollArea* _list = nullptr;
     QVBoxLayout* _listColumn = nullptr;
+    QPushButton* _newButton = nullptr;
     QPushButton* _importButton = nullptr;
     OverlayHint* _emptyHint = nullptr;
     std::vector<PersonalAppRow*> _rows;
+    PersonalAppWizard* _wizard = nullptr;
     QWidget* _runner = nullptr;
+    // Where the text box sits in the runner.
+    QWidget* _runnerTextSlot = nullptr;
     PersonalTextField* _text = nullptr;
     CaptureSelectionButton* _capture = nullptr;
     OverlayFormGroup* _resultGroup = nullptr;

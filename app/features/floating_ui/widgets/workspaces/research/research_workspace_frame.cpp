@@ -59,7 +59,10 @@ ResearchWorkspaceFrame::ResearchWorkspaceFrame(ProviderContainer& ref, Member me
       _ref(ref),
       _member(std::move(member)),
       _arguments(std::move(arguments)),
-      _runner([this] { refresh(); }) {
+      _runner([this] {
+          if (!_runner.busy()) _runInputs.reset();
+          refresh();
+      }) {
     const bool known = std::ranges::any_of(_member.options,
                                            [this](const MiniAppOption& o) { return o.id == _arguments.toolId; });
     _toolId = known ? _arguments.toolId : _member.defaultToolId;
@@ -78,13 +81,15 @@ void ResearchWorkspaceFrame::build() {
     _scaffold = new ResearchWorkspaceScaffold(this);
     column->addWidget(_scaffold);
 
-    _header = new OverlayHeader(_scaffold);
-    auto* help = new CategoryHelpButton(_member.category, _header);
-    _header->apply({.title = _member.title,
-                    .icon = _member.icon,
-                    .onBack = _arguments.onBack,
-                    .actions = {help},
-                    .subtitle = _member.subtitle});
+    if (_member.showHeader) {
+        _header = new OverlayHeader(_scaffold);
+        auto* help = new CategoryHelpButton(_member.category, _header);
+        _header->apply({.title = _member.title,
+                        .icon = _member.icon,
+                        .onBack = _arguments.onBack,
+                        .actions = {help},
+                        .subtitle = _member.subtitle});
+    }
 
     _picker = new MiniAppPicker({.options = _member.options,
                                  .selectedId = _toolId,
@@ -217,6 +222,7 @@ void ResearchWorkspaceFrame::run() {
     _output.reset();
     clearResult();
     _status = QStringLiteral("Running ") + toolLabel(id) + QStringLiteral("…");
+    _runInputs.emplace(runInputs);
     _runner.start([this, id, runInputs](OperationRunner::Operation op) { return runTask(op, id, runInputs); },
                   [this](const OperationRunner::Failure& failure) { failed(failure); });
 }
@@ -253,6 +259,7 @@ QCoro::Task<> ResearchWorkspaceFrame::pickTask(OperationRunner::Operation watch,
     _error.reset();
     _status = QString::fromUtf8(kUploadingStatus);
     const QString picked = *path;
+    _runInputs.reset();
     _runner.start([this, picked, onUploaded](OperationRunner::Operation op) { return uploadTask(op, picked, onUploaded); },
                   [this](const OperationRunner::Failure& failure) { failed(failure); });
 }
@@ -263,6 +270,57 @@ QCoro::Task<> ResearchWorkspaceFrame::uploadTask(OperationRunner::Operation op, 
     const StoredUpload upload = co_await api->importAnalysis(UploadSource::fromFile(path), name.toStdString(), "reader");
     if (!op.live()) co_return;
     if (onUploaded) onUploaded(upload, name);
+}
+
+void ResearchWorkspaceFrame::uploadFiles(FileTypeGroup group, UploadDone onUploaded, std::function<void()> onEnded) {
+    if (busy()) return;
+    runDetached(pickFilesTask(_runner.watch(), std::move(group), std::move(onUploaded), std::move(onEnded)));
+}
+
+QCoro::Task<> ResearchWorkspaceFrame::pickFilesTask(OperationRunner::Operation watch, FileTypeGroup group,
+                                                    UploadDone onUploaded, std::function<void()> onEnded) {
+    const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
+    std::vector<FileTypeGroup> groups;
+    groups.push_back(std::move(group));
+    const std::optional<QStringList> picked = co_await dialogs->openFiles(std::move(groups));
+    if (!watch.live() || !picked || picked->isEmpty() || busy()) co_return;
+    _error.reset();
+    _status = QString::fromUtf8(kUploadingStatus);
+    const QStringList paths = *picked;
+    _runInputs.reset();
+    _runner.start(
+        [this, paths, onUploaded, onEnded](OperationRunner::Operation op) {
+            return uploadFilesTask(op, paths, onUploaded, onEnded);
+        },
+        [this, onEnded](const OperationRunner::Failure& failure) {
+            failed(failure);
+            if (onEnded) onEnded();
+        });
+}
+
+QCoro::Task<> ResearchWorkspaceFrame::uploadFilesTask(OperationRunner::Operation op, QStringList paths,
+                                                      UploadDone onUploaded, std::function<void()> onEnded) {
+    const std::shared_ptr<BrindlexApi> api = _ref.get(apiClientProvider);
+    for (const QString& path : paths) {
+        const QString name = uploadNameOf(path);
+        const StoredUpload upload =
+            co_await api->importAnalysis(UploadSource::fromFile(path), name.toStdString(), "reader");
+        // Cancel stops the files not yet sent, not only the late result.
+        if (!op.live()) co_return;
+        if (onUploaded) onUploaded(upload, name);
+        if (!op.live()) co_return;
+        refresh();
+    }
+    if (onEnded) onEnded();
+}
+
+void ResearchWorkspaceFrame::startOperation(OperationRunner::Body body, std::function<void()> afterFailure) {
+    if (busy()) return;
+    _runInputs.reset();
+    _runner.start(std::move(body), [this, afterFailure](const OperationRunner::Failure& failure) {
+        failed(failure);
+        if (afterFailure) afterFailure();
+    });
 }
 
 void ResearchWorkspaceFrame::copy() {
@@ -308,7 +366,9 @@ void ResearchWorkspaceFrame::closeOrCancel() {
         }
         return;
     }
+    const std::optional<ToolInputs> runInputs = std::exchange(_runInputs, std::nullopt);
     _status = QString::fromLatin1(kCancelledStatus);
+    cancelling(runInputs);
     _runner.cancel();
 }
 

@@ -4,7 +4,8 @@
 // common operations (pick, run, upload of one file, copy, download, close or cancel).
 //
 // Screen, top to bottom, in a ResearchWorkspaceScaffold: the header (title, icon, Back, the
-// category's help button, subtitle); the picker group ("<prefix>-tool"); the member's input
+// category's help button, subtitle), unless the member sits under a panel's own header; the
+// picker group ("<prefix>-tool"); the member's input
 // views; the status line; the error line; the busy banner; the output section (section label
 // and the formatted output, boxed when the member asks); the member's extra result views; the
 // fixed hint. Action row: the run button ("<prefix>-run"), "Copy", "Download", "Close"/"Cancel".
@@ -26,6 +27,7 @@
 //   resultViews   views after the output section
 //   fileStem      the download's file stem
 //   hasExportFile/saveExportFile  a backend export file that the download saves instead
+//   cancelling    extra work of Cancel (the member's backend job), told the run's inputs
 //
 // Owned by its parent widget (the panel frame); the provider container outlives it. UI thread.
 #pragma once
@@ -40,6 +42,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -104,6 +107,8 @@ public:
         QString doneStatus;
         QString copiedStatus;
         QString llmUnavailable;
+        // False for a member shown under the header of the panel that hosts it.
+        bool showHeader = true;
     };
 
     static constexpr int kGap = 10;
@@ -128,6 +133,7 @@ public:
     void closeOrCancel();
 
     ResearchWorkspaceScaffold* scaffold() const { return _scaffold; }
+    // Null for a member without a header of its own.
     OverlayHeader* header() const { return _header; }
     MiniAppPicker* picker() const { return _picker; }
     OverlayHint* statusLine() const { return _statusLine; }
@@ -163,6 +169,9 @@ protected:
     virtual bool hasExportFile() const { return false; }
     // Saves the export file; answers the status message, or none.
     virtual QCoro::Task<std::optional<QString>> saveExportFile() { co_return std::nullopt; }
+    // Cancel was pressed while busy, before the operation under way is voided. `runInputs` holds
+    // the inputs of that operation when it is a run, and none for any other operation.
+    virtual void cancelling(const std::optional<ToolInputs>& /*runInputs*/) {}
 
     // A text field of the member: enabled only while idle; a press calls onFieldTap.
     void addField(QWidget* field);
@@ -174,6 +183,15 @@ protected:
     // gets the stored upload and the file's name while the operation is still current.
     using UploadDone = std::function<void(const StoredUpload& upload, const QString& name)>;
     void uploadOneFile(FileTypeGroup group, UploadDone onUploaded);
+    // Several files: the multi-file dialog with `group`, then one upload after the other in the
+    // dialog's order (status "Uploading…"); `onUploaded` gets each stored upload at once, so a
+    // failure part-way keeps the earlier ones, and the files after a failure are not sent.
+    // `onEnded` runs after the last file and after a failure (once its error is set), while
+    // the operation is still current.
+    void uploadFiles(FileTypeGroup group, UploadDone onUploaded, std::function<void()> onEnded);
+    // Starts a member's own backend operation as the one under way (busy, Cancel voids it); a
+    // failure shows as a run's does, then `afterFailure` runs.
+    void startOperation(OperationRunner::Body body, std::function<void()> afterFailure = {});
 
     ProviderContainer& ref() const { return _ref; }
     const Arguments& arguments() const { return _arguments; }
@@ -186,6 +204,10 @@ private:
     QCoro::Task<> runTask(OperationRunner::Operation op, QString toolId, ToolInputs inputs);
     QCoro::Task<> pickTask(OperationRunner::Operation watch, FileTypeGroup group, UploadDone onUploaded);
     QCoro::Task<> uploadTask(OperationRunner::Operation op, QString path, UploadDone onUploaded);
+    QCoro::Task<> pickFilesTask(OperationRunner::Operation watch, FileTypeGroup group, UploadDone onUploaded,
+                                std::function<void()> onEnded);
+    QCoro::Task<> uploadFilesTask(OperationRunner::Operation op, QStringList paths, UploadDone onUploaded,
+                                  std::function<void()> onEnded);
     QCoro::Task<> exportTask(OperationRunner::Operation watch, bool exportFile, QString stem, QString text,
                              QString title);
     void failed(const OperationRunner::Failure& failure);
@@ -199,6 +221,8 @@ private:
     QString _status;
     std::optional<QString> _error;
     std::optional<QString> _output;
+    // The inputs of the run under way; none while idle or during another operation.
+    std::optional<ToolInputs> _runInputs;
     bool _exporting = false;
     bool _built = false;
 

@@ -270,5 +270,17 @@ TEST(DelayedTooltipTest, ShowsInsideTheWindowAfterTheDelayAndHidesOnLeave) {
     EXPECT_FALSE(tooltip->isShown());
 }
 
+// A chip shows its label as written: an ampersand is no mnemonic, so no Alt shortcut is bound.
+TEST(ChipTest, AnAmpersandInTheLabelBindsNoShortcut) {
+    Frame frame;
+    auto* chip = new Chip(Chip::Kind::action, {.label = "R&D notes", .onPressed = [] {}});
+    frame.layout->addWidget(chip);
+    frame.show();
+    EXPECT_EQ(chip->text(), "R&D notes");
+    EXPECT_TRUE(chip->shortcut().isEmpty());
+    chip->apply({.label = "Q&A", .onPressed = [] {}});
+    EXPECT_TRUE(chip->shortcut().isEmpty()) << "nor after new fields";
+}
+
 }  // namespace
 }  // namespace quillon

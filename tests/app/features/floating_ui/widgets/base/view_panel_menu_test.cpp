@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QWheelEvent>
 
 namespace quillon {
 namespace {
@@ -102,6 +103,49 @@ TEST_F(PanelMenuTest, NearTheBottomEdgeItOpensUpwardAndStaysInside) {
     EXPECT_LE(menu->geometry().right(), panel.width() - PanelMenu::kEdgeMargin);
     click(button, QPoint(5, 5));
     EXPECT_FALSE(menu->isOpen()) << "a press on the button closes without opening again";
+}
+
+// A menu with more entries than the panel is tall stays inside the panel and scrolls: by the
+// wheel, and by the keys, whose highlight is always in view and chosen where it is shown.
+TEST_F(PanelMenuTest, AMenuTallerThanThePanelScrollsAndEveryEntryCanBeReached) {
+    menu->clearEntries();
+    for (int i = 0; i < 30; ++i) {
+        QAction* entry = menu->addEntry(QStringLiteral("Entry %1").arg(i));
+        QObject::connect(entry, &QAction::triggered, [this, i] { chosen = QStringLiteral("Entry %1").arg(i); });
+    }
+    button->click();
+    ASSERT_TRUE(menu->isOpen());
+    EXPECT_TRUE(panel.rect().contains(menu->geometry())) << "inside the panel";
+    ASSERT_GT(menu->maxScrollOffset(), 0);
+    EXPECT_EQ(menu->scrollOffset(), 0);
+
+    for (int i = 0; i < 29; ++i) key(button, Qt::Key_Down);
+    ASSERT_EQ(menu->highlighted(), 28);
+    EXPECT_TRUE(menu->rect().contains(menu->entryRect(28))) << "the highlight scrolled into view";
+    key(button, Qt::Key_Return);
+    EXPECT_EQ(chosen, "Entry 28");
+
+    button->click();
+    ASSERT_TRUE(menu->isOpen());
+    EXPECT_EQ(menu->scrollOffset(), 0) << "opens at the top again";
+    QWheelEvent down(QPointF(10, 10), menu->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120 * 20), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(menu, &down);
+    EXPECT_EQ(menu->scrollOffset(), menu->maxScrollOffset()) << "scrolled to the end, no further";
+    const QRect last = menu->entryRect(29);
+    EXPECT_TRUE(menu->rect().contains(last));
+    click(menu, last.center());
+    EXPECT_EQ(chosen, "Entry 29");
+}
+
+// An entry longer than the panel is wide is cut with an ellipsis; the menu stays inside.
+TEST_F(PanelMenuTest, ALongEntryIsCutToThePanelsWidth) {
+    menu->addEntry(QStringLiteral("A saved recording whose name goes on far beyond the width of any panel, ") +
+                   QStringLiteral("and on"));
+    button->click();
+    ASSERT_TRUE(menu->isOpen());
+    EXPECT_TRUE(panel.rect().contains(menu->geometry()));
+    EXPECT_LE(menu->width(), panel.width() - 2 * PanelMenu::kEdgeMargin);
 }
 
 TEST_F(PanelMenuTest, ADropDownShowsItsValueAndAChoiceChangesIt) {

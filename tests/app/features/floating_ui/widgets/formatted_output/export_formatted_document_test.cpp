@@ -15,6 +15,7 @@
 #include "app/providers.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/workspace_test_fixture.h"
+#include "tools/backend/files/rendered_document.h"
 #include "tools/backend/routes/route_helpers.h"
 
 #include <QDir>
@@ -233,8 +234,8 @@ TEST_P(ExportJourney, EndsWithItsMessageAndFile) {
         const QString title = QString::fromUtf8(c.title).trimmed();
         const QString format = QString::fromLatin1(c.pick == Pick::pdf ? "pdf" : "docx");
         EXPECT_EQ(read(outPath(QString::fromLatin1(c.written))),
-                  backend::renderedBytes(format, title.isEmpty() ? QStringLiteral("Research output") : title,
-                                         QString::fromUtf8(c.text).trimmed()));
+                  backend::renderedDocument(format, title.isEmpty() ? QStringLiteral("Research output") : title,
+                                            QString::fromUtf8(c.text).trimmed(), QStringLiteral("Report")));
     }
     // Nothing half-written or temporary is ever left beside the target.
     for (const QString& entry : outEntries()) {

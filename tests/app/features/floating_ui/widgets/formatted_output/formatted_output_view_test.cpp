@@ -209,6 +209,55 @@ TEST_F(FormattedOutputViewTest, DrawsCodeVerbatimAndQuotesInItalics) {
     EXPECT_EQ(rendered(quote), "a bold word");
 }
 
+// A code line too long for the panel wraps; its continuation lines start under the line's own
+// first character, not at the left edge, whether the text came whole or delta by delta.
+class CodeWrapTest : public FormattedOutputViewTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CodeWrapTest, AWrappedCodeLineContinuesAtItsIndent) {
+    const QString text = QStringLiteral(
+        "```\nfirst_line_without_indent(a, b, c) + more_words_to_wrap(d, e, f)\n"
+        "    return compute(alpha, beta) + compute(gamma, delta) + compute(epsilon, zeta)\n"
+        "\tdone(tab, indented, line, that, wraps, as, well, over, the, edge)\n```");
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    const bool streamed = GetParam();
+    auto* view = new FormattedOutputView({.text = streamed ? QString() : text});
+    if (streamed) {
+        for (qsizetype at = 0; at < text.size(); at += 7) view->appendText(QStringView(text).sliced(at, std::min<qsizetype>(7, text.size() - at)));
+    }
+    column->addWidget(view);
+    host.setFixedWidth(240);
+    host.show();
+    QApplication::processEvents();
+    ASSERT_EQ(view->blockViewCount(), 1);
+    const FormattedTextLabel* code = view->blockView(0)->selectableTexts().value(0);
+    ASSERT_NE(code, nullptr);
+    const QTextDocument* document = code->document();
+    ASSERT_EQ(document->blockCount(), 3);
+    struct Expected {
+        int block;
+        int indentChars;  // where the text after the indent starts
+    };
+    for (const Expected& e : {Expected{0, 0}, Expected{1, 4}, Expected{2, 1}}) {
+        const QTextBlock block = document->findBlockByNumber(e.block);
+        const QTextLayout* layout = block.layout();
+        ASSERT_GE(layout->lineCount(), 2) << "line " << e.block << " should wrap at this width";
+        const double firstX = layout->position().x() + layout->lineAt(0).x();
+        const double textX = layout->position().x() + layout->lineAt(0).cursorToX(e.indentChars);
+        EXPECT_NEAR(firstX, 0.0, 0.5) << "line " << e.block << " starts at the edge";
+        if (e.indentChars > 0) {
+            EXPECT_GT(textX, 1.0);
+        }
+        for (int i = 1; i < layout->lineCount(); ++i) {
+            EXPECT_NEAR(layout->position().x() + layout->lineAt(i).x(), textX, 0.5)
+                << "line " << e.block << ", continuation " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeAndStreamed, CodeWrapTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? std::string("Streamed") : std::string("Whole"); });
+
 // Each heading, paragraph, item, code block and quote is its own selectable text: selecting
 // all of one gives exactly its text, and copying it puts only that on the clipboard.
 TEST_F(FormattedOutputViewTest, SelectsAndCopiesOneBlockAtATime) {

@@ -185,5 +185,18 @@ TEST_F(MiniAppPickerTest, DisabledPickerNeitherOpensClosesNorAcceptsAChoice) {
     EXPECT_TRUE(picker->isOpen());
 }
 
+// A disabled picker reads as one: its head row is drawn dimmed, and dims no more once enabled.
+TEST_F(MiniAppPickerTest, ADisabledPickerIsDrawnDimmed) {
+    picker->apply(fields("qx_academic_polish", true));
+    const QColor enabledLabel = picker->headLabel()->effectiveColor();
+    const QColor enabledSubtitle = picker->headSubtitle()->effectiveColor();
+    picker->apply(fields("qx_academic_polish", false));
+    EXPECT_LT(picker->headLabel()->effectiveColor().alphaF(), 0.5f);
+    EXPECT_LT(picker->headSubtitle()->effectiveColor().alphaF(), 0.5f);
+    picker->apply(fields("qx_academic_polish", true));
+    EXPECT_EQ(picker->headLabel()->effectiveColor(), enabledLabel);
+    EXPECT_EQ(picker->headSubtitle()->effectiveColor(), enabledSubtitle);
+}
+
 }  // namespace
 }  // namespace quillon

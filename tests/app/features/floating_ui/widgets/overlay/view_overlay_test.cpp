@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -29,6 +30,9 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <cmath>
+#include <ostream>
+#include <string>
 #include <memory>
 
 namespace quillon {
@@ -541,6 +545,67 @@ TEST(OverlayBusyPanelTest, CentresTheSpinnerAboveTheLabel) {
     EXPECT_EQ(spinner->width(), OverlayBusyPanel::kSpinnerSize);
     EXPECT_NEAR(spinner->geometry().center().x(), 150, 1);
     EXPECT_EQ(panel->busyLabel()->y() - spinner->geometry().bottom() - 1, OverlayBusyPanel::kGap);
+}
+
+// At a larger UI scale the controls' icons, paddings and heights grow with the text, by the
+// same factor (rounded), where they kept their 1.0 sizes before.
+struct GrowCase {
+    const char* name;
+    int (*measure)();
+    int atOne;
+    friend void PrintTo(const GrowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScaleGrowthTest : public ::testing::TestWithParam<GrowCase> {
+protected:
+    void TearDown() override { Theme::setCurrent(Theme::forBrightness(Brightness::light, 1.0)); }
+};
+
+TEST_P(ScaleGrowthTest, GrowsWithTheUiScale) {
+    for (const double scale : {1.0, 1.3}) {
+        Theme::setCurrent(Theme::forBrightness(Brightness::light, scale));
+        EXPECT_EQ(GetParam().measure(), static_cast<int>(std::lround(GetParam().atOne * scale))) << "scale " << scale;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, ScaleGrowthTest,
+    ::testing::Values(
+        GrowCase{"BackArrow", [] { return OverlayHeader({.title = "T"}).backButton()->iconSize().width(); },
+                 OverlayHeader::kBackIconSize},
+        GrowCase{"BackButton", [] { return OverlayHeader({.title = "T"}).backButton()->width(); },
+                 OverlayHeader::kBackButtonSize},
+        GrowCase{"CaptureIcon", [] { return CaptureSelectionButton({}).iconSize().width(); },
+                 CaptureSelectionButton::kIconSize},
+        GrowCase{"Spinner", [] { return Spinner(16, 2).sizeHint().width(); }, 16},
+        GrowCase{"BadgeIcon",
+                 [] {
+                     // The badge is its icon and its padding on both sides.
+                     return OverlayIconBadge({.icon = Icon::tune, .size = 16}).sizeHint().width() -
+                            2 * Theme::current().scaled(OverlayIconBadge::kPadding);
+                 },
+                 16}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The capture button keeps one gap between its icon and its label at every scale, and is wide
+// enough for its whole label.
+TEST(CaptureSelectionButtonTest, IconAndLabelKeepTheirGapAndTheLabelIsWhole) {
+    for (const double scale : {1.0, 1.3}) {
+        Theme::setCurrent(Theme::forBrightness(Brightness::light, scale));
+        QWidget panel;
+        Theme::current().applyTo(&panel);
+        auto* column = new QVBoxLayout(&panel);
+        auto* button = new CaptureSelectionButton({.onPressed = [] {}, .expand = false});
+        column->addWidget(button, 0, Qt::AlignLeft);
+        panel.show();
+        QApplication::processEvents();
+        EXPECT_EQ(IconLabelButton::iconGap(), static_cast<int>(std::lround(IconLabelButton::kIconGap * scale)));
+        const QFontMetricsF metrics(button->font());
+        EXPECT_GE(button->width(), button->iconSize().width() + IconLabelButton::iconGap() +
+                                       metrics.horizontalAdvance(button->text()))
+            << "scale " << scale;
+    }
+    Theme::setCurrent(Theme::forBrightness(Brightness::light, 1.0));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/features/floating_ui/widgets/panels/document_workspace.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel_choice.h"
+#include "app/features/floating_ui/widgets/workspaces/studios/document_studio_panel.h"
 #include "app/providers.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/workspace_test_fixture.h"
@@ -161,9 +162,8 @@ TEST_F(DocumentsFixture, HeaderFollowsTheSegmentAndPlaceholdersNameIt) {
     ws->selectMode(QStringLiteral("draft"));
     EXPECT_EQ(ws->header()->fields().title, "Create");
     EXPECT_EQ(ws->header()->fields().subtitle, "Write a new Word or PDF from one brief.");
-    auto* hint = ws->segmentView()->findChild<OverlayHint*>();
-    ASSERT_NE(hint, nullptr);
-    EXPECT_EQ(hint->fields().text, "Create");
+    // Create hosts the document studio.
+    EXPECT_NE(qobject_cast<DocumentStudioPanel*>(ws->segmentView()), nullptr);
     EXPECT_FALSE(ws->readHint()->isVisible());
     ws->selectMode(QStringLiteral("read"));
     EXPECT_EQ(ws->header()->fields().title, "Read file");

@@ -16,6 +16,7 @@
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel_choice.h"
 #include "app/features/floating_ui/widgets/shell/floating_menu.h"
 #include "app/features/floating_ui/widgets/shell/placeholder_workspace.h"
+#include "app/features/floating_ui/widgets/shell/selection_workbench.h"
 #include "tests/app/features/floating_ui/shell/shell_fixture.h"
 
 #include <QKeyEvent>
@@ -398,7 +399,7 @@ TEST_F(AssistantRootTest, ATileOpensTheWorkbenchTitledWithItsLabelAndTheAskStrip
     ASSERT_TRUE(eventually([&] { return shows(M::expanded) && menu(); }));
     QTest::mouseClick(menu()->tiles()[11], Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return shows(M::selectionWorkbench); }));
-    auto* workbench = contentAs<PlaceholderWorkspace>();
+    auto* workbench = contentAs<SelectionWorkbench>();
     ASSERT_NE(workbench, nullptr);
     EXPECT_EQ(workbench->header()->fields().title, categoryLabel(C::askAi));
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quillon {
@@ -317,6 +318,104 @@ INSTANTIATE_TEST_SUITE_P(Table, RoundedBoxTest,
                                            BoxCase{"Small", {40, 30}, 1.0, 8},
                                            BoxCase{"FractionalRatio", {200, 120}, 1.25, 14}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every state a control shows must read against the surface it sits on, in both themes: a state
+// indicator (a switch's track, border or thumb, a highlighted card's border, the focus outline)
+// at 3:1 at least, and a switch's thumb against its own track as well.
+struct ContrastCase {
+    const char* name;
+    QColor (*fore)(const ColorScheme&, const StateColors&);
+    QColor (*back)(const ColorScheme&, const StateColors&);
+    friend void PrintTo(const ContrastCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StateContrastTest : public ::testing::TestWithParam<std::tuple<Brightness, ContrastCase>> {};
+
+TEST_P(StateContrastTest, StateColourStandsOutFromItsSurface) {
+    constexpr double kMinContrast = 3.0;
+    const auto& [brightness, c] = GetParam();
+    const ColorScheme scheme = ColorScheme::forBrightness(brightness);
+    const StateColors states = StateColors::forScheme(scheme);
+    // Controls sit on the panel or on a card; the lower of the two contrasts counts.
+    for (const QColor& surface : {scheme.surface, scheme.surfaceContainerLow}) {
+        const QColor back = compositeOver(c.back(scheme, states), surface);
+        EXPECT_GE(contrastRatio(c.fore(scheme, states), back, back), kMinContrast)
+            << c.name << " on " << qPrintable(surface.name());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothThemes, StateContrastTest,
+    ::testing::Combine(
+        ::testing::Values(Brightness::light, Brightness::dark),
+        ::testing::Values(
+            ContrastCase{"SwitchOnTrack", [](const ColorScheme&, const StateColors& t) { return t.switchOnTrack; },
+                         [](const ColorScheme&, const StateColors&) { return QColor(Qt::transparent); }},
+            ContrastCase{"SwitchOnThumbOnItsTrack", [](const ColorScheme&, const StateColors& t) { return t.switchOnThumb; },
+                         [](const ColorScheme&, const StateColors& t) { return t.switchOnTrack; }},
+            ContrastCase{"SwitchOffBorder", [](const ColorScheme&, const StateColors& t) { return t.switchOffBorder; },
+                         [](const ColorScheme&, const StateColors&) { return QColor(Qt::transparent); }},
+            ContrastCase{"SwitchOffThumbOnItsTrack", [](const ColorScheme&, const StateColors& t) { return t.switchOffThumb; },
+                         [](const ColorScheme&, const StateColors& t) { return t.switchOffTrack; }},
+            ContrastCase{"DisabledOnTrack", [](const ColorScheme&, const StateColors& t) { return t.switchDisabledOnTrack; },
+                         [](const ColorScheme&, const StateColors&) { return QColor(Qt::transparent); }},
+            ContrastCase{"DisabledOnThumbOnItsTrack",
+                         [](const ColorScheme&, const StateColors& t) { return t.switchDisabledOnThumb; },
+                         [](const ColorScheme&, const StateColors& t) { return t.switchDisabledOnTrack; }},
+            ContrastCase{"DisabledOffBorder", [](const ColorScheme&, const StateColors& t) { return t.switchDisabledOffBorder; },
+                         [](const ColorScheme&, const StateColors&) { return QColor(Qt::transparent); }},
+            ContrastCase{"DisabledOffThumb", [](const ColorScheme&, const StateColors& t) { return t.switchDisabledOffThumb; },
+                         [](const ColorScheme&, const StateColors&) { return QColor(Qt::transparent); }},
+            ContrastCase{"FocusOutline", [](const ColorScheme& s, const StateColors&) { return s.primary; },
+                         [](const ColorScheme&, const StateColors&) { return QColor(Qt::transparent); }})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) == Brightness::light ? "Light" : "Dark") + std::get<1>(info.param).name;
+    });
+
+// The dark primary container is close to the dark surface: a highlighted card is told apart by a
+// border in the primary colour there. In the light theme its fill does that.
+TEST(StateColorsTest, AHighlightedCardReadsApartFromAPlainOneInBothThemes) {
+    const ColorScheme dark = ColorScheme::forBrightness(Brightness::dark);
+    const StateColors darkStates = StateColors::forScheme(dark);
+    const QColor card = compositeOver(dark.surfaceContainerLow, dark.surface);
+    EXPECT_GE(contrastRatio(darkStates.highlightedCardBorder, card, card), 3.0);
+
+    const ColorScheme light = ColorScheme::forBrightness(Brightness::light);
+    const StateColors lightStates = StateColors::forScheme(light);
+    const QColor plain = compositeOver(light.surfaceContainerLow, light.surface);
+    const QColor highlighted = compositeOver(lightStates.highlightedCardFill, light.surface);
+    EXPECT_NE(plain, highlighted);
+    EXPECT_EQ(lightStates.highlightedCardBorder, lightStates.cardBorder);
+}
+
+// Inline code keeps black at 0x1F on the light surface; on the dark one its light counterpart,
+// which shows there as much as the black does on light.
+TEST(StateColorsTest, InlineCodeBackgroundShowsOnBothSurfaces) {
+    const ColorScheme light = ColorScheme::forBrightness(Brightness::light);
+    const ColorScheme dark = ColorScheme::forBrightness(Brightness::dark);
+    EXPECT_EQ(StateColors::forScheme(light).inlineCodeBackground, QColor(0, 0, 0, 0x1F));
+    const QColor darkMark = StateColors::forScheme(dark).inlineCodeBackground;
+    EXPECT_EQ(darkMark.alpha(), 0x1F);
+    const double onLight = contrastRatio(QColor(0, 0, 0, 0x1F), light.surface, light.surface);
+    const double onDark = contrastRatio(darkMark, dark.surface, dark.surface);
+    EXPECT_GT(onDark, 1.1);
+    EXPECT_GT(onDark, onLight * 0.8);
+}
+
+// The scrim behind an in-panel dialog dims the dark panel visibly too.
+TEST(StateColorsTest, TheDarkScrimIsDenserThanTheLightOne) {
+    const StateColors light = StateColors::forScheme(ColorScheme::forBrightness(Brightness::light));
+    const StateColors dark = StateColors::forScheme(ColorScheme::forBrightness(Brightness::dark));
+    EXPECT_NEAR(light.scrim.alphaF(), 0.4, 0.01);
+    EXPECT_GT(dark.scrim.alphaF(), light.scrim.alphaF());
+}
+
+TEST(StateColorsTest, ContrastRatioMatchesTheKnownExtremes) {
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white, Qt::white), 21.0, 1e-6);
+    EXPECT_NEAR(contrastRatio(Qt::white, Qt::white, Qt::black), 1.0, 1e-6);
+    // A half-transparent black over white is a mid grey.
+    EXPECT_NEAR(contrastRatio(QColor(0, 0, 0, 128), Qt::white, Qt::white), 3.9, 0.2);
+}
 
 }  // namespace
 }  // namespace quillon

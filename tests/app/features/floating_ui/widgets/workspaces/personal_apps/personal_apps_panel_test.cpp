@@ -30,6 +30,7 @@
 #include "app/providers.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/workspace_test_fixture.h"
+#include "tests/app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_fixture.h"
 #include "tools/backend/request_log.h"
 
 #include <QClipboard>
@@ -49,64 +50,8 @@
 namespace quillon::test {
 namespace {
 
-using namespace std::chrono_literals;
-using backend::Delivery;
 using backend::Response;
 using backend::ScriptRule;
-
-Delivery slowHead(std::chrono::milliseconds delay) {
-    Delivery d;
-    d.headDelay = delay;
-    return d;
-}
-
-const QString kList = QStringLiteral("/api/v1/personal-apps");
-
-SelectionContext contextWith(const char* text) {
-    return SelectionContext::fromMap({{"hwnd", "100"}, {"text", text}, {"processName", "notepad.exe"}});
-}
-
-class PersonalAppsFixture : public WorkspaceTestFixture {
-protected:
-    FloatingShellController& shell() { return container->read(floatingShellProvider); }
-
-    // A tool kept on the backend for this install; answers its id.
-    QString seed(const char* definition) {
-        const std::optional<Json> tool =
-            test::waitFor(container->read(apiClientProvider).personalApi("/api/v1/personal-apps?user_id=local", "POST",
-                                                                   parseJson(definition)));
-        return toQString(tool->at("id").get<std::string>());
-    }
-
-    PersonalAppsPanel::Arguments arguments(const QString& toolId = {}, std::optional<SelectionContext> context = {}) {
-        return {.onBack = [this] { ++backs; },
-                .onAppsChanged = [this] { return shell().refreshPersonalApps(); },
-                .onFieldTap = [this] { ++taps; },
-                .initialToolId = toolId,
-                .selection = std::move(context)};
-    }
-
-    PersonalAppsPanel* open(const QString& toolId = {}, std::optional<SelectionContext> context = {}) {
-        server->log().clear();
-        panel = new PersonalAppsPanel(*container, arguments(toolId, std::move(context)));
-        frame->setContent(panel);
-        settle();
-        return panel;
-    }
-
-    void settle() {
-        processEventsFor(5ms);
-        ASSERT_TRUE(waitUntil([this] { return !panel->busy(); }));
-    }
-
-    std::size_t requestsTo(const QString& path) const { return server->log().withPath(path).size(); }
-    PanelDialogHost* host() const { return workspaceDialogHost(panel); }
-    QString hint() const { return panel->hintLine()->isVisible() ? panel->message() : QString(); }
-
-    PersonalAppsPanel* panel = nullptr;
-    int backs = 0;
-    int taps = 0;
-};
 
 // --- Opening ---
 
@@ -177,6 +122,7 @@ TEST_F(PersonalAppsFixture, AnEntryWithoutAnIdDoesNothing) {
     ASSERT_EQ(panel->rows().size(), 1u);
     PersonalAppRow* row = panel->rows()[0];
     row->open();
+    row->editButton()->click();
     row->duplicateButton()->click();
     row->historyButton()->click();
     row->exportButton()->click();

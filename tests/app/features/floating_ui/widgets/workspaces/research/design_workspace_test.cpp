@@ -25,6 +25,7 @@
 #include "app/providers.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/stand_in_backend_test.h"
+#include "tools/backend/files/rendered_document.h"
 #include "tools/backend/request_log.h"
 #include "tools/backend/routes/route_helpers.h"
 
@@ -501,7 +502,8 @@ TEST_P(DesignDownload, SavesThroughTheSheetAndTheDialog) {
         QFile saved(target);
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         EXPECT_EQ(saved.readAll(),
-                  backend::renderedBytes("docx", QStringLiteral("Bias & Validity Checker"), ws->output()->trimmed()));
+                  backend::renderedDocument(QStringLiteral("docx"), QStringLiteral("Bias & Validity Checker"),
+                                            ws->output()->trimmed(), QStringLiteral("Report")));
     }
 }
 

@@ -1,0 +1,305 @@
+#include "app/features/floating_ui/widgets/panels/usage_meter_panel.h"
+
+#include "app/core/api/brindlex_api.h"
+#include "app/core/kit/async.h"
+#include "app/core/kit/provider_container.h"
+#include "app/features/connectivity/connectivity_controller.h"
+#include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_body.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_busy_panel.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_child_list.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_header.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
+#include "app/providers.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace quillon {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Usage meter");
+const QString kSeparator = QStringLiteral(" \u00B7 ");
+const char* const kUsagePath = "/api/v1/usage-meter";
+
+QString numberOf(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return QStringLiteral("0");
+    return QString::fromStdString(jsonTextForm(*it));
+}
+
+QString textOf(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return QStringLiteral("unknown");
+    return QString::fromStdString(jsonTextForm(*it));
+}
+
+// The objects of a list member; anything else reads as no entries.
+std::vector<const Json*> objectsOf(const Json& object, const char* key) {
+    std::vector<const Json*> out;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_array()) return out;
+    for (const Json& item : *it) {
+        if (item.is_object()) out.push_back(&item);
+    }
+    return out;
+}
+
+QString runsAndTokens(const Json& object, const char* runsKey) {
+    return numberOf(object, runsKey) + QStringLiteral(" runs") + kSeparator + numberOf(object, "total_tokens") +
+           QStringLiteral(" tokens");
+}
+
+QScrollArea* scrollingColumn(QWidget* parent, QWidget* content) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidget(content);
+    // The scroll area fills its widget by default; the panel's own background shows through.
+    content->setAutoFillBackground(false);
+    return area;
+}
+
+ElidedLabel* line(const QString& text, QWidget* parent) {
+    auto* label = new ElidedLabel(text, 1, parent);
+    label->setTextRole(&TextStyles::bodyMedium);
+    return label;
+}
+
+}  // namespace
+
+UsageReportLines UsageReportLines::fromJson(const Json& report) {
+    UsageReportLines lines;
+    if (!report.is_object()) return lines;
+    lines.totals = runsAndTokens(report, "total_runs");
+    for (const Json* install : objectsOf(report, "installs")) {
+        Install card{.title = QStringLiteral("Install ") + textOf(*install, "install_id"),
+                     .totals = runsAndTokens(*install, "runs"),
+                     .tools = {}};
+        for (const Json* tool : objectsOf(*install, "tools")) {
+            card.tools.push_back(textOf(*tool, "tool_id") + kSeparator + textOf(*tool, "action") + kSeparator +
+                                 numberOf(*tool, "runs") + kSeparator + numberOf(*tool, "total_tokens") +
+                                 QStringLiteral(" tokens"));
+        }
+        lines.installs.push_back(std::move(card));
+    }
+    for (const Json* recent : objectsOf(report, "recent")) {
+        if (static_cast<int>(lines.recent.size()) >= kUsageMeterMaxRecent) break;
+        lines.recent.push_back(textOf(*recent, "install_id") + kSeparator + textOf(*recent, "tool_id") + kSeparator +
+                               textOf(*recent, "action") + kSeparator + numberOf(*recent, "total_tokens") +
+                               QStringLiteral(" tokens"));
+    }
+    return lines;
+}
+
+UsageMeterPanel::UsageMeterPanel(ProviderContainer& container, Arguments arguments, QWidget* parent)
+    : QWidget(parent),
+      _arguments(std::move(arguments)),
+      _connectivity(container.get(connectivityControllerProvider)),
+      _container(container),
+      _runner([this] { _refresh(); }) {
+    setObjectName(QStringLiteral("UsageMeterPanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _header = new OverlayHeader(this);
+    column->addWidget(_header);
+
+    _messageHint = new OverlayHint(this);
+    _messageHint->setObjectName(QStringLiteral("usage-message"));
+    column->addWidget(new OverlayBody({.child = _messageHint, .padding = QMargins(kPaddingX, 4, kPaddingX, 0)}, this));
+    _offHint = new OverlayHint({.text = QString::fromUtf8(kUsageMeterOffHint)}, this);
+    _offHint->setObjectName(QStringLiteral("usage-off"));
+    column->addWidget(new OverlayBody({.child = _offHint, .padding = QMargins(kPaddingX, kGap, kPaddingX, kGap)}, this));
+    _busy = new OverlayBusyPanel({.label = QStringLiteral("Loading usage")}, this);
+    column->addWidget(_busy);
+
+    // The code entry.
+    auto* gateBody = new QWidget;
+    auto* gateColumn = new QVBoxLayout(gateBody);
+    gateColumn->setContentsMargins(kPaddingX, kGap, kPaddingX, kGap);
+    _code = new QLineEdit(gateBody);
+    _code->setObjectName(QStringLiteral("usage-code"));
+    _code->setAccessibleName(QStringLiteral("Owner code"));
+    _code->setPlaceholderText(QStringLiteral("Owner code"));
+    _code->setEchoMode(QLineEdit::Password);
+    // Every character drawn as a bullet (U+2022), whatever the platform style would use.
+    _code->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+    // No prediction, no learning and no smart punctuation for a secret.
+    _code->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
+                               Qt::ImhHiddenText);
+    _code->installEventFilter(this);
+    connect(_code, &QLineEdit::returnPressed, this, [this] { unlock(); });
+    _unlockButton = new OverlayPrimaryAction(gateBody);
+    _gate = new OverlayFormGroup(
+        {.title = QStringLiteral("Unlock"),
+         .children = {new OverlayHint({.text = QStringLiteral("Enter the code from USAGE_METER_CODE in Zeph/backend/.env.")},
+                                      gateBody),
+                      _code, _unlockButton}},
+        gateBody);
+    gateColumn->addWidget(_gate);
+    gateColumn->addStretch(1);
+    _gateArea = scrollingColumn(this, gateBody);
+    column->addWidget(_gateArea, 1);
+
+    // The report.
+    _reportView = new QWidget;
+    _reportLayout = new QVBoxLayout(_reportView);
+    _reportLayout->setContentsMargins(kPaddingX, kGap, kPaddingX, kGap);
+    _reportLayout->setSpacing(kGap);
+    _totals = line(QString(), _reportView);
+    _totals->setObjectName(QStringLiteral("usage-totals"));
+    _refreshButton = new OverlayPrimaryAction(_reportView);
+    auto* all = new OverlayFormGroup({.title = QStringLiteral("All installs"), .children = {_totals, _refreshButton}},
+                                     _reportView);
+    _reportLayout->addWidget(all);
+    _empty = new OverlayHint({.text = QStringLiteral("No tool runs recorded yet.")}, _reportView);
+    _empty->setObjectName(QStringLiteral("usage-empty"));
+    _reportLayout->addWidget(_empty);
+    _reportLayout->addStretch(1);
+    _reportArea = scrollingColumn(this, _reportView);
+    column->addWidget(_reportArea, 1);
+    // Takes the spare height while neither the entry nor the report shows (the off hint).
+    column->addStretch(0);
+
+    _connectivityListener = _connectivity->listen([this](const ConnectivityState&) { _refresh(); });
+    _refresh();
+    // Queued, so the panel is on screen before the first request goes out.
+    QTimer::singleShot(0, this, [this] { runDetached(_start(_life.token())); });
+}
+
+UsageMeterPanel::~UsageMeterPanel() {
+    _code->removeEventFilter(this);
+    // The code goes with the panel and leaves nothing behind in the field's memory.
+    _code->clear();
+}
+
+bool UsageMeterPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _code && event->type() == QEvent::MouseButtonPress && _arguments.onFieldTap) {
+        const auto onFieldTap = _arguments.onFieldTap;
+        onFieldTap();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool UsageMeterPanel::_enabled() const {
+    const std::optional<BackendStatus>& status = _connectivity->state().backendStatus();
+    return status && status->usageMeter().enabled();
+}
+
+bool UsageMeterPanel::_codeRequired() const {
+    const std::optional<BackendStatus>& status = _connectivity->state().backendStatus();
+    return status && status->usageMeter().codeRequired();
+}
+
+QCoro::Task<> UsageMeterPanel::_start(Liveness::Token alive) {
+    if (!alive) co_return;
+    if (!_connectivity->state().backendStatus()) {
+        const auto connectivity = _connectivity;
+        co_await connectivity->refresh();
+        if (!alive) co_return;
+    }
+    if (_codeRequired()) co_return;
+    _unlocked = true;
+    // A meter that is off would only refuse; Refresh asks once it is on.
+    if (_enabled()) {
+        reload();
+    } else {
+        _refresh();
+    }
+}
+
+void UsageMeterPanel::reload() {
+    if (loading()) return;
+    _runner.start([this](OperationRunner::Operation op) { return _load(op, false); },
+                  [this](const OperationRunner::Failure& failure) { _message = failure.message; });
+}
+
+void UsageMeterPanel::unlock() {
+    if (loading()) return;
+    _message.clear();
+    _runner.start([this](OperationRunner::Operation op) { return _load(op, true); },
+                  [this](const OperationRunner::Failure& failure) { _message = failure.message; });
+}
+
+QCoro::Task<> UsageMeterPanel::_load(OperationRunner::Operation op, bool unlocking) {
+    // Read at each request: the backend may have started or stopped asking for a code.
+    std::optional<std::string> code;
+    if (_codeRequired()) code = _code->text().toStdString();
+    const std::shared_ptr<BrindlexApi> api = _container.get(apiClientProvider);
+    const std::optional<Json> reply = co_await api->usageMeterApi(kUsagePath, std::move(code));
+    if (!op.live()) co_return;
+    if (!reply || !reply->is_object()) co_return;
+    _report = *reply;
+    _message.clear();
+    if (unlocking) _unlocked = true;
+    _showReport();
+}
+
+void UsageMeterPanel::_showReport() {
+    for (OverlayFormGroup* card : _installCards) delete card;
+    _installCards.clear();
+    delete _recentGroup;
+    _recentGroup = nullptr;
+    if (!_report) return;
+    const UsageReportLines lines = UsageReportLines::fromJson(*_report);
+    _totals->setText(lines.totals);
+    // Cards go between the totals and the empty hint.
+    int at = _reportLayout->indexOf(_empty);
+    for (const UsageReportLines::Install& install : lines.installs) {
+        std::vector<QWidget*> children{line(install.totals, _reportView)};
+        for (const QString& tool : install.tools) children.push_back(line(tool, _reportView));
+        auto* card = new OverlayFormGroup({.title = install.title, .children = children}, _reportView);
+        _reportLayout->insertWidget(at++, card);
+        _installCards.push_back(card);
+    }
+    if (!lines.recent.empty()) {
+        std::vector<QWidget*> children;
+        for (const QString& recent : lines.recent) children.push_back(line(recent, _reportView));
+        _recentGroup = new OverlayFormGroup({.title = QStringLiteral("Recent"), .children = children}, _reportView);
+        _reportLayout->insertWidget(_reportLayout->indexOf(_empty) + 1, _recentGroup);
+    }
+}
+
+void UsageMeterPanel::_refresh() {
+    const bool on = _enabled();
+    _header->apply({.title = kTitle,
+                    .icon = Icon::speedOutlined,
+                    .onBack = _arguments.onBack,
+                    .subtitle = on ? QStringLiteral("Tool runs and tokens. No document text is stored.")
+                                   : QStringLiteral("Owner only")});
+    const bool busy = loading();
+    _messageHint->apply({.text = _message});
+    OverlayChildList::setShown(_messageHint->parentWidget(), on && !_message.isEmpty());
+    OverlayChildList::setShown(_offHint->parentWidget(), !on);
+    const bool waiting = on && busy && !_report && _unlocked;
+    OverlayChildList::setShown(_busy, waiting);
+    OverlayChildList::setShown(_gateArea, on && !waiting && !_unlocked);
+    OverlayChildList::setShown(_reportArea, on && !waiting && _unlocked);
+
+    _unlockButton->apply({.label = QStringLiteral("Unlock"),
+                          .busyLabel = QStringLiteral("Checking"),
+                          .onPressed = busy ? std::function<void()>() : std::function<void()>([this] { unlock(); }),
+                          .busy = busy,
+                          .key = QStringLiteral("usage-unlock")});
+    _refreshButton->apply({.label = QStringLiteral("Refresh"),
+                           .busyLabel = QStringLiteral("Refreshing"),
+                           .onPressed = busy ? std::function<void()>() : std::function<void()>([this] { reload(); }),
+                           .busy = busy,
+                           .key = QStringLiteral("usage-refresh")});
+    // Until a report has arrived there are no figures to show, not even zeros.
+    OverlayChildList::setShown(_totals, _report.has_value());
+    OverlayChildList::setShown(_empty, _report.has_value() && _installCards.empty());
+}
+
+}  // namespace quillon

@@ -1,0 +1,36 @@
+// DocumentLine: one line of a rendered document's text as the Word and PDF writers lay it out:
+// "#", "##" and "###" (or deeper) lines are headings of levels 1 to 3, "- " lines bullets,
+// "1. " lines numbered items and every other non-blank line a plain paragraph. Blank lines end a
+// list and are otherwise dropped. Pure functions; any thread.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace quillon::backend {
+
+struct DocumentLine {
+    enum class Kind { heading, bullet, numbered, plain };
+
+    Kind kind = Kind::plain;
+    // 1 to 3 for headings, 0 otherwise.
+    int level = 0;
+    // Without its marker; may still hold "**bold**" runs.
+    QString text;
+    // True on the first item of each run of numbered items, so numbering restarts there.
+    bool startsList = false;
+};
+
+std::vector<DocumentLine> documentLines(const QString& text);
+
+// A "**bold**" run of a line.
+struct TextRun {
+    QString text;
+    bool bold = false;
+};
+
+// The runs of `text`, split on "**"; an unpaired "**" stays as text.
+std::vector<TextRun> textRuns(const QString& text);
+
+}  // namespace quillon::backend

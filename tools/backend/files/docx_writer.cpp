@@ -1,0 +1,199 @@
+#include "tools/backend/files/docx_writer.h"
+
+#include "tools/backend/files/document_lines.h"
+#include "tools/backend/files/zip_writer.h"
+
+#include <QStringList>
+
+namespace quillon::backend {
+
+namespace {
+
+constexpr char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr char kWordNamespace[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr int kBulletList = 1;
+constexpr int kNumberedList = 2;
+
+bool allowedInXml(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+QString escaped(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (!allowedInXml(c)) continue;
+        switch (c) {
+        case U'&': out += QStringLiteral("&amp;"); break;
+        case U'<': out += QStringLiteral("&lt;"); break;
+        case U'>': out += QStringLiteral("&gt;"); break;
+        case U'"': out += QStringLiteral("&quot;"); break;
+        default: out += QString::fromUcs4(&c, 1);
+        }
+    }
+    return out;
+}
+
+QString runsXml(const QString& text) {
+    QString out;
+    for (const TextRun& run : textRuns(text)) {
+        out += QStringLiteral("<w:r>");
+        if (run.bold) out += QStringLiteral("<w:rPr><w:b/></w:rPr>");
+        out += QStringLiteral("<w:t xml:space=\"preserve\">") + escaped(run.text) + QStringLiteral("</w:t></w:r>");
+    }
+    return out;
+}
+
+QString paragraph(const QString& style, const QString& text, int numberingId = 0) {
+    QString properties;
+    if (!style.isEmpty()) properties += QStringLiteral("<w:pStyle w:val=\"%1\"/>").arg(style);
+    if (numberingId > 0) {
+        properties += QStringLiteral("<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"%1\"/></w:numPr>").arg(numberingId);
+    }
+    const QString head = properties.isEmpty() ? QString() : QStringLiteral("<w:pPr>") + properties + QStringLiteral("</w:pPr>");
+    return QStringLiteral("<w:p>") + head + runsXml(text) + QStringLiteral("</w:p>");
+}
+
+struct Body {
+    QString paragraphs;
+    // One numbering instance per numbered list, so each list counts from 1.
+    int numberedLists = 0;
+};
+
+Body bodyOf(const QString& title, const QString& text) {
+    Body body;
+    if (!title.trimmed().isEmpty()) body.paragraphs += paragraph(QStringLiteral("Title"), title.trimmed());
+    int currentList = 0;
+    for (const DocumentLine& line : documentLines(text)) {
+        switch (line.kind) {
+        case DocumentLine::Kind::heading:
+            body.paragraphs += paragraph(QStringLiteral("Heading%1").arg(line.level), line.text);
+            break;
+        case DocumentLine::Kind::bullet:
+            body.paragraphs += paragraph(QStringLiteral("ListBullet"), line.text);
+            break;
+        case DocumentLine::Kind::numbered:
+            if (line.startsList) currentList = kNumberedList + ++body.numberedLists;
+            body.paragraphs += paragraph(QStringLiteral("ListNumber"), line.text, currentList);
+            break;
+        case DocumentLine::Kind::plain:
+            body.paragraphs += paragraph(QString(), line.text);
+            break;
+        }
+    }
+    return body;
+}
+
+QByteArray documentXml(const Body& body) {
+    return QByteArray(kXmlHead) + "<w:document xmlns:w=\"" + kWordNamespace + "\"><w:body>" +
+           body.paragraphs.toUtf8() +
+           "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+           "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>"
+           "</w:body></w:document>";
+}
+
+QString style(const QString& id, const QString& name, const QString& paragraphProperties, const QString& runProperties) {
+    return QStringLiteral("<w:style w:type=\"paragraph\" w:styleId=\"%1\"><w:name w:val=\"%2\"/>"
+                          "<w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:qFormat/>"
+                          "<w:pPr>%3</w:pPr><w:rPr>%4</w:rPr></w:style>")
+        .arg(id, name, paragraphProperties, runProperties);
+}
+
+QByteArray stylesXml() {
+    // Word knows its built-in styles by these names ("heading 1" in lower case); readers show
+    // them as "Heading 1".
+    QString styles = QStringLiteral(
+        "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:cs=\"Calibri\"/>"
+        "<w:sz w:val=\"22\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"120\"/></w:pPr>"
+        "</w:pPrDefault></w:docDefaults>"
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:qFormat/></w:style>");
+    styles += style(QStringLiteral("Title"), QStringLiteral("Title"), QStringLiteral("<w:spacing w:after=\"240\"/>"),
+                    QStringLiteral("<w:b/><w:sz w:val=\"48\"/>"));
+    const int sizes[] = {32, 28, 24};
+    for (int level = 1; level <= 3; ++level) {
+        styles += style(QStringLiteral("Heading%1").arg(level), QStringLiteral("heading %1").arg(level),
+                        QStringLiteral("<w:keepNext/><w:spacing w:before=\"240\" w:after=\"80\"/><w:outlineLvl w:val=\"%1\"/>")
+                            .arg(level - 1),
+                        QStringLiteral("<w:b/><w:sz w:val=\"%1\"/>").arg(sizes[level - 1]));
+    }
+    styles += style(QStringLiteral("ListBullet"), QStringLiteral("List Bullet"),
+                    QStringLiteral("<w:numPr><w:numId w:val=\"%1\"/></w:numPr>").arg(kBulletList), QString());
+    styles += style(QStringLiteral("ListNumber"), QStringLiteral("List Number"),
+                    QStringLiteral("<w:numPr><w:numId w:val=\"%1\"/></w:numPr>").arg(kNumberedList), QString());
+    return QByteArray(kXmlHead) + "<w:styles xmlns:w=\"" + kWordNamespace + "\">" + styles.toUtf8() + "</w:styles>";
+}
+
+QByteArray numberingXml(int numberedLists) {
+    QString xml = QStringLiteral(
+        "<w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"singleLevel\"/><w:lvl w:ilvl=\"0\">"
+        "<w:start w:val=\"1\"/><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"\u2022\"/><w:lvlJc w:val=\"left\"/>"
+        "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+        "<w:abstractNum w:abstractNumId=\"1\"><w:multiLevelType w:val=\"singleLevel\"/><w:lvl w:ilvl=\"0\">"
+        "<w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/><w:lvlJc w:val=\"left\"/>"
+        "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>");
+    xml += QStringLiteral("<w:num w:numId=\"%1\"><w:abstractNumId w:val=\"0\"/></w:num>").arg(kBulletList);
+    xml += QStringLiteral("<w:num w:numId=\"%1\"><w:abstractNumId w:val=\"1\"/></w:num>").arg(kNumberedList);
+    for (int i = 1; i <= numberedLists; ++i) {
+        xml += QStringLiteral("<w:num w:numId=\"%1\"><w:abstractNumId w:val=\"1\"/><w:lvlOverride w:ilvl=\"0\">"
+                              "<w:startOverride w:val=\"1\"/></w:lvlOverride></w:num>")
+                   .arg(kNumberedList + i);
+    }
+    return QByteArray(kXmlHead) + "<w:numbering xmlns:w=\"" + kWordNamespace + "\">" + xml.toUtf8() + "</w:numbering>";
+}
+
+QByteArray coreXml(const QString& title, const QString& subject) {
+    return QByteArray(kXmlHead) +
+           "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><dc:title>" +
+           escaped(title.trimmed()).toUtf8() + "</dc:title><dc:subject>" + escaped(subject).toUtf8() +
+           "</dc:subject><dc:creator>Quillon AI</dc:creator></cp:coreProperties>";
+}
+
+const QByteArray kContentTypes = QByteArray(kXmlHead) +
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/word/document.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "<Override PartName=\"/word/styles.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+    "<Override PartName=\"/word/numbering.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml\"/>"
+    "<Override PartName=\"/docProps/core.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/></Types>";
+
+const QByteArray kPackageRelationships = QByteArray(kXmlHead) +
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"word/document.xml\"/>"
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
+    "Target=\"docProps/core.xml\"/></Relationships>";
+
+const QByteArray kDocumentRelationships = QByteArray(kXmlHead) +
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+    "Target=\"styles.xml\"/>"
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering\" "
+    "Target=\"numbering.xml\"/></Relationships>";
+
+}  // namespace
+
+QByteArray docxBytes(const QString& title, const QString& text, const QString& subject) {
+    const Body body = bodyOf(title, text);
+    ZipWriter zip;
+    zip.add("[Content_Types].xml", kContentTypes);
+    zip.add("_rels/.rels", kPackageRelationships);
+    zip.add("docProps/core.xml", coreXml(title, subject));
+    zip.add("word/_rels/document.xml.rels", kDocumentRelationships);
+    zip.add("word/document.xml", documentXml(body));
+    zip.add("word/styles.xml", stylesXml());
+    zip.add("word/numbering.xml", numberingXml(body.numberedLists));
+    return zip.finish();
+}
+
+}  // namespace quillon::backend

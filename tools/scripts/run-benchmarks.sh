@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Builds the release configuration and runs every benchmark program, then writes one table of
+# the goals (our figure, the peer's where there is one, the ratio, the goal) followed by every
+# benchmark's own figures, so anyone can repeat the comparison on their machine.
+#
+#   tools/scripts/run-benchmarks.sh [build-dir] [output.md]
+#     build-dir   a release build folder (default build/release, configured with the preset)
+#     output.md   where the table goes (default <build-dir>/benchmarks.md); it is printed too
+#
+#   QUILLON_BENCH_JOBS     build jobs (default: half the processors)
+#   QUILLON_BENCH_DISPLAY  the virtual display for the start-up benchmark when DISPLAY is unset
+#                          (default :97)
+# Figures are wall and CPU time of one run beside the peer in the same run; a loaded machine
+# makes every figure slower, ratios less so.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=${1:-build/release}
+out=${2:-$build/benchmarks.md}
+jobs=${QUILLON_BENCH_JOBS:-$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))}
+if ! [[ $jobs =~ ^[0-9]+$ ]] || ((jobs < 1)); then
+  echo "run-benchmarks: QUILLON_BENCH_JOBS must be a positive number, not '$jobs'" >&2
+  exit 2
+fi
+command -v python3 >/dev/null || { echo "run-benchmarks: python3 is needed to write the table" >&2; exit 2; }
+
+say() { echo "run-benchmarks: $*" >&2; }
+
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  say "configuring $build (release preset)"
+  cmake --preset release -B "$build" >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+fi
+say "building the benchmarks in $build with $jobs jobs"
+cmake --build "$build" -j "$jobs" >"$build.bench-build.log" 2>&1 || { tail -40 "$build.bench-build.log"; exit 1; }
+
+results=$(mktemp -d "${TMPDIR:-/tmp}/quillon-bench-XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$results"
+}
+trap cleanup EXIT
+
+# The start-up benchmark watches a display for the first mapped window: a private Xvfb unless
+# one is given, so no other client maps windows meanwhile.
+if [[ -z ${DISPLAY:-} ]]; then
+  export DISPLAY=${QUILLON_BENCH_DISPLAY:-:97}
+  Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 50); do
+    xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+fi
+
+mapfile -t programs < <(find "$build/benchmarks" -type f \( -name '*_benchmark' -o -name '*_benchmarks' \) \
+  -perm -u+x | sort)
+((${#programs[@]})) || { say "no benchmark programs in $build/benchmarks"; exit 1; }
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  say "running $name"
+  # Widget benchmarks draw offscreen; only the start-up one needs the display.
+  platform=offscreen
+  [[ $name == startup_benchmarks ]] && platform=xcb
+  if ! QT_QPA_PLATFORM=$platform "$program" --benchmark_format=json --benchmark_out="$results/$name.json" \
+      --benchmark_out_format=json >"$results/$name.log" 2>&1; then
+    say "$name failed; its last lines:"
+    tail -20 "$results/$name.log" >&2
+  fi
+done
+
+python3 - "$results" >"$out" <<'PY'
+import glob, json, os, sys
+
+runs = {}
+for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
+    try:
+        data = json.load(open(path))
+    except ValueError:
+        continue
+    for b in data.get("benchmarks", []):
+        if b.get("error_occurred"):
+            continue
+        name = b["run_name"] if b.get("run_type") == "aggregate" else b["name"]
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        runs[name.split("/min_warmup_time")[0]] = b
+
+def ms(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    return b["real_time"] * scale
+
+def mbps(b):
+    return b.get("bytes_per_second", 0) / 1e6
+
+def find(prefix):
+    return [(n, b) for n, b in runs.items() if n.startswith(prefix)]
+
+rows = []
+def ratio_row(what, ours, peer, value, unit, goal, higher_is_better):
+    if ours not in runs or peer not in runs:
+        rows.append((what, "not measured", "", "", goal, ""))
+        return
+    a, b = value(runs[ours]), value(runs[peer])
+    r = a / b if b else float("nan")
+    limit = float(goal.split()[-1])
+    met = r >= limit if higher_is_better else r <= limit
+    rows.append((what, f"{a:.1f} {unit}", f"{b:.1f} {unit}", f"{r:.2f}", goal, "met" if met else "NOT MET"))
+
+def limit_row(what, name, value, unit, goal):
+    if name not in runs:
+        rows.append((what, "not measured", "", "", goal, ""))
+        return
+    a = value(runs[name])
+    limit = float(goal.split()[-1])
+    rows.append((what, f"{a:.2f} {unit}", "", "", f"{goal} {unit}", "met" if a <= limit else "NOT MET"))
+
+ratio_row("Mark-up parse, blocks (UTF-8 in) vs md4c", "BM_QuillonBlocksFromUtf8", "BM_Md4c", mbps, "MB/s", ">= 1.3", True)
+ratio_row("Mark-up parse, blocks and inline vs md4c", "BM_QuillonBlocksAndInlineFromUtf8", "BM_Md4c", mbps, "MB/s", ">= 1.0", True)
+ratio_row("Start to first mapped window vs minimal Qt", "BM_QuillonFirstMap", "BM_MinimalQtFirstMap", ms, "ms", "<= 1.2", False)
+ratio_row("Idle resident memory vs minimal Qt", "BM_QuillonFirstMap", "BM_MinimalQtFirstMap",
+          lambda b: b.get("rss_MiB", 0), "MiB", "<= 1.25", False)
+limit_row("Theme fade frame, 300 controls", "BM_ThemeFadeFrame300Controls", ms, "ms", "<= 8")
+for name, _ in sorted(find("OrbFrame56AtRatio2")):
+    limit_row(f"Orb frame {runs[name].get('label', name)}", name, ms, "ms", "<= 1")
+limit_row("100,000 unbroken characters laid out", "BM_UnbrokenRunLayout", ms, "ms", "<= 100")
+
+print("# Benchmarks\n")
+print("| Goal | Ours | Peer | Ratio | Goal | |")
+print("|---|---|---|---|---|---|")
+for r in rows:
+    print("| " + " | ".join(r) + " |")
+print("\n## Every benchmark\n")
+print("| Benchmark | Wall ms | CPU ms | MB/s | Counters |")
+print("|---|---|---|---|---|")
+skip = {"name", "run_name", "run_type", "repetitions", "repetition_index", "threads", "iterations", "real_time",
+        "cpu_time", "time_unit", "bytes_per_second", "family_index", "per_family_instance_index", "aggregate_name",
+        "aggregate_unit", "label", "error_occurred", "error_message"}
+for name, b in sorted(runs.items()):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    counters = ", ".join(f"{k}={v:g}" for k, v in b.items() if k not in skip and isinstance(v, (int, float)))
+    label = f" ({b['label']})" if b.get("label") else ""
+    speed = f"{mbps(b):.1f}" if b.get("bytes_per_second") else ""
+    print(f"| {name}{label} | {b['real_time'] * scale:.3f} | {b['cpu_time'] * scale:.3f} | {speed} | {counters} |")
+PY
+cat "$out"
+say "table written to $out"
