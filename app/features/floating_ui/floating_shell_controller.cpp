@@ -201,6 +201,18 @@ void FloatingShellController::_publish(const FloatingShellState::Changes& change
     const bool leavesRecording = next.hotkeyCapture() && state().mode() == FloatingUiMode::settings &&
                                  next.mode() != FloatingUiMode::settings;
     if (leavesRecording) next = next.copyWith({.hotkeyCapture = false});
+    // A panel that opens, closes or changes kind is placed with the same state that shows it.
+    // Waiting for the next pass would show it for a while at the place the previous mode's
+    // layout kept for it (a collapsed orb keeps room for the largest panel), then move it. The
+    // window does not move: its place depends on the orb alone.
+    const bool panelChanged =
+        next.mode() != state().mode() || next.selectedCategory() != state().selectedCategory();
+    if (panelChanged && next.layout() && !_lastAreas.empty()) {
+        const UiPreferences prefs = _preferences()->state();
+        const QSizeF workArea = nearestWorkArea(next.orbScreen(), _lastAreas).rect.size();
+        next = next.copyWith({.layout = _composeLayout(next, prefs.customPanelSize(), _lastAreas, prefs.panelSize,
+                                                       workArea, prefs.uiScale)});
+    }
     _state.set(std::move(next));
     if (leavesRecording) runDetached(restoreWindow(_host()));
 }
@@ -970,28 +982,30 @@ QCoro::Task<> FloatingShellController::_layoutPass(Liveness::Token life) {
     std::vector<WorkArea> areas = co_await std::move(areasRequest);
     if (!life) co_return;
     if (areas.empty()) areas.push_back(kFallbackWorkArea);
+    _lastAreas = areas;
 
     const QSizeF workArea = nearestWorkArea(state().orbScreen(), areas).rect.size();
     const OverlayLayout layout =
-        _composeLayout(prefs.customPanelSize(), areas, prefs.panelSize, workArea, prefs.uiScale);
+        _composeLayout(state(), prefs.customPanelSize(), areas, prefs.panelSize, workArea, prefs.uiScale);
     _publish({.orbScreen = layout.orbScreen(), .layout = layout});
     auto move = host->moveNoActivate(layout.windowOrigin, layout.windowSize, ratio);
     co_await std::move(move);
 }
 
-OverlayLayout FloatingShellController::_composeLayout(std::optional<QSizeF> custom, const std::vector<WorkArea>& areas,
-                                                      PanelSizePreset preset, QSizeF workAreaSize, double scale) const {
+OverlayLayout FloatingShellController::_composeLayout(const FloatingShellState& shell, std::optional<QSizeF> custom,
+                                                      const std::vector<WorkArea>& areas, PanelSizePreset preset,
+                                                      QSizeF workAreaSize, double scale) const {
     const FloatingMetrics reservedMetrics = FloatingMetrics::scaled(scale, PanelSizePreset::large, workAreaSize);
     const FloatingMetrics metrics = FloatingMetrics::scaled(scale, preset, workAreaSize, custom);
     const QSizeF reservedPanel = reservedMetrics.reservedPanelSize();
-    const QPointF orb = state().orbScreen();
+    const QPointF orb = shell.orbScreen();
     // Every panel opens the way the reserved one does: a panel left to choose for itself could
     // open downwards beside a window sized for a reserved panel opening upwards, and be cut off.
     const PanelDirection direction =
         choosePanelDirection(areas, orb, reservedMetrics.orb, reservedPanel, reservedMetrics.gap);
     const OverlayLayout reserved = layoutFloatingOverlay(areas, orb, reservedMetrics.orb, reservedPanel,
                                                          reservedMetrics.gap, reservedMetrics.padding, direction);
-    const QSizeF panel = metrics.panelSizeFor(state().mode(), state().selectedCategory()).value_or(reservedPanel);
+    const QSizeF panel = metrics.panelSizeFor(shell.mode(), shell.selectedCategory()).value_or(reservedPanel);
     const OverlayLayout painted =
         layoutFloatingOverlay(areas, orb, metrics.orb, panel, metrics.gap, metrics.padding, direction);
     return pinPaintedPanel(painted, reserved);

@@ -186,8 +186,10 @@ private:
     QCoro::Task<> _registerHotkey(HotkeyBinding binding);
     void _onTray(const QString& action);
     QCoro::Task<> _layoutPass(Liveness::Token life);
-    OverlayLayout _composeLayout(std::optional<QSizeF> custom, const std::vector<WorkArea>& areas,
-                                 PanelSizePreset preset, QSizeF workAreaSize, double scale) const;
+    // The layout of `shell` (its orb, mode and category) on `areas`.
+    OverlayLayout _composeLayout(const FloatingShellState& shell, std::optional<QSizeF> custom,
+                                 const std::vector<WorkArea>& areas, PanelSizePreset preset, QSizeF workAreaSize,
+                                 double scale) const;
     SelectionSession _sessionForCategory(AssistantCategory category) const;
     void _showPanel(const FloatingShellState::Changes& changes, bool refresh);
     // One run of runTransform, inside its runInProgress.
@@ -214,6 +216,9 @@ private:
     EventSubscription _displaySubscription;
     std::optional<QPointF> _dragOffset;
     bool _layoutScheduled = false;
+    // The work areas of the latest layout pass: a panel that opens or changes size is laid out
+    // on them at once, before the next pass asks the host again.
+    std::vector<WorkArea> _lastAreas;
     std::shared_ptr<LayoutPass> _pendingLayout;
     std::optional<QString> _runId;
     bool _cancelRequested = false;

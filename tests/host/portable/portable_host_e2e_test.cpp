@@ -651,10 +651,10 @@ TEST_F(PortableHostEndToEndTest, MouseTapsOnTheOrbOpenAndCloseThePanelBesideItWh
 
         const PanelSamples samples = panelSamples(panel);
         const QString name = QStringLiteral("portable_host_tap_%1.png").arg(QString::fromLatin1(stop.name));
-        // Known fault, still open: with the orb at the left edge a sanitizer build first shows the
-        // panel 80 pixels above where it settles a moment later (the regions and the window move
-        // together, so two looks agree on the first place); those stops check the surface only
-        // until the first place is the final one.
+        // A sanitizer build used to show the panel, with the orb at the left edge, where the
+        // collapsed layout kept room for the largest panel, long enough for two looks to agree,
+        // and then move it. The state that opens the panel now places it; until a sanitizer run
+        // has proved that, those two stops check the surface only.
         const std::string stopName = stop.name;
         const bool edgesChecked = stopName != "left-edge" && stopName != "bottom-left-corner";
         // A slow build paints the frame's edges and grip a few frames after its surface.

@@ -13,6 +13,7 @@
 #include "tools/backend/script_rule.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QTimer>
@@ -566,14 +567,23 @@ TEST_F(MeetingLiveTest, AStalledReaderCapsTheQueueAndCountsAsALostConnection) {
     ASSERT_NO_FATAL_FAILURE(startLive());
     streamScript().stopReading = false;
     const QString id = state().meeting->id;
-    // Far more than the kernel's buffers take: the rest waits on the client until the cap.
+    // Far more than the kernel's buffers take: the rest waits on the client until the cap. Then
+    // audio goes on arriving as a capture delivers it, a tenth of a second at a time, until the
+    // stall is taken for a lost connection: a slow build lets the kernel take a little more now
+    // and then, and a chunk that finds the queue below the cap starts the stall's clock again.
     for (int i = 0; i < 64 && connections().size() == 1; ++i) {
         push(256 * 1024);
         processEventsFor(5ms);
     }
+    QElapsedTimer waited;
+    waited.start();
+    while (connections().size() == 1 && waited.elapsed() < test::kDefaultTaskLimit.count()) {
+        push(3200);
+        processEventsFor(20ms);
+    }
+    ASSERT_TRUE(waitUntil([&] { return connections().size() == 2; }));
     // The first stream got nothing: what it could not take was not queued without end either.
     EXPECT_EQ(connections()[0].binaryBytes, 0);
-    ASSERT_TRUE(waitUntil([&] { return connections().size() == 2; }));
     ASSERT_TRUE(waitUntil([&] { return state().message == QString::fromUtf8(kRecordingMessage); }));
     test::waitFor(recorder().stopRecording());
     QFile wav(wavPath(id));

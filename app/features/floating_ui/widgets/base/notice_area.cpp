@@ -50,9 +50,10 @@ void NoticeArea::place() {
 }
 
 bool NoticeArea::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
-    // A child added after the area would cover it.
-    if (watched == parentWidget() && event->type() == QEvent::ChildAdded && isVisible()) raise();
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden()) place();
+    // A child added after the area would cover it. The host may itself be hidden (the panel
+    // not yet shown), so the area's own flag decides, not its visibility on screen.
+    if (watched == parentWidget() && event->type() == QEvent::ChildAdded && !isHidden()) raise();
     return QWidget::eventFilter(watched, event);
 }
 

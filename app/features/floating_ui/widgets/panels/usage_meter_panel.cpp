@@ -12,9 +12,9 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
+#include "app/features/floating_ui/widgets/panels/access_code_entry.h"
 #include "app/providers.h"
 
-#include <QEvent>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTimer>
@@ -56,18 +56,6 @@ std::vector<const Json*> objectsOf(const Json& object, const char* key) {
 QString runsAndTokens(const Json& object, const char* runsKey) {
     return numberOf(object, runsKey) + QStringLiteral(" runs") + kSeparator + numberOf(object, "total_tokens") +
            QStringLiteral(" tokens");
-}
-
-QScrollArea* scrollingColumn(QWidget* parent, QWidget* content) {
-    auto* area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    area->setWidget(content);
-    // The scroll area fills its widget by default; the panel's own background shows through.
-    content->setAutoFillBackground(false);
-    return area;
 }
 
 ElidedLabel* line(const QString& text, QWidget* parent) {
@@ -125,31 +113,16 @@ UsageMeterPanel::UsageMeterPanel(ProviderContainer& container, Arguments argumen
     column->addWidget(_busy);
 
     // The code entry.
-    auto* gateBody = new QWidget;
-    auto* gateColumn = new QVBoxLayout(gateBody);
-    gateColumn->setContentsMargins(kPaddingX, kGap, kPaddingX, kGap);
-    _code = new QLineEdit(gateBody);
-    _code->setObjectName(QStringLiteral("usage-code"));
-    _code->setAccessibleName(QStringLiteral("Owner code"));
-    _code->setPlaceholderText(QStringLiteral("Owner code"));
-    _code->setEchoMode(QLineEdit::Password);
-    // Every character drawn as a bullet (U+2022), whatever the platform style would use.
-    _code->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
-    // No prediction, no learning and no smart punctuation for a secret.
-    _code->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
-                               Qt::ImhHiddenText);
-    _code->installEventFilter(this);
-    connect(_code, &QLineEdit::returnPressed, this, [this] { unlock(); });
-    _unlockButton = new OverlayPrimaryAction(gateBody);
-    _gate = new OverlayFormGroup(
-        {.title = QStringLiteral("Unlock"),
-         .children = {new OverlayHint({.text = QStringLiteral("Enter the code from USAGE_METER_CODE in Zeph/backend/.env.")},
-                                      gateBody),
-                      _code, _unlockButton}},
-        gateBody);
-    gateColumn->addWidget(_gate);
-    gateColumn->addStretch(1);
-    _gateArea = scrollingColumn(this, gateBody);
+    _gateArea = new AccessCodeEntry(
+        {.hint = QStringLiteral("Enter the code from USAGE_METER_CODE in Zeph/backend/.env."),
+         .label = QStringLiteral("Owner code"),
+         .key = QStringLiteral("usage-code"),
+         .onSubmit = [this] { unlock(); },
+         .onFieldTap = _arguments.onFieldTap},
+        this);
+    _gate = _gateArea->group();
+    _code = _gateArea->codeField();
+    _unlockButton = _gateArea->unlockButton();
     column->addWidget(_gateArea, 1);
 
     // The report.
@@ -167,7 +140,7 @@ UsageMeterPanel::UsageMeterPanel(ProviderContainer& container, Arguments argumen
     _empty->setObjectName(QStringLiteral("usage-empty"));
     _reportLayout->addWidget(_empty);
     _reportLayout->addStretch(1);
-    _reportArea = scrollingColumn(this, _reportView);
+    _reportArea = panelScrollColumn(this, _reportView);
     column->addWidget(_reportArea, 1);
     // Takes the spare height while neither the entry nor the report shows (the off hint).
     column->addStretch(0);
@@ -178,19 +151,8 @@ UsageMeterPanel::UsageMeterPanel(ProviderContainer& container, Arguments argumen
     QTimer::singleShot(0, this, [this] { runDetached(_start(_life.token())); });
 }
 
-UsageMeterPanel::~UsageMeterPanel() {
-    _code->removeEventFilter(this);
-    // The code goes with the panel and leaves nothing behind in the field's memory.
-    _code->clear();
-}
-
-bool UsageMeterPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _code && event->type() == QEvent::MouseButtonPress && _arguments.onFieldTap) {
-        const auto onFieldTap = _arguments.onFieldTap;
-        onFieldTap();
-    }
-    return QWidget::eventFilter(watched, event);
-}
+// The code entry clears its field as it goes.
+UsageMeterPanel::~UsageMeterPanel() = default;
 
 bool UsageMeterPanel::_enabled() const {
     const std::optional<BackendStatus>& status = _connectivity->state().backendStatus();

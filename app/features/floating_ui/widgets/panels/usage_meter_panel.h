@@ -36,6 +36,7 @@ class QVBoxLayout;
 
 namespace quillon {
 
+class AccessCodeEntry;
 class ConnectivityController;
 class ElidedLabel;
 class OverlayBusyPanel;
@@ -107,9 +108,6 @@ public:
     const std::vector<OverlayFormGroup*>& installCards() const { return _installCards; }
     OverlayFormGroup* recentGroup() const { return _recentGroup; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QCoro::Task<> _start(Liveness::Token alive);
     QCoro::Task<> _load(OperationRunner::Operation op, bool unlocking);
@@ -131,7 +129,7 @@ private:
     OverlayHint* _offHint = nullptr;
     OverlayHint* _messageHint = nullptr;
     OverlayBusyPanel* _busy = nullptr;
-    QScrollArea* _gateArea = nullptr;
+    AccessCodeEntry* _gateArea = nullptr;
     OverlayFormGroup* _gate = nullptr;
     QLineEdit* _code = nullptr;
     OverlayPrimaryAction* _unlockButton = nullptr;

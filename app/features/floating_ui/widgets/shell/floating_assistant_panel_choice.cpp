@@ -8,6 +8,7 @@
 #include "app/features/floating_ui/widgets/shell/floating_menu.h"
 #include "app/features/floating_ui/widgets/shell/placeholder_workspace.h"
 #include "app/features/floating_ui/widgets/shell/selection_workbench.h"
+#include "app/features/floating_ui/widgets/panels/catalog_lab_panel.h"
 #include "app/features/floating_ui/widgets/panels/document_workspace.h"
 #include "app/features/floating_ui/widgets/panels/settings_panel.h"
 #include "app/features/floating_ui/widgets/panels/usage_meter_panel.h"
@@ -15,6 +16,7 @@
 #include "app/features/floating_ui/widgets/workspaces/office/office_assistant_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/research/design_workspace.h"
+#include "app/features/floating_ui/widgets/workspaces/research/writing_preview.h"
 #include "app/features/preferences/ui_preferences_controller.h"
 #include "app/providers.h"
 
@@ -222,6 +224,37 @@ SelectionWorkbench::Fields workbenchFields(const PanelArguments& a, const PanelS
             .onCancel = [controller] { runDetached(controller->cancelSelection()); }};
 }
 
+WritingPreview::Fields writingFields(const PanelServices& services) {
+    FloatingShellController* controller = &services.shell;
+    const FloatingShellState& state = controller->state();
+    return {.session = state.session(),
+            .writingToolId = state.writingToolId(),
+            .writingOptions = state.writingOptions(),
+            .showWritingDiff = state.showWritingDiff(),
+            .runInProgress = state.runInProgress(),
+            .onSelectTool = [controller](const QString& id) { controller->selectWritingTool(id); },
+            .onOptionChanged = [controller](const QString& id, const QString& value) {
+                controller->setWritingOption(id, value);
+            },
+            .onToggleDiff = [controller] { controller->toggleWritingDiff(); },
+            .onBack = backAction(PanelBack::menu, services.shell),
+            .onFieldTap = services.onFieldTap,
+            .onRun = [controller](QString text) { return controller->runTransform(std::move(text)); },
+            .onCaptureSource = [controller] { return controller->captureWritingSource(); },
+            .onApply = [controller] { return controller->replaceSelection(false); },
+            .onConfirmPaste = [controller] { return controller->confirmPaste(); },
+            .onCopy = [controller] { return controller->copyPreview(); },
+            .onCancel = [controller] { return controller->cancelSelection(); },
+            .onBeginLocalAction = [controller] { controller->beginLocalAction(); },
+            .onLocalResult = [controller](const QString& result, const QString& message) {
+                controller->applyLocalPreview(result, message);
+            },
+            .onLocalError = [controller](const QString& code, const QString& message) {
+                controller->failLocalAction(code, message);
+            },
+            .onClearSource = [controller] { controller->clearCapturedSource(); }};
+}
+
 std::vector<PanelRow> makeRows() {
     using C = AssistantCategory;
     using M = FloatingUiMode;
@@ -301,9 +334,16 @@ std::vector<PanelRow> makeRows() {
         {}));
 
     // The developer and owner pages open from Settings and go back there.
-    rows.push_back(modeRow(PanelKind::catalogLabPanel, M::catalogLab, {}, [](const FloatingShellState&) {
-        return PanelArguments{.back = PanelBack::settings, .title = QStringLiteral("Catalog lab")};
-    }));
+    rows.push_back(modeRow(
+        PanelKind::catalogLabPanel, M::catalogLab, {},
+        [](const FloatingShellState&) {
+            return PanelArguments{.back = PanelBack::settings, .title = QStringLiteral("Catalog lab")};
+        },
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            return new CatalogLabPanel(services.container,
+                                       {.onBack = backAction(a.back, services.shell), .onFieldTap = services.onFieldTap});
+        },
+        {}));
     rows.push_back(modeRow(
         PanelKind::usageMeterPanel, M::usageMeter, {},
         [](const FloatingShellState&) {
@@ -408,7 +448,14 @@ std::vector<PanelRow> makeRows() {
         [](QWidget* content, const PanelArguments& a, const PanelServices& services) {
             if (auto* panel = qobject_cast<OfficeAssistantPanel*>(content)) panel->apply(officeArguments(a, services));
         }));
-    rows.push_back(workbenchRow(PanelKind::writingPreview, {C::writing}, {}, workbench));
+    rows.push_back(workbenchRow(
+        PanelKind::writingPreview, {C::writing}, {}, workbench,
+        [](const PanelArguments&, const PanelServices& services) -> QWidget* {
+            return new WritingPreview(services.container, writingFields(services));
+        },
+        [](QWidget* content, const PanelArguments&, const PanelServices& services) {
+            if (auto* view = qobject_cast<WritingPreview*>(content)) view->apply(writingFields(services));
+        }));
     // Last: the general workbench, for askAi and for a workbench without a category.
     rows.push_back(workbenchRow(
         PanelKind::selectionWorkbench, {}, {}, workbench,

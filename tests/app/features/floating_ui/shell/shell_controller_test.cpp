@@ -187,6 +187,34 @@ TEST_F(ShellTest, ATapOpensThePanelBesideTheOrb) {
     EXPECT_DOUBLE_EQ(layout.orbOffset.x() - (layout.panelOffset.x() + panel.width()), FloatingMetrics::scaled(1.0).gap);
 }
 
+// The state that opens or changes the panel already places it: a view that showed the panel
+// where the previous mode's layout kept room for it would show it there until the next pass,
+// then move it. The pass that follows confirms the place and keeps the window where it was.
+TEST_F(ShellTest, ThePanelIsPlacedByTheStateThatOpensIt) {
+    start();
+    const QPointF windowBefore = shell().state().layout()->windowOrigin;
+    const std::size_t from = states.size();
+    settle(shell().toggleExpanded());
+    ASSERT_EQ(shell().state().mode(), FloatingUiMode::expanded);
+    const auto opened = std::find_if(states.begin() + static_cast<std::ptrdiff_t>(from), states.end(),
+                                     [](const FloatingShellState& s) { return s.mode() == FloatingUiMode::expanded; });
+    ASSERT_NE(opened, states.end());
+    const OverlayLayout& settled = *shell().state().layout();
+    EXPECT_EQ(opened->layout()->panelOffset, settled.panelOffset);
+    EXPECT_EQ(opened->layout()->windowOrigin, windowBefore);
+    EXPECT_EQ(settled.windowOrigin, windowBefore);
+
+    // And again for a panel of another size.
+    const std::size_t before = states.size();
+    shell().openSettings();
+    settle(shell().applyLayout());
+    ASSERT_EQ(shell().state().mode(), FloatingUiMode::settings);
+    const auto changed = std::find_if(states.begin() + static_cast<std::ptrdiff_t>(before), states.end(),
+                                      [](const FloatingShellState& s) { return s.mode() == FloatingUiMode::settings; });
+    ASSERT_NE(changed, states.end());
+    EXPECT_EQ(changed->layout()->panelOffset, shell().state().layout()->panelOffset);
+}
+
 // Wherever the orb is, the open panel lies wholly inside the window (so its resize grip is on
 // screen) and inside the work area's margins, and beside the orb rather than over it.
 struct PanelPlacementCase {

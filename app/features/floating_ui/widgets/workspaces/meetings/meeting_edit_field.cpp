@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ namespace quillon {
 namespace {
 
 constexpr int kCaptionGap = 4;
+// Rounding of the lines' heights must not leave the last line a pixel short.
+constexpr int kLineSlack = 2;
 constexpr char kDenseStyle[] = "QLineEdit, QPlainTextEdit { border: none; background: transparent; padding: 0px; }";
 
 }  // namespace
@@ -131,14 +134,42 @@ QCoro::Task<> MeetingEditField::sendTask(QPointer<MeetingEditField> self, Contex
     (void)self;
 }
 
+int MeetingEditField::wrappedLineCount() const {
+    // The document's own count is only its blocks until the editor has been laid out at its
+    // width, which left a long text one line high behind a scroll bar; wrap it here instead.
+    const double margin = _text->document()->documentMargin();
+    const qreal width = std::max<qreal>(1.0, _text->viewport()->width() - 2 * margin);
+    QTextOption option = _text->document()->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    int lines = 0;
+    for (const QString& paragraph : _text->toPlainText().split(u'\n')) {
+        QTextLayout layout(paragraph, _text->font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int here = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++here;
+        }
+        layout.endLayout();
+        lines += std::max(1, here);
+    }
+    return lines;
+}
+
 void MeetingEditField::fitHeight() {
     if (!_text) return;
-    const int lines = std::clamp(_text->document()->lineCount(), _fields.minLines, _fields.maxLines);
+    const int needed = wrappedLineCount();
+    const int lines = std::clamp(needed, _fields.minLines, _fields.maxLines);
+    // The scroll bar only when the text is longer than the bound; otherwise it would take width
+    // and rewrap the text it was shown for.
+    _text->setVerticalScrollBarPolicy(needed > _fields.maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const int lineHeight = _text->fontMetrics().lineSpacing();
     const QMargins margins = _text->contentsMargins();
     const int pad = _fields.dense ? 0 : 2 * Theme::kTextFieldPaddingY;
     const int frame = static_cast<int>(_text->document()->documentMargin() * 2) + margins.top() + margins.bottom();
-    _text->setFixedHeight(lines * lineHeight + frame + pad);
+    const int height = lines * lineHeight + frame + pad + kLineSlack;
+    if (_text->height() != height || _text->minimumHeight() != height) _text->setFixedHeight(height);
 }
 
 bool MeetingEditField::eventFilter(QObject* watched, QEvent* event) {
@@ -147,6 +178,8 @@ bool MeetingEditField::eventFilter(QObject* watched, QEvent* event) {
         auto tap = _context.onFieldTap;
         tap();
     }
+    // A new width wraps the text anew.
+    if (_text && watched == _text->viewport() && event->type() == QEvent::Resize) fitHeight();
     if (watched == editor() && event->type() == QEvent::FocusOut) {
         if (const std::optional<QString> typed = _context.edits->typed(_fields.key)) save(*typed);
     }

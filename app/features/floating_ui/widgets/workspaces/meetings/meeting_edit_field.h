@@ -77,6 +77,7 @@ private:
     void build();
     void setEditorText(const QString& text);
     void fitHeight();
+    int wrappedLineCount() const;
     static QCoro::Task<> sendTask(QPointer<MeetingEditField> self, Context context, QString key, QString text,
                                   std::function<QCoro::Task<>(QString)> save);
 

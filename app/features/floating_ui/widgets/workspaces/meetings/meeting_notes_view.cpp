@@ -19,7 +19,9 @@ MeetingNotesView::MeetingNotesView(MeetingEditField::Context context, QWidget* p
     _empty->setTextRole(&TextStyles::bodySmall);
     _summaryText = new ElidedLabel(QString(), ElidedLabel::kUnlimitedLines, this);
     _summaryText->setObjectName(QStringLiteral("notes-summary-text"));
-    _summaryField = new MeetingEditField(_context, {.key = QStringLiteral("notes-")}, this);
+    // Built with its line bounds: the editor (one line or several) is chosen when the field is made.
+    _summaryField =
+        new MeetingEditField(_context, {.key = QStringLiteral("notes-"), .minLines = 2, .maxLines = 4}, this);
     _lineBox = new QWidget(this);
     _lineLayout = new QVBoxLayout(_lineBox);
     _lineLayout->setContentsMargins(0, 0, 0, 0);

@@ -27,6 +27,7 @@
 #include "app/providers.h"
 
 #include <QClipboard>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -35,6 +36,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quillon {
@@ -65,6 +67,24 @@ QWidget* exportConfirmation() {
                                .text = QStringLiteral("The file can include names, decisions and other meeting "
                                                       "information. Continue only if you are allowed to share it."),
                                .confirmLabel = QStringLiteral("Export")});
+}
+
+// The notes as the backend keeps them, with `summary` and `provisional` given; the rest as it is.
+Json notesContent(const LiveNotes& notes, const QString& summary, bool provisional) {
+    const auto texts = [](const QStringList& items) {
+        Json out = Json::array();
+        for (const QString& item : items) out.push_back(toUtf8(item));
+        return out;
+    };
+    Json content = Json::object();
+    content["summary"] = toUtf8(summary);
+    content["topics"] = texts(notes.topics);
+    content["key_points"] = texts(notes.keyPoints);
+    content["decisions"] = Json(notes.decisions);
+    content["actions"] = Json(notes.actions);
+    content["questions"] = texts(notes.questions);
+    content["provisional"] = provisional;
+    return content;
 }
 
 QPushButton* rowButton(const QString& text, const QString& name, ButtonStyle style, QWidget* parent) {
@@ -121,13 +141,13 @@ MeetingWorkspacePage::MeetingWorkspacePage(ProviderContainer& ref, Arguments arg
     column->addWidget(new OverlayCard({.child = header}, this));
 
     // Tab row.
-    auto* tabScroll = new QScrollArea(this);
+    auto* tabScroll = _tabScroll = new QScrollArea(this);
     tabScroll->setObjectName(QStringLiteral("meeting-tabs"));
     tabScroll->setFrameShape(QFrame::NoFrame);
     tabScroll->setWidgetResizable(true);
     tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* tabRow = new QWidget;
+    auto* tabRow = _tabRow = new QWidget;
     auto* tabLayout = new QHBoxLayout(tabRow);
     tabLayout->setContentsMargins(0, 0, 0, 0);
     tabLayout->setSpacing(4);
@@ -145,7 +165,11 @@ MeetingWorkspacePage::MeetingWorkspacePage(ProviderContainer& ref, Arguments arg
     // when the chips overflow, takes its own height below them instead of covering them.
     tabScroll->viewport()->setAutoFillBackground(false);
     tabRow->setAutoFillBackground(false);
-    tabScroll->setFixedHeight(tabRow->sizeHint().height() + tabScroll->horizontalScrollBar()->sizeHint().height() + 4);
+    // The chips' height is known only once their style (and the UI scale) applies, so the row
+    // is fitted again whenever its layout changes.
+    tabRow->installEventFilter(this);
+    tabScroll->installEventFilter(this);
+    fitTabRow();
     column->addWidget(tabScroll);
 
     // Tab body.
@@ -170,9 +194,21 @@ MeetingWorkspacePage::MeetingWorkspacePage(ProviderContainer& ref, Arguments arg
         const MeetingCreateEntry& entry = meetingCreateEntry(_documentAppId);
         runGenerate(entry.appId, entry.tab);
     });
-    _stale = new ElidedLabel(QString::fromUtf8(kStaleNote), ElidedLabel::kUnlimitedLines, _document);
+    // The stale note stands apart from the draft: an info mark on a tinted box.
+    _staleBox = new QWidget(_document);
+    _staleBox->setObjectName(QStringLiteral("document-stale-box"));
+    _staleBox->setAttribute(Qt::WA_StyledBackground);
+    auto* staleRow = new QHBoxLayout(_staleBox);
+    staleRow->setContentsMargins(10, 8, 10, 8);
+    staleRow->setSpacing(8);
+    _staleIcon = new QLabel(_staleBox);
+    _staleIcon->setObjectName(QStringLiteral("document-stale-icon"));
+    _stale = new ElidedLabel(QString::fromUtf8(kStaleNote), ElidedLabel::kUnlimitedLines, _staleBox);
     _stale->setObjectName(QStringLiteral("document-stale"));
     _stale->setTextRole(&TextStyles::bodySmall);
+    _stale->setColorRole(&ColorScheme::onTertiaryContainer);
+    staleRow->addWidget(_staleIcon, 0, Qt::AlignTop);
+    staleRow->addWidget(_stale, 1);
     _draft = new MeetingEditField(_context, {.key = QStringLiteral("output-"), .minLines = 6, .maxLines = 12},
                                   _document);
     _saveEdits = rowButton(QStringLiteral("Save edits"), QStringLiteral("document-save-edits"), ButtonStyle::text,
@@ -200,7 +236,7 @@ MeetingWorkspacePage::MeetingWorkspacePage(ProviderContainer& ref, Arguments arg
     });
     docColumn->addWidget(_docEmpty);
     docColumn->addWidget(_docCreate, 0, Qt::AlignLeft);
-    docColumn->addWidget(_stale);
+    docColumn->addWidget(_staleBox);
     docColumn->addWidget(_draft);
     docColumn->addWidget(_saveEdits, 0, Qt::AlignLeft);
     docColumn->addStretch(1);
@@ -219,7 +255,8 @@ MeetingWorkspacePage::MeetingWorkspacePage(ProviderContainer& ref, Arguments arg
     _create = rowButton(QStringLiteral("Create"), QStringLiteral("meeting-create"), ButtonStyle::tonal, bottom);
     _createMenu = PanelMenu::attachTo(_create);
     for (const MeetingCreateEntry& entry : meetingCreateEntries()) {
-        QAction* action = _createMenu->addEntry(entry.tab);
+        // "&" would mark a mnemonic ("Decisions & Actions").
+        QAction* action = _createMenu->addEntry(QString(entry.tab).replace(u'&', QStringLiteral("&&")));
         const QString appId = entry.appId;
         const QString tab = entry.tab;
         connect(action, &QAction::triggered, this, [this, appId, tab] { runGenerate(appId, tab); });
@@ -245,6 +282,10 @@ MeetingWorkspacePage::MeetingWorkspacePage(ProviderContainer& ref, Arguments arg
     column->addWidget(bottom);
 
     _listener = recorder->listen([this](const MeetingRecorderState& state) { apply(state); });
+    _themeListener = Theme::listen([this](const Theme&) {
+        apply(_arguments.recorder->state());
+        fitTabRow();
+    });
     apply(recorder->state());
 }
 
@@ -280,6 +321,7 @@ void MeetingWorkspacePage::apply(const MeetingRecorderState& state) {
         Theme::setButtonStyle(_tabs[i], selected ? ButtonStyle::tonal : ButtonStyle::outlined);
         _tabs[i]->setProperty("selected", selected);
     }
+    revealSelectedTab();
 
     if (current.value == QLatin1String("AI Notes")) {
         const LiveNotes notes = state.notes;
@@ -287,34 +329,11 @@ void MeetingWorkspacePage::apply(const MeetingRecorderState& state) {
                        .live = false,
                        .saveSummary =
                            [recorder, notes](QString summary) {
-                               Json content = Json::object();
-                               content["summary"] = toUtf8(summary);
-                               Json topics = Json::array(), points = Json::array(), questions = Json::array();
-                               for (const QString& t : notes.topics) topics.push_back(toUtf8(t));
-                               for (const QString& p : notes.keyPoints) points.push_back(toUtf8(p));
-                               for (const QString& q : notes.questions) questions.push_back(toUtf8(q));
-                               content["topics"] = topics;
-                               content["key_points"] = points;
-                               content["decisions"] = Json(notes.decisions);
-                               content["actions"] = Json(notes.actions);
-                               content["questions"] = questions;
-                               content["provisional"] = notes.provisional;
-                               return recorder->patchNotes(std::move(content));
+                               return recorder->patchNotes(notesContent(notes, summary, notes.provisional));
                            },
                        .onMarkReviewed =
                            [this, recorder, notes] {
-                               Json content = Json::object();
-                               content["summary"] = toUtf8(notes.summary);
-                               Json topics = Json::array(), points = Json::array(), questions = Json::array();
-                               for (const QString& t : notes.topics) topics.push_back(toUtf8(t));
-                               for (const QString& p : notes.keyPoints) points.push_back(toUtf8(p));
-                               for (const QString& q : notes.questions) questions.push_back(toUtf8(q));
-                               content["topics"] = topics;
-                               content["key_points"] = points;
-                               content["decisions"] = Json(notes.decisions);
-                               content["actions"] = Json(notes.actions);
-                               content["questions"] = questions;
-                               content["provisional"] = false;
+                               Json content = notesContent(notes, notes.summary, false);
                                MeetingEditField::Context context = _context;
                                runDetached([](MeetingRecorder* r, Json content,
                                               MeetingEditField::Context context) -> QCoro::Task<> {
@@ -342,6 +361,7 @@ void MeetingWorkspacePage::apply(const MeetingRecorderState& state) {
     }
 
     _create->setEnabled(!state.busy);
+    fitCreateMenu();
     for (QAction* action : _createMenu->entries()) action->setEnabled(!state.busy);
     int formatIndex = 0;
     for (std::size_t i = 0; i < std::size(kExportFormats); ++i) {
@@ -363,7 +383,12 @@ void MeetingWorkspacePage::applyDocument(const MeetingRecorderState& state, cons
     _docCreate->setText(QStringLiteral("Create ") + entry.shortName.toLower());
     _docCreate->setIcon(Icons::icon(Icon::autoAwesome, Theme::current().colors().onPrimary, kButtonIconSize));
     _docCreate->setEnabled(!state.busy);
-    _stale->setVisible(output && output->stale);
+    _staleBox->setVisible(output && output->stale);
+    const ColorScheme& colors = Theme::current().colors();
+    _staleBox->setStyleSheet(QStringLiteral("#document-stale-box { background: %1; border-radius: 8px; }")
+                                 .arg(colors.tertiaryContainer.name(QColor::HexArgb)));
+    _staleIcon->setPixmap(
+        Icons::icon(Icon::infoOutlined, colors.onTertiaryContainer, kStatusIconSize + 2).pixmap(kStatusIconSize + 2));
     _draft->setVisible(output.has_value());
     _saveEdits->setVisible(output.has_value());
     if (!output) return;
@@ -376,6 +401,53 @@ void MeetingWorkspacePage::applyDocument(const MeetingRecorderState& state, cons
                    .minLines = 6,
                    .maxLines = 12,
                    .save = [recorder, outputId](QString text) { return recorder->patchOutput(outputId, std::move(text)); }});
+}
+
+void MeetingWorkspacePage::fitCreateMenu() {
+    // The menu measures its entries before the panel's style gives it its font, which cut the
+    // longest one ("Decisions & Actions"); it is kept wide enough for the page's text instead,
+    // with room for a larger face.
+    const QFontMetrics metrics((Theme::current().text().bodyLarge).font());
+    int widest = 0;
+    for (const MeetingCreateEntry& entry : meetingCreateEntries()) {
+        widest = std::max(widest, metrics.horizontalAdvance(entry.tab));
+    }
+    const Theme& theme = Theme::current();
+    const int padding = 2 * theme.scaled(PanelMenu::kPadding) + 2 * theme.scaled(PanelMenu::kItemPaddingX);
+    _createMenu->setMinimumMenuWidth(widest * 115 / 100 + padding);
+}
+
+void MeetingWorkspacePage::fitTabRow() {
+    _tabRow->ensurePolished();
+    for (QPushButton* chip : _tabs) chip->ensurePolished();
+    QScrollBar* bar = _tabScroll->horizontalScrollBar();
+    bar->ensurePolished();
+    // Room for the scroll bar below the chips, so it never covers them when it shows.
+    const int height = _tabRow->sizeHint().height() + bar->sizeHint().height() + 4;
+    if (_tabScroll->minimumHeight() != height || _tabScroll->maximumHeight() != height) {
+        _tabScroll->setFixedHeight(height);
+    }
+}
+
+void MeetingWorkspacePage::revealSelectedTab() {
+    QPushButton* selected = nullptr;
+    for (QPushButton* chip : _tabs) {
+        if (chip->property("selected").toBool()) selected = chip;
+    }
+    if (!selected) return;
+    _tabScroll->ensureWidgetVisible(selected, 8, 0);
+    // Before the first layout the chip has no place yet; try once more when it has.
+    QTimer::singleShot(0, this, [this, chip = QPointer<QPushButton>(selected)] {
+        if (chip && chip->property("selected").toBool()) _tabScroll->ensureWidgetVisible(chip, 8, 0);
+    });
+}
+
+bool MeetingWorkspacePage::eventFilter(QObject* watched, QEvent* event) {
+    const bool relayout = event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize ||
+                          event->type() == QEvent::Show || event->type() == QEvent::StyleChange;
+    if ((watched == _tabRow || watched == _tabScroll) && relayout) fitTabRow();
+    if (watched == _tabScroll && event->type() == QEvent::Resize) revealSelectedTab();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MeetingWorkspacePage::notify(const QString& text) { _ref.read(noticeProvider).post(text); }

@@ -84,7 +84,13 @@ public:
     PanelDropDownField* formatBox() const { return _format; }
     QPushButton* exportButton() const { return _export; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitTabRow();
+    void fitCreateMenu();
+    void revealSelectedTab();
     void apply(const MeetingRecorderState& state);
     void applyDocument(const MeetingRecorderState& state, const QString& appId);
     void notify(const QString& text);
@@ -96,6 +102,7 @@ private:
     Arguments _arguments;
     MeetingEditField::Context _context;
     ListenerHandle _listener;
+    ListenerHandle _themeListener;
     QString _documentAppId;
 
     QLabel* _statusIcon = nullptr;
@@ -103,6 +110,8 @@ private:
     ElidedLabel* _lineCount = nullptr;
     MeetingEditField* _title = nullptr;
     MeetingEditField* _participants = nullptr;
+    QScrollArea* _tabScroll = nullptr;
+    QWidget* _tabRow = nullptr;
     std::vector<QPushButton*> _tabs;
     QScrollArea* _bodyScroll = nullptr;
     QStackedWidget* _body = nullptr;
@@ -111,6 +120,8 @@ private:
     QWidget* _document = nullptr;
     ElidedLabel* _docEmpty = nullptr;
     QPushButton* _docCreate = nullptr;
+    QWidget* _staleBox = nullptr;
+    QLabel* _staleIcon = nullptr;
     ElidedLabel* _stale = nullptr;
     MeetingEditField* _draft = nullptr;
     QPushButton* _saveEdits = nullptr;

@@ -80,6 +80,16 @@ TEST_F(NoticeAreaTest, SitsAtTheBottomInsideThePanelAsPlainText) {
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before.size());
 }
 
+TEST_F(NoticeAreaTest, ANoticePostedBeforeThePanelShowsFollowsItsSize) {
+    auto* area = new NoticeArea(service, panel.get());
+    service.post(QStringLiteral("Copied."));
+    // The panel's resize reaches it only as it shows, before anything in it counts as visible.
+    panel->resize(300, 400);
+    panel->show();
+    EXPECT_EQ(area->geometry().bottom(), 399 - NoticeArea::kMargin);
+    EXPECT_EQ(area->geometry().width(), 300 - 2 * NoticeArea::kMargin);
+}
+
 TEST_F(NoticeAreaTest, ABlankNoticeIsIgnored) {
     service.post(QStringLiteral("  "));
     EXPECT_FALSE(service.current().has_value());

@@ -6,9 +6,11 @@
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_edit_field.h"
+#include "app/features/floating_ui/widgets/workspaces/meetings/meeting_notes_view.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_transcript_list.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace_page.h"
 #include "app/features/meeting_notetaker/meeting_page_edits.h"
+#include "app/features/meeting_notetaker/meeting_page_tabs.h"
 #include "tests/app/features/meeting_notetaker/meeting_backend_fixture.h"
 #include "tools/backend/script_rule.h"
 
@@ -16,7 +18,10 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -50,6 +55,39 @@ protected:
     }
     QString base() const { return QStringLiteral("/api/v1/meetings/") + id; }
     std::optional<QString> notice() { return container->read(noticeProvider).current(); }
+    // The JSON body of the last request from `from` on whose "METHOD target" starts with `prefix`.
+    Json lastBody(const QString& prefix, std::size_t from) const {
+        const auto& entries = server->log().entries();
+        for (std::size_t i = entries.size(); i-- > from;) {
+            const auto& request = entries[i].request;
+            if ((QString::fromLatin1(request.method) + u' ' + request.target()).startsWith(prefix)) return request.json();
+        }
+        ADD_FAILURE() << "no request " << prefix.toStdString();
+        return Json();
+    }
+    // Replaces the notes the stand-in wrote from the transcript, then opens the meeting again.
+    void seedNotes(const char* content) {
+        const std::string path = "/api/v1/meetings/" + id.toStdString() + "/notes";
+        const Json notes = *test::waitFor(api().meetingsApi(path, "GET"));
+        ASSERT_TRUE(notes.is_array() && !notes.empty());
+        Json body = {{"content", parseJson(content)}};
+        test::waitFor(api().meetingsApi(path + "/" + notes[0]["id"].get<std::string>(), "PATCH", body));
+        test::waitFor(recorder().openMeeting(id));
+        processEventsFor(10ms);
+    }
+    void waitReload(std::size_t from) {
+        ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("GET ") + base() + "/outputs", from) == 1; }));
+        waitIdle();
+    }
+    // Answers the export confirmation with "Export".
+    void confirmExport() {
+        PanelDialogHost* host = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            host = PanelDialogHost::of(page->findChild<QWidget*>(QStringLiteral("meeting-export-confirm")));
+            return host != nullptr;
+        }));
+        host->topContent()->findChild<QPushButton*>(QStringLiteral("meeting-export-confirm-button"))->click();
+    }
     void waitIdle() {
         ASSERT_TRUE(waitUntil([this] { return !recorder().state().busy; }));
         processEventsFor(20ms);
@@ -149,6 +187,148 @@ TEST_F(MeetingPage, ATranscriptEditShowsTheStaleNote) {
     EXPECT_EQ(count(QStringLiteral("PATCH ") + base() + "/outputs/", from), 1u);
 }
 
+// One edited field of a transcript line patches that field alone.
+struct SegmentCase {
+    const char* name;
+    bool speaker;
+    const char* sent;     // the member sent
+    const char* leftOut;  // the member that must not be sent
+};
+
+class MeetingSegmentField : public MeetingPage, public ::testing::WithParamInterface<SegmentCase> {};
+
+TEST_P(MeetingSegmentField, PatchesOnlyTheEditedMember) {
+    const SegmentCase& c = GetParam();
+    open();
+    const QString lineId = recorder().state().lines[0].id;
+    MeetingEditField* field = page->transcriptList()->fieldFor(lineId, c.speaker);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->objectName(), lineId + (c.speaker ? "-speaker" : "-text"));
+    const std::size_t from = logSize();
+    field->editor()->setFocus();
+    field->setTypedText(QStringLiteral("Ben"));
+    page->copyButton()->setFocus();
+    waitReload(from);
+    EXPECT_EQ(count(QStringLiteral("PATCH ") + base() + "/transcript/" + lineId, from), 1u);
+    const Json body = lastBody(QStringLiteral("PATCH ") + base() + "/transcript/", from);
+    EXPECT_EQ(body.value(c.sent, std::string()), "Ben");
+    EXPECT_FALSE(body.contains(c.leftOut));
+    const TranscriptLine& line = recorder().state().lines[0];
+    EXPECT_EQ(line.speakerLabel, c.speaker ? QStringLiteral("Ben") : QStringLiteral("Ana"));
+    EXPECT_EQ(line.text, c.speaker ? QStringLiteral("Line 1.") : QStringLiteral("Ben"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, MeetingSegmentField,
+                         ::testing::Values(SegmentCase{"speaker", true, "speaker_label", "text"},
+                                           SegmentCase{"text", false, "text", "speaker_label"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MeetingPage, TheSummaryFieldSendsTheNotesAsTheyAreWithTheNewSummary) {
+    open();
+    recorder().selectTab(QStringLiteral("AI Notes"));
+    const LiveNotes before = recorder().state().notes;
+    ASSERT_FALSE(before.id.isEmpty());
+    MeetingEditField* summary = page->notesView()->summaryField();
+    ASSERT_TRUE(summary->isVisibleTo(page.get()));
+    EXPECT_EQ(summary->objectName(), QStringLiteral("notes-") + before.id);
+    EXPECT_EQ(summary->text(), before.summary);
+    const std::size_t from = logSize();
+    summary->editor()->setFocus();
+    summary->setTypedText(QStringLiteral("A shorter summary."));
+    page->copyButton()->setFocus();
+    waitReload(from);
+    const Json body = lastBody(QStringLiteral("PATCH ") + base() + "/notes/", from);
+    EXPECT_FALSE(body.contains("provisional"));
+    const Json& content = body["content"];
+    EXPECT_EQ(content["summary"], "A shorter summary.");
+    EXPECT_EQ(content["provisional"], true);
+    ASSERT_EQ(content["key_points"].size(), static_cast<std::size_t>(before.keyPoints.size()));
+    for (int i = 0; i < before.keyPoints.size(); ++i) {
+        EXPECT_EQ(toQString(content["key_points"][static_cast<std::size_t>(i)].get<std::string>()), before.keyPoints[i]);
+    }
+    EXPECT_EQ(recorder().state().notes.summary, QStringLiteral("A shorter summary."));
+    EXPECT_TRUE(recorder().state().notes.provisional);
+}
+
+TEST_F(MeetingPage, MarkNotesReviewedClearsProvisionalAndHidesItself) {
+    open();
+    recorder().selectTab(QStringLiteral("AI Notes"));
+    const LiveNotes before = recorder().state().notes;
+    QPushButton* review = page->notesView()->reviewButton();
+    ASSERT_TRUE(review->isVisibleTo(page.get()));
+    const std::size_t from = logSize();
+    review->click();
+    waitReload(from);
+    const Json body = lastBody(QStringLiteral("PATCH ") + base() + "/notes/", from);
+    EXPECT_EQ(body["provisional"], false);
+    EXPECT_EQ(body["content"]["provisional"], false);
+    EXPECT_EQ(toQString(body["content"]["summary"].get<std::string>()), before.summary);
+    EXPECT_FALSE(recorder().state().notes.provisional);
+    recorder().selectTab(QStringLiteral("AI Notes"));
+    EXPECT_FALSE(review->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->notesView()->lines().contains(QStringLiteral("Draft until you mark them reviewed.")));
+}
+
+TEST_F(MeetingPage, CopyOfTheNotesTakesSummaryPointsDecisionsAndActions) {
+    open();
+    seedNotes(R"({"summary":"Kept short.","topics":["Budget"],"key_points":["First point", " "],
+                  "decisions":[{"text":"Ship in May","status":"agreed"},{"status":"open"}],
+                  "actions":[{"text":"Draft the plan","owner":"Ben"}],"questions":["Why now?"]})");
+    recorder().selectTab(QStringLiteral("AI Notes"));
+    page->copyTab();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Kept short.\nFirst point\nShip in May\nDraft the plan"));
+    EXPECT_EQ(notice(), QString::fromLatin1(kCopiedMessage));
+}
+
+TEST_F(MeetingPage, CopyOfADocumentTakesItsLatestVersion) {
+    open();
+    page->runGenerate(QStringLiteral("meeting_agenda"), QStringLiteral("Agenda"));
+    ASSERT_TRUE(waitUntil([&] { return recorder().state().tab == QStringLiteral("Agenda"); }));
+    page->runGenerate(QStringLiteral("meeting_agenda"), QStringLiteral("Agenda"));
+    ASSERT_TRUE(waitUntil([&] { return recorder().state().outputs.size() == 2 && recorder().state().tab == "Agenda"; }));
+    const std::optional<MeetingOutput> latest = latestMeetingOutput(recorder().state(), QStringLiteral("meeting_agenda"));
+    ASSERT_TRUE(latest && latest->version == 2);
+    ASSERT_FALSE(latest->content.trimmed().isEmpty());
+    QGuiApplication::clipboard()->clear();
+    page->copyTab();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), latest->content.trimmed());
+    EXPECT_EQ(notice(), QString::fromLatin1(kCopiedMessage));
+}
+
+TEST_F(MeetingPage, TheSummaryGetsTheLinesItsTextNeedsWithoutAScrollBar) {
+    open();
+    seedNotes(R"({"summary":"The committee accepted chapter two with small changes and asked for a pilot before the main study."})");
+    recorder().selectTab(QStringLiteral("AI Notes"));
+    processEventsFor(20ms);
+    auto* editor = qobject_cast<QPlainTextEdit*>(page->notesView()->summaryField()->editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GE(editor->height(), 3 * editor->fontMetrics().lineSpacing());
+    EXPECT_FALSE(editor->verticalScrollBar()->isVisible());
+    EXPECT_EQ(editor->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(MeetingPage, TheSelectedTabIsScrolledIntoView) {
+    open();
+    auto* tabs = page->findChild<QScrollArea*>(QStringLiteral("meeting-tabs"));
+    ASSERT_NE(tabs, nullptr);
+    for (const char* tab : {"Meeting Briefing", "Transcript", "Follow-up Draft"}) {
+        recorder().selectTab(QString::fromUtf8(tab));
+        processEventsFor(20ms);
+        QPushButton* chip = page->findChild<QPushButton*>(QStringLiteral("meeting-tab-") + tab);
+        ASSERT_NE(chip, nullptr);
+        const QRect shown(chip->mapTo(tabs->viewport(), QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(tabs->viewport()->rect().contains(shown)) << tab;
+    }
+}
+
+TEST_F(MeetingPage, TheCreateMenuShowsTheAmpersand) {
+    open();
+    QStringList shown;
+    for (const QAction* action : page->createMenu()->entries()) shown.append(action->iconText());
+    EXPECT_EQ(shown, (QStringList{"Agenda", "Minutes", "Decisions & Actions", "Action Register", "Follow-up Draft",
+                                  "Meeting Briefing"}));
+}
+
 struct ExportCase {
     const char* name;
     const char* tab;
@@ -231,6 +411,105 @@ TEST_F(MeetingPage, AnExportWithoutFilenameSuggestsKindAndChosenFormat) {
     host->topContent()->findChild<QPushButton*>(QStringLiteral("meeting-export-confirm-button"))->click();
     ASSERT_TRUE(waitUntil([&] { return !dialogs->requests().empty(); }));
     EXPECT_EQ(dialogs->requests()[0].suggestedName, QStringLiteral("transcript.pdf"));
+}
+
+TEST_F(MeetingPage, AnExportWritesTheDownloadedBytes) {
+    open();
+    const QByteArray bytes("PK\x03\x04 exported meeting", 22);
+    server->script(ScriptRule::on("GET", "/api/v1/documents/{id}/file")
+                       .answer(Response::bytes(200, bytes, "application/octet-stream")));
+    const QString target = folder.filePath(QStringLiteral("meeting.docx"));
+    dialogs->answerWith(target);
+    page->exportTab();
+    confirmExport();
+    ASSERT_TRUE(waitUntil([&] { return notice().has_value(); }));
+    EXPECT_EQ(notice(), QStringLiteral("Saved meeting.docx."));
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), bytes);
+}
+
+TEST_F(MeetingPage, AWriteFailingAfterTheDownloadIsANotice) {
+    open();
+    // A file where the chosen folder should be: the write cannot succeed.
+    QFile blocker(folder.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString target = folder.filePath(QStringLiteral("blocker/meeting.docx"));
+    dialogs->answerWith(target);
+    const std::size_t from = logSize();
+    page->exportTab();
+    confirmExport();
+    ASSERT_TRUE(waitUntil([&] { return notice().has_value(); }));
+    EXPECT_EQ(count(QStringLiteral("GET /api/v1/documents/"), from), 1u);
+    EXPECT_EQ(notice(), QStringLiteral("Could not save ") + target + u'.');
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(MeetingPage, ANonObjectExportReplyEndsSilently) {
+    open();
+    server->script(ScriptRule::on("POST", "/api/v1/meetings/{id}/export").answer(Response::json(parseJson("[1,2]"))));
+    dialogs->answerWith(folder.filePath(QStringLiteral("never.docx")));
+    const std::size_t from = logSize();
+    page->exportTab();
+    confirmExport();
+    ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("POST ") + base() + "/export", from) == 1; }));
+    processEventsFor(100ms);
+    EXPECT_FALSE(notice().has_value());
+    EXPECT_TRUE(dialogs->requests().empty());
+    EXPECT_EQ(count(QStringLiteral("GET /api/v1/documents/"), from), 0u);
+}
+
+// The live forms, which the live page shows while a meeting records: read-only.
+class MeetingLiveForms : public ::testing::Test {
+protected:
+    MeetingEditField::Context context{.edits = std::make_shared<MeetingPageEdits>()};
+};
+
+TEST_F(MeetingLiveForms, TheTranscriptShowsCaptionsAndTextWithoutFields) {
+    MeetingTranscriptList list(context);
+    list.apply({.lines = {}, .live = true});
+    EXPECT_EQ(list.emptyText()->text(), QStringLiteral("Waiting for speech…"));
+    EXPECT_FALSE(list.emptyText()->isHidden());
+    list.apply({.lines = {TranscriptLine{.id = "a", .text = "Hello all.", .speakerLabel = "Ana", .startMs = 1000},
+                          TranscriptLine{.id = "b", .text = "Still spea", .startMs = 65000, .interim = true}},
+                .live = true});
+    EXPECT_TRUE(list.emptyText()->isHidden());
+    EXPECT_TRUE(list.findChildren<MeetingEditField*>().isEmpty());
+    EXPECT_EQ(list.fieldFor(QStringLiteral("a"), false), nullptr);
+    const auto texts = [&](const char* id) {
+        QStringList out;
+        auto* item = list.findChild<QWidget*>(QStringLiteral("transcript-line-") + id);
+        if (!item) return out;
+        for (const ElidedLabel* label : item->findChildren<ElidedLabel*>()) out.append(label->text());
+        return out;
+    };
+    EXPECT_EQ(texts("a"), (QStringList{QStringLiteral("00:01  Ana"), QStringLiteral("Hello all.")}));
+    EXPECT_EQ(texts("b"), (QStringList{QStringLiteral("01:05  Speaker · live"), QStringLiteral("Still spea")}));
+    // The newest line sits at the bottom.
+    list.resize(300, 400);
+    list.show();
+    QApplication::processEvents();
+    EXPECT_LT(list.findChild<QWidget*>(QStringLiteral("transcript-line-a"))->y(),
+              list.findChild<QWidget*>(QStringLiteral("transcript-line-b"))->y());
+}
+
+TEST_F(MeetingLiveForms, TheNotesShowTheSummaryAsTextAndNoReview) {
+    MeetingNotesView view(context);
+    view.apply({.notes = LiveNotes{}, .live = true});
+    EXPECT_EQ(view.emptyText()->text(), QStringLiteral("Notes appear here as the meeting goes on."));
+    LiveNotes notes;
+    notes.id = QStringLiteral("n1");
+    notes.summary = QStringLiteral("Going well.");
+    notes.keyPoints = {QStringLiteral("Point")};
+    notes.provisional = true;
+    view.apply({.notes = notes, .live = true});
+    EXPECT_TRUE(view.emptyText()->isHidden());
+    EXPECT_TRUE(view.summaryField()->isHidden());
+    EXPECT_FALSE(view.summaryText()->isHidden());
+    EXPECT_EQ(view.summaryText()->text(), QStringLiteral("Going well."));
+    EXPECT_TRUE(view.reviewButton()->isHidden());
+    EXPECT_EQ(view.lines(), (QStringList{QStringLiteral("Draft until you mark them reviewed."), QStringLiteral("• Point")}));
 }
 
 }  // namespace

@@ -1,0 +1,788 @@
+#include "app/features/floating_ui/widgets/workspaces/research/writing_preview.h"
+
+#include "app/core/kit/async.h"
+#include "app/features/floating_ui/models/assistant_category.h"
+#include "app/features/floating_ui/widgets/base/content_scroll_area.h"
+#include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
+#include "app/features/floating_ui/widgets/base/toggle_switch.h"
+#include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
+#include "app/features/floating_ui/widgets/overlay/action_labels.h"
+#include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
+#include "app/features/floating_ui/widgets/overlay/mini_app_picker.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_card.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_child_list.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_header.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
+#include "app/features/floating_ui/widgets/panels/secure_text_form.h"
+#include "app/features/floating_ui/widgets/shell/category_help_button.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
+#include "app/features/floating_ui/widgets/workspaces/research/writing_pane.h"
+#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace quillon {
+
+namespace {
+
+constexpr int kOptionLabelGap = 4;
+constexpr int kTextInputMinLines = 2;
+constexpr int kGuidelinesMinLines = 3;
+constexpr int kTextInputMaxLines = 6;
+constexpr int kButtonIconSize = 16;
+const QString kGuidelinesOption = QStringLiteral("journal_guidelines");
+const QString kDrafterToolId = QStringLiteral("qx_reviewer_response_drafter");
+const QString kEmptySelectionCode = QStringLiteral("empty_selection");
+const QString kPasteRequiredCode = QStringLiteral("paste_required");
+const QString kRunFailedMessage = QStringLiteral("The writing tool could not run. Try again.");
+// The note the length check writes; a later run that is sent drops it.
+const QString kTooLongPrefix = QStringLiteral("This text is too long for a single polish/rewrite (");
+
+constexpr std::array kRewritingTools{"qx_scientific_proofread",  "qx_academic_polish",  "qx_scientific_rewrite",
+                                     "qx_paragraph_restructure", "qx_clarity_improver", "qx_journal_style_adapter"};
+
+QString tooLongNote(qsizetype length) {
+    return kTooLongPrefix + QString::number(length) +
+           QStringLiteral(" characters). Choose a section under \u201CWork on\u201D, or paste a shorter excerpt (up to ") +
+           QString::number(WritingPreview::kMaxRewriteLength) +
+           QStringLiteral(" characters). For whole-manuscript critique, use Document Review.");
+}
+
+QPushButton* actionButton(const char* key, const QString& text, ButtonStyle style, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(key));
+    button->setCursor(Qt::PointingHandCursor);
+    Theme::setButtonStyle(button, style);
+    return button;
+}
+
+// A block of the body: `gap` pixels above its one child.
+QWidget* spaced(QWidget* child, int gap, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, gap, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(child);
+    return box;
+}
+
+ElidedLabel* smallLabel(const QString& text, QWidget* parent) {
+    auto* label = new ElidedLabel(text, 1, parent);
+    label->setTextRole(&TextStyles::labelMedium);
+    label->setColorRole(&ColorScheme::onSurfaceVariant);
+    return label;
+}
+
+bool shown(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+void setHint(OverlayHint* hint, QWidget* block, const QString& text, bool isError, bool visible) {
+    if (visible && (hint->fields().text != text || hint->fields().isError != isError)) {
+        hint->apply({.text = text, .isError = isError});
+    }
+    OverlayChildList::setShown(block, visible);
+}
+
+// Runs a callback from a copy: it may replace this view's fields, or the view itself.
+void call(const std::function<void()>& action) {
+    if (!action) return;
+    const auto copy = action;
+    copy();
+}
+
+}  // namespace
+
+Icon WritingPreview::writingIcon(const QString& toolId) {
+    static const std::array<std::pair<const char*, Icon>, 11> icons{{
+        {"qx_scientific_proofread", Icon::spellcheck},
+        {"qx_academic_polish", Icon::autoFixHigh},
+        {"qx_scientific_rewrite", Icon::editOutlined},
+        {"qx_argument_strengthener", Icon::psychologyOutlined},
+        {"qx_paragraph_restructure", Icon::accountTreeOutlined},
+        {"qx_clarity_improver", Icon::lightbulbOutlined},
+        {"qx_abstract_writer", Icon::articleOutlined},
+        {"qx_title_optimiser", Icon::title},
+        {"qx_journal_style_adapter", Icon::menuBookOutlined},
+        {"qx_reviewer_response_drafter", Icon::rateReviewOutlined},
+        {kProtectToolId, Icon::lockOutlined},
+    }};
+    for (const auto& [id, icon] : icons) {
+        if (toolId == QLatin1String(id)) return icon;
+    }
+    return Icon::biotechOutlined;
+}
+
+bool WritingPreview::isRewritingTool(const QString& toolId) {
+    return std::any_of(kRewritingTools.begin(), kRewritingTools.end(),
+                       [&](const char* id) { return toolId == QLatin1String(id); });
+}
+
+WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* parent)
+    : QWidget(parent), _ref(ref), _fields(std::move(fields)) {
+    setObjectName(QStringLiteral("WritingPreview"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _header = new OverlayHeader(this);
+    auto* help = new CategoryHelpButton(AssistantCategory::writing, _header);
+    _header->apply({.title = QStringLiteral("Scientific Writing"),
+                    .icon = Icon::biotechOutlined,
+                    .actions = {help}});
+    column->addWidget(_header);
+
+    auto* scroll = new ContentScrollArea(this);
+    auto* body = new QWidget;
+    auto* items = new QVBoxLayout(body);
+    items->setContentsMargins(kBodyPaddingX, kBodyPaddingTop, kBodyPaddingX, 0);
+    items->setSpacing(0);
+
+    // 1. The tool, where the text came from, and the tool's options.
+    std::vector<MiniAppOption> options;
+    for (const WritingTool& tool : writingTools()) {
+        options.push_back({.id = tool.id, .label = tool.label, .description = tool.description,
+                           .icon = writingIcon(tool.id)});
+    }
+    options.push_back({.id = QString::fromLatin1(kProtectToolId),
+                       .label = QString::fromUtf8(kProtectToolLabel),
+                       .description = QString::fromUtf8(kProtectToolDescription),
+                       .icon = writingIcon(QString::fromLatin1(kProtectToolId))});
+    _picker = new MiniAppPicker({.options = std::move(options),
+                                 .selectedId = writingToolById(_fields.writingToolId).id,
+                                 .onSelected = [this](const QString& id) { chooseTool(id); },
+                                 .key = QStringLiteral("writing-tool")},
+                                body);
+    _sourceLabel = new OverlayHint(body);
+    _sourceLabel->setObjectName(QStringLiteral("writing-source-label"));
+    _optionsBox = new QWidget(body);
+    auto* optionColumn = new QVBoxLayout(_optionsBox);
+    optionColumn->setContentsMargins(0, 0, 0, 0);
+    optionColumn->setSpacing(kItemGap);
+    _group = new OverlayFormGroup({.title = QStringLiteral("Choose a tool"),
+                                   .children = {_picker, _sourceLabel, _optionsBox}},
+                                  body);
+    items->addWidget(_group);
+
+    // 2.–3. The Original: the editable box, or its side of the comparison.
+    _originalLabel = new OverlaySectionLabel({.text = QStringLiteral("Original")}, body);
+    items->addWidget(spaced(_originalLabel, kItemGap + 4, body));
+    _source = new StudioTextField(kOriginalMinLines, kOriginalMaxLines);
+    _source->setObjectName(QStringLiteral("writing-source"));
+    _source->setFrameShape(QFrame::NoFrame);
+    _source->setPlaceholderText(QString::fromUtf8(kWritingSourceHint));
+    _source->setOnTap([this] { call(_fields.onFieldTap); });
+    _sourceCard = new OverlayCard({.child = _source, .padding = QMargins(10, 10, 10, 10)}, body);
+    _sourceCard->setMinimumHeight(kOriginalMinHeight);
+    _sourceCard->setMaximumHeight(kOriginalMaxHeight);
+    items->addWidget(spaced(_sourceCard, kHintGap, body));
+    _comparedOriginal = new WritingPane(body);
+    _comparedOriginal->setObjectName(QStringLiteral("writing-original-compared"));
+    items->addWidget(_comparedOriginal);
+
+    // 4. Capture and Clear.
+    auto* sourceActions = new QWidget(body);
+    auto* row = new FlowLayout(sourceActions, 8, 6);
+    row->setContentsMargins(0, 0, 0, 0);
+    _capture = new CaptureSelectionButton(sourceActions);
+    row->addWidget(_capture);
+    _clear = actionButton("clear-source", QStringLiteral("Clear"), ButtonStyle::outlined, sourceActions);
+    _clear->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
+    connect(_clear, &QPushButton::clicked, this, [this] {
+        if (!isBusy()) clearSource();
+    });
+    row->addWidget(_clear);
+    items->addWidget(spaced(sourceActions, kItemGap, body));
+
+    // 6.–7. The view's own lines.
+    _localErrorHint = new OverlayHint(body);
+    _localErrorHint->setObjectName(QStringLiteral("writing-local-error"));
+    items->addWidget(spaced(_localErrorHint, kHintGap, body));
+    _scopeNoteHint = new OverlayHint(body);
+    _scopeNoteHint->setObjectName(QStringLiteral("writing-scope-note"));
+    items->addWidget(spaced(_scopeNoteHint, kHintGap, body));
+
+    // The passphrase form of the protect mode works on the Original.
+    _secureForm = new SecureTextForm(_source, {}, body);
+    _secureForm->setObjectName(QStringLiteral("writing-secure-form"));
+    items->addWidget(spaced(_secureForm, kItemGap, body));
+
+    // 8. The Revised text with its diff switch.
+    _revisedBlock = new QWidget(body);
+    auto* revisedColumn = new QVBoxLayout(_revisedBlock);
+    revisedColumn->setContentsMargins(0, kItemGap + 4, 0, 0);
+    revisedColumn->setSpacing(kHintGap);
+    auto* revisedRow = new QHBoxLayout;
+    revisedRow->setContentsMargins(0, 0, 0, 0);
+    revisedRow->setSpacing(kItemGap);
+    revisedRow->addWidget(new OverlaySectionLabel({.text = QStringLiteral("Revised")}, _revisedBlock), 1);
+    revisedRow->addWidget(smallLabel(QStringLiteral("Differences"), _revisedBlock));
+    _diffSwitch = new ToggleSwitch(_revisedBlock);
+    _diffSwitch->setObjectName(QStringLiteral("writing-diff"));
+    revisedRow->addWidget(_diffSwitch);
+    revisedColumn->addLayout(revisedRow);
+    _revised = new WritingPane(_revisedBlock);
+    _revised->setObjectName(QStringLiteral("writing-revised"));
+    revisedColumn->addWidget(_revised);
+    items->addWidget(_revisedBlock);
+
+    // 9. Warnings.
+    _warningsBlock = new QWidget(body);
+    auto* warningsColumn = new QVBoxLayout(_warningsBlock);
+    warningsColumn->setContentsMargins(0, kItemGap, 0, 0);
+    warningsColumn->setSpacing(kHintGap);
+    warningsColumn->addWidget(new OverlaySectionLabel({.text = QStringLiteral("Warnings")}, _warningsBlock));
+    _warnings = new OverlayHint(_warningsBlock);
+    _warnings->setObjectName(QStringLiteral("writing-warnings"));
+    warningsColumn->addWidget(_warnings);
+    items->addWidget(_warningsBlock);
+
+    // 10.–14. What the session says.
+    const auto hintBlock = [&](const char* key, const QString& text) {
+        auto* hint = new OverlayHint({.text = text}, body);
+        hint->setObjectName(QString::fromLatin1(key));
+        items->addWidget(spaced(hint, kHintGap, body));
+        return hint;
+    };
+    _replaced = hintBlock("writing-replaced", {});
+    _copied = hintBlock("writing-copied", QString::fromUtf8(kWritingCopiedHint));
+    _note = hintBlock("writing-note", {});
+    _sessionError = hintBlock("writing-error", {});
+    _paste = hintBlock("writing-paste", QString::fromUtf8(kWritingPasteHint));
+
+    // The protect mode's result, last in the body.
+    _protectPreviewBlock = new QWidget(body);
+    auto* protectColumn = new QVBoxLayout(_protectPreviewBlock);
+    protectColumn->setContentsMargins(0, kItemGap + 4, 0, 0);
+    protectColumn->setSpacing(kHintGap);
+    protectColumn->addWidget(new OverlaySectionLabel({.text = QStringLiteral("Preview")}, _protectPreviewBlock));
+    _protectPreview = new WritingPane(_protectPreviewBlock);
+    _protectPreview->setObjectName(QStringLiteral("writing-protect-preview"));
+    protectColumn->addWidget(_protectPreview);
+    items->addWidget(_protectPreviewBlock);
+    items->addSpacing(kItemGap);
+
+    scroll->setContent(body);
+    column->addWidget(scroll);
+    column->addStretch(1);
+
+    // The action bar.
+    _banner = new OverlayBusyBanner(this);
+    _run = new OverlayPrimaryAction(this);
+    _apply = actionButton("writing-apply", {}, ButtonStyle::filled, this);
+    connect(_apply, &QPushButton::clicked, this, &WritingPreview::pressApply);
+    _copy = actionButton("writing-copy", QStringLiteral("Copy"), ButtonStyle::outlined, this);
+    connect(_copy, &QPushButton::clicked, this, [this] {
+        if (isBusy() || !_fields.session.canCopy() || !_fields.onCopy) return;
+        const auto onCopy = _fields.onCopy;
+        runDetached(onCopy());
+    });
+    _download = actionButton("writing-download", QStringLiteral("Download"), ButtonStyle::outlined, this);
+    connect(_download, &QPushButton::clicked, this, &WritingPreview::startDownload);
+    _retry = actionButton("writing-retry", QStringLiteral("Try again"), ButtonStyle::outlined, this);
+    connect(_retry, &QPushButton::clicked, this, &WritingPreview::startRetry);
+    _cancel = actionButton("writing-cancel", QStringLiteral("Cancel"), ButtonStyle::text, this);
+    connect(_cancel, &QPushButton::clicked, this, &WritingPreview::cancel);
+    _actions = new OverlayActions(this);
+    column->addWidget(_actions);
+
+    const auto restyle = [this](const Theme& theme) {
+        // Dense: the card gives the padding; the size goes in the sheet, which the panel's own
+        // sheet would otherwise override.
+        const TextStyle& style = theme.text().bodySmall;
+        _source->setFont(style.font());
+        _source->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; padding: 0px; "
+                           "font-size: %2px; }")
+                .arg(theme.colors().onSurface.name(QColor::HexArgb))
+                .arg(style.size));
+        // The box measures its lines in its font: measure again now the font changed.
+        Q_EMIT _source->document()->contentsChanged();
+        _clear->setIcon(Icons::icon(Icon::close, theme.colors().primary, kButtonIconSize));
+    };
+    _themeListener = Theme::listen(restyle);
+    restyle(Theme::current());
+
+    // Opening: the Original starts as the session's selection.
+    _sessionText = selectionText();
+    _adopted = _sessionText;
+    if (!_sessionText.isEmpty()) {
+        _source->setPlainText(_sessionText);
+        _source->moveCursor(QTextCursor::End);
+    }
+    // Clear and the comparison follow the Original as the user types.
+    connect(_source, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
+    rebuildOptions();
+    refresh();
+}
+
+WritingPreview::~WritingPreview() = default;
+
+QString WritingPreview::selectionText() const {
+    const std::optional<SelectionContext>& context = _fields.session.context();
+    return context ? context->text() : QString();
+}
+
+bool WritingPreview::isBusy() const { return _operating || _fields.runInProgress || _fields.session.isBusy(); }
+
+QString WritingPreview::shownToolId() const {
+    return _protect ? QString::fromLatin1(kProtectToolId) : writingToolById(_fields.writingToolId).id;
+}
+
+PanelDropDownField* WritingPreview::optionDropDown(const QString& id) const {
+    const auto found = _options.find(id);
+    return found == _options.end() ? nullptr : found->second.dropDown;
+}
+
+StudioTextField* WritingPreview::optionField(const QString& id) const {
+    const auto found = _options.find(id);
+    return found == _options.end() ? nullptr : found->second.field;
+}
+
+QString WritingPreview::optionValue(const WritingOption& option) const {
+    for (const auto& [key, value] : _fields.writingOptions) {
+        if (key == option.key) return value;
+    }
+    return option.defaultValue;
+}
+
+void WritingPreview::apply(Fields fields) {
+    _fields = std::move(fields);
+    const QString text = selectionText();
+    if (text != _sessionText) {
+        _sessionText = text;
+        adopt(text, false);
+    }
+    if (writingToolById(_fields.writingToolId).id != _optionsToolId) rebuildOptions();
+    refresh();
+}
+
+void WritingPreview::adopt(const QString& text, bool force) {
+    const QString current = _source->toPlainText();
+    if (!text.trimmed().isEmpty()) {
+        if (!force && current != _adopted) return;
+        _adopted = text;
+        if (current != text) {
+            _source->setPlainText(text);
+            _source->moveCursor(QTextCursor::End);
+        }
+    } else if (force) {
+        _adopted.clear();
+        if (!current.isEmpty()) _source->clear();
+    }
+}
+
+void WritingPreview::chooseTool(const QString& id) {
+    if (isBusy()) return;
+    if (id == QLatin1String(kProtectToolId)) {
+        _protect = true;
+        refresh();
+        return;
+    }
+    _protect = false;
+    refresh();
+    if (!_fields.onSelectTool) return;
+    const auto onSelectTool = _fields.onSelectTool;
+    onSelectTool(id);
+}
+
+// The option controls are made once per tool; echoed values are applied to them in place.
+void WritingPreview::rebuildOptions() {
+    for (auto& [id, control] : _options) delete control.block;
+    _options.clear();
+    const WritingTool& tool = writingToolById(_fields.writingToolId);
+    _optionsToolId = tool.id;
+    auto* column = static_cast<QVBoxLayout*>(_optionsBox->layout());
+    const auto labelled = [&](const WritingOption& option, QWidget* control, int topMargin) {
+        auto* block = new QWidget(_optionsBox);
+        auto* blockColumn = new QVBoxLayout(block);
+        blockColumn->setContentsMargins(0, topMargin, 0, 0);
+        blockColumn->setSpacing(kOptionLabelGap);
+        blockColumn->addWidget(smallLabel(option.label, block));
+        control->setParent(block);
+        blockColumn->addWidget(control);
+        column->addWidget(block);
+        return block;
+    };
+    for (const WritingOption& option : tool.options) {
+        if (option.choices.isEmpty()) continue;
+        auto* dropDown = new PanelDropDownField;
+        dropDown->setObjectName(QStringLiteral("writing-option-") + option.key);
+        dropDown->setOptions(option.choices);
+        const QString key = option.key;
+        const QStringList choices = option.choices;
+        connect(dropDown, &PanelDropDownField::currentIndexChanged, this, [this, key, choices](int index) {
+            if (isBusy() || index < 0 || index >= choices.size() || !_fields.onOptionChanged) return;
+            const auto onOptionChanged = _fields.onOptionChanged;
+            onOptionChanged(key, choices.at(index));
+        });
+        _options[key] = {.block = labelled(option, dropDown, 0), .dropDown = dropDown, .choices = choices};
+    }
+    for (const WritingOption& option : tool.textInputs) {
+        const int minLines = option.key == kGuidelinesOption ? kGuidelinesMinLines : kTextInputMinLines;
+        auto* field = new StudioTextField(minLines, kTextInputMaxLines);
+        field->setObjectName(QStringLiteral("writing-field-") + option.key);
+        field->setPlainText(optionValue(option));
+        field->setOnTap([this] { call(_fields.onFieldTap); });
+        const QString key = option.key;
+        connect(field, &QPlainTextEdit::textChanged, this, [this, key, field] {
+            // Text set from the echoed state is not an edit.
+            if (field->property("applying").toBool() || !_fields.onOptionChanged) return;
+            const auto onOptionChanged = _fields.onOptionChanged;
+            onOptionChanged(key, field->toPlainText());
+        });
+        _options[key] = {.block = labelled(option, field, kItemGap), .field = field, .choices = {}};
+    }
+}
+
+void WritingPreview::refreshOptions() {
+    const bool busy = isBusy();
+    const WritingTool& tool = writingToolById(_fields.writingToolId);
+    OverlayChildList::setShown(_optionsBox, !_protect && !_options.empty());
+    for (const WritingOption& option : tool.options) {
+        PanelDropDownField* dropDown = optionDropDown(option.key);
+        if (!dropDown) continue;
+        const qsizetype index = option.choices.indexOf(optionValue(option));
+        const int shownIndex = index < 0 ? 0 : static_cast<int>(index);
+        if (dropDown->currentIndex() != shownIndex) dropDown->setCurrentIndex(shownIndex);
+        dropDown->setEnabled(!busy);
+    }
+    for (const WritingOption& option : tool.textInputs) {
+        StudioTextField* field = optionField(option.key);
+        if (!field) continue;
+        const QString value = optionValue(option);
+        // The echo of the user's own keystroke equals the field's text: setting it again would
+        // move the caret and end an input-method composition.
+        if (field->toPlainText() != value) {
+            field->setProperty("applying", true);
+            field->setPlainText(value);
+            field->moveCursor(QTextCursor::End);
+            field->setProperty("applying", false);
+        }
+        field->setReadOnly(busy);
+        field->setEnabled(!busy);
+    }
+}
+
+void WritingPreview::refreshDiff() {
+    const SelectionSession& session = _fields.session;
+    if (!session.previewText()) return;
+    std::pair<QString, QString> inputs{_source->toPlainText(), *session.previewText()};
+    if (_diffInputs && *_diffInputs == inputs) return;
+    _diff = diffWords(inputs.first, inputs.second);
+    _diffInputs = std::move(inputs);
+}
+
+void WritingPreview::refresh() {
+    const SelectionSession& session = _fields.session;
+    const std::optional<SelectionContext>& context = session.context();
+    const bool busy = isBusy();
+    const WritingTool& tool = writingToolById(_fields.writingToolId);
+    const QString toolId = shownToolId();
+    const std::optional<QString>& preview = session.previewText();
+    const QString original = _source->toPlainText();
+    const bool comparing = !_protect && _fields.showWritingDiff && preview && !original.trimmed().isEmpty();
+    const bool diffNeeded = !_protect && _fields.showWritingDiff && preview;
+    if (diffNeeded) refreshDiff();
+
+    OverlayHeader::Fields header = _header->fields();
+    header.onBack = _fields.onBack;
+    header.subtitle = _protect ? QString::fromUtf8(kProtectToolDescription) : tool.description;
+    _header->apply(std::move(header));
+
+    MiniAppPicker::Fields picker = _picker->fields();
+    if (picker.selectedId != toolId || picker.enabled == busy) {
+        picker.selectedId = toolId;
+        picker.enabled = !busy;
+        _picker->apply(std::move(picker));
+    }
+    setHint(_sourceLabel, _sourceLabel, context ? context->sourceLabel() : QString(), false, context.has_value());
+    refreshOptions();
+
+    _originalLabel->apply({.text = _protect ? QStringLiteral("Text") : QStringLiteral("Original")});
+    _source->setPlaceholderText(QString::fromUtf8(_protect ? kProtectSourceHint : kWritingSourceHint));
+    _source->setLineRange(_protect ? kProtectMinLines : kOriginalMinLines, kOriginalMaxLines);
+    _source->setReadOnly(busy);
+    OverlayChildList::setShown(_sourceCard->parentWidget(), !comparing);
+    OverlayChildList::setShown(_comparedOriginal, comparing);
+    if (comparing) {
+        _comparedOriginal->apply({.text = original,
+                                  .pieces = _diff.original,
+                                  .highlightKind = DiffKind::delete_,
+                                  .highlighted = false,
+                                  .maxHeight = kComparedOriginalMaxHeight});
+    }
+
+    _capture->apply({.onPressed = busy ? std::function<void()>() : [this] { startCapture(); }});
+    OverlayChildList::setShown(_clear, !original.isEmpty());
+    _clear->setEnabled(!busy);
+
+    setHint(_localErrorHint, _localErrorHint->parentWidget(), _localError, true, !_localError.isEmpty());
+    setHint(_scopeNoteHint, _scopeNoteHint->parentWidget(), _scopeNote, false, !_scopeNote.isEmpty());
+
+    OverlayChildList::setShown(_secureForm->parentWidget(), _protect);
+    if (_protect) {
+        const auto onLocalError = _fields.onLocalError;
+        _secureForm->apply(
+            {.text = selectionText(),
+             .busy = busy,
+             .onFieldTap = _fields.onFieldTap,
+             .onBegin = _fields.onBeginLocalAction,
+             .onResult = _fields.onLocalResult,
+             // Bound to the shell, not to this view: a form that goes mid-run still reports.
+             .onError = [onLocalError](const std::optional<QString>& code, const QString& message) {
+                 if (onLocalError) onLocalError(code.value_or(QStringLiteral("crypto_failed")), message);
+             }});
+    }
+
+    const bool revised = !_protect && preview.has_value();
+    OverlayChildList::setShown(_revisedBlock, revised);
+    if (revised) {
+        _diffSwitch->apply({.value = _fields.showWritingDiff, .onChanged = [this](bool) { call(_fields.onToggleDiff); }});
+        _revised->apply({.text = *preview,
+                         .pieces = _fields.showWritingDiff ? std::optional(_diff.revised) : std::nullopt,
+                         .highlightKind = DiffKind::insert,
+                         .highlighted = true,
+                         .maxHeight = kRevisedMaxHeight});
+    }
+    const std::optional<QString>& note = session.transformNote();
+    setHint(_warnings, _warningsBlock, note.value_or(QString()), false, revised && shown(note));
+    const SelectionPhase phase = session.phase();
+    setHint(_replaced, _replaced->parentWidget(),
+            QStringLiteral("Replaced with ") + session.replaceMethod().value_or(QStringLiteral("a native edit")) + u'.',
+            false, phase == SelectionPhase::replaced);
+    OverlayChildList::setShown(_copied->parentWidget(), phase == SelectionPhase::copied);
+    setHint(_note, _note->parentWidget(), note.value_or(QString()), false, shown(note) && (!preview || _protect));
+    const std::optional<QString>& code = session.errorCode();
+    const bool quietCode = code == kEmptySelectionCode || code == kPasteRequiredCode;
+    setHint(_sessionError, _sessionError->parentWidget(), session.errorMessage().value_or(QString()), true,
+            shown(session.errorMessage()) && !quietCode);
+    OverlayChildList::setShown(_paste->parentWidget(), session.needsPasteApproval());
+
+    const bool protectPreview = _protect && preview.has_value();
+    OverlayChildList::setShown(_protectPreviewBlock, protectPreview);
+    if (protectPreview) {
+        _protectPreview->apply({.text = *preview, .highlighted = true, .maxHeight = kProtectPreviewMaxHeight});
+    }
+
+    // The action bar.
+    _banner->apply({.label = ActionLabels::writingBusy(toolId), .visible = busy});
+    _run->apply({.label = ActionLabels::writing(toolId),
+                 .busyLabel = ActionLabels::writingBusy(toolId),
+                 .onPressed = [this] { startRun(); },
+                 .busy = busy,
+                 .tonal = true,
+                 .key = QStringLiteral("writing-run")});
+    // The protect mode has no row: writing the encrypted text back over the selection is its point.
+    const bool replaces = _protect || tool.replacesSelection;
+    const bool paste = session.needsPasteApproval();
+    _apply->setText(replaces ? (paste ? QStringLiteral("Confirm paste") : QStringLiteral("Replace Selection"))
+                             : QStringLiteral("Copy only"));
+    _apply->setEnabled(!busy && replaces && session.canApplyToSelection());
+    _copy->setEnabled(!busy && session.canCopy());
+    _download->setEnabled(!busy && !_protect);
+    _retry->setEnabled(!busy);
+    std::vector<QWidget*> actions{_apply, _copy};
+    if (!_protect && preview) actions.push_back(_download);
+    if (!_protect) actions.push_back(_retry);
+    actions.push_back(_cancel);
+    OverlayChildList::setShown(_download, !_protect && preview.has_value());
+    OverlayChildList::setShown(_retry, !_protect);
+    _actions->apply({.actions = std::move(actions), .primary = _protect ? nullptr : _run, .busyBanner = _banner});
+    OverlayChildList::setShown(_run, !_protect);
+}
+
+std::uint64_t WritingPreview::beginOperation() {
+    _operating = true;
+    return ++_ticket;
+}
+
+bool WritingPreview::current(const Liveness::Token& token, std::uint64_t ticket) const {
+    return token.alive() && ticket == _ticket;
+}
+
+void WritingPreview::pressApply() {
+    const bool replaces = _protect || writingToolById(_fields.writingToolId).replacesSelection;
+    const SelectionSession& session = _fields.session;
+    if (isBusy() || !replaces || !session.canApplyToSelection()) return;
+    const auto action = session.needsPasteApproval() ? _fields.onConfirmPaste : _fields.onApply;
+    if (action) runDetached(action());
+}
+
+void WritingPreview::clearSource() {
+    _adopted.clear();
+    _sessionText.clear();
+    _scopeNote.clear();
+    _localError.clear();
+    _source->clear();
+    refresh();
+    call(_fields.onClearSource);
+}
+
+void WritingPreview::startCapture() {
+    if (isBusy()) return;
+    runDetached(captureSelection(beginOperation()));
+    refresh();
+}
+
+void WritingPreview::startRun() {
+    if (isBusy() || _protect) return;
+    runDetached(run(beginOperation()));
+    refresh();
+}
+
+void WritingPreview::startRetry() {
+    if (isBusy() || _protect) return;
+    runDetached(retry(beginOperation()));
+    refresh();
+}
+
+void WritingPreview::startDownload() {
+    const std::optional<QString>& preview = _fields.session.previewText();
+    if (isBusy() || _protect || !preview || preview->trimmed().isEmpty()) return;
+    const WritingTool& tool = writingToolById(_fields.writingToolId);
+    runDetached(downloadRevised(beginOperation(), tool.id, *preview, tool.label));
+    refresh();
+}
+
+void WritingPreview::cancel() {
+    // Results of what this view was awaiting are dropped from now on.
+    ++_ticket;
+    _operating = false;
+    refresh();
+    if (_fields.onCancel) {
+        const auto onCancel = _fields.onCancel;
+        runDetached(onCancel());
+    }
+}
+
+QCoro::Task<> WritingPreview::captureSelection(std::uint64_t ticket) {
+    const Liveness::Token token = _liveness.token();
+    const auto capture = _fields.onCaptureSource;
+    QString answer;
+    bool failed = false;
+    try {
+        if (capture) answer = co_await capture();
+    } catch (...) {
+        failed = true;
+    }
+    if (!current(token, ticket)) co_return;
+    _operating = false;
+    if (failed || answer.trimmed().isEmpty()) {
+        _localError = QString::fromUtf8(kWritingNothingSelectedMessage);
+    } else {
+        _localError.clear();
+        _scopeNote.clear();
+        adopt(answer, true);
+    }
+    refresh();
+}
+
+QCoro::Task<> WritingPreview::run(std::uint64_t ticket) {
+    const Liveness::Token token = _liveness.token();
+    bool failed = false;
+    try {
+        const QString toolId = writingToolById(_fields.writingToolId).id;
+        std::optional<QString> text;
+        if (toolId == kDrafterToolId && _source->toPlainText().trimmed().isEmpty()) {
+            // The drafter may run on its reviewer comments alone; the shell captures once and
+            // checks those itself.
+            text = QString();
+        } else {
+            if (_source->toPlainText().trimmed().isEmpty()) {
+                const auto capture = _fields.onCaptureSource;
+                QString answer;
+                if (capture) answer = co_await capture();
+                if (!current(token, ticket)) co_return;
+                adopt(answer, true);
+            }
+            const qsizetype length = _source->toPlainText().trimmed().size();
+            if (isRewritingTool(toolId) && length > kMaxRewriteLength) {
+                _scopeNote = tooLongNote(length);
+            } else if (length > 0) {
+                text = _source->toPlainText();
+            } else {
+                // Sending a blank text would only capture again and fail out of sight.
+                _localError = QString::fromUtf8(kWritingNothingSelectedMessage);
+            }
+        }
+        if (text) {
+            auto send = sendRun(*text);
+            co_await std::move(send);
+        }
+    } catch (...) {
+        failed = true;
+    }
+    // Nothing of this view is touched once it is gone.
+    if (token.alive()) finish(token, ticket, failed);
+}
+
+QCoro::Task<> WritingPreview::retry(std::uint64_t ticket) {
+    const Liveness::Token token = _liveness.token();
+    bool failed = false;
+    try {
+        const auto capture = _fields.onCaptureSource;
+        QString answer;
+        if (capture) answer = co_await capture();
+        if (!current(token, ticket)) co_return;
+        if (!answer.trimmed().isEmpty()) adopt(answer, true);
+        if (_source->toPlainText().trimmed().isEmpty()) {
+            _localError = QString::fromUtf8(kWritingNothingSelectedMessage);
+        } else {
+            // Try again takes the text as it is: no length limit.
+            auto send = sendRun(_source->toPlainText());
+            co_await std::move(send);
+        }
+    } catch (...) {
+        failed = true;
+    }
+    // Nothing of this view is touched once it is gone.
+    if (token.alive()) finish(token, ticket, failed);
+}
+
+QCoro::Task<> WritingPreview::sendRun(QString text) {
+    // A run that is sent makes the earlier error and too-long note stale.
+    _localError.clear();
+    if (_scopeNote.startsWith(kTooLongPrefix)) _scopeNote.clear();
+    refresh();
+    const auto onRun = _fields.onRun;
+    if (onRun) co_await onRun(std::move(text));
+}
+
+void WritingPreview::finish(const Liveness::Token& token, std::uint64_t ticket, bool failed) {
+    if (!current(token, ticket)) return;
+    _operating = false;
+    if (failed) _localError = kRunFailedMessage;
+    refresh();
+}
+
+QCoro::Task<> WritingPreview::downloadRevised(std::uint64_t ticket, QString stem, QString text, QString title) {
+    const Liveness::Token token = _liveness.token();
+    const QPointer<WritingPreview> self(this);
+    std::optional<QString> message;
+    try {
+        message = co_await exportFormattedDocument(this, _ref, std::move(stem), std::move(text), std::move(title));
+    } catch (...) {
+        message = QString::fromLatin1(kExportFailedMessage);
+    }
+    if (!self || !current(token, ticket)) co_return;
+    _operating = false;
+    if (message) _scopeNote = *message;
+    refresh();
+}
+
+}  // namespace quillon

@@ -1,0 +1,259 @@
+// WritingPreview: the Scientific Writing panel. The user picks one of the writing tools, sets its
+// options, gives the Original (the captured selection, or typed or pasted text), runs the tool
+// and reads the Revised text, optionally compared word by word with the Original, then writes it
+// back over the selection, copies it, saves it as a document, tries again or cancels. An extra
+// picker entry, "Protect text", turns the panel into the passphrase form that encrypts or
+// decrypts the Original on this computer.
+//
+// The run lives in the shell's selection session: the view keeps no run state, applies every
+// newer shell state in place (so the Original and the caret survive) and calls back into the
+// shell for every action. It owns the editable Original, the text last adopted from outside, its
+// error and note lines and whether the protect mode is on. It is busy while the session captures,
+// transforms or replaces, and while a tool run is under way (the state's runInProgress): a
+// streamed answer reaches phase `preview` with its first words, and writing back or starting
+// another run then would use half an answer. While busy only Cancel and the diff switch act.
+//
+// Passphrases stay in the form's fields; nothing of them reaches the session or this view.
+//
+// Built by the root for the writing category; owned by its parent widget. UI thread only; its own
+// operations (capture, run, try again, download) are awaited tasks that drop their results once
+// the view is gone or a newer operation (or Cancel) has started.
+#pragma once
+
+#include "app/core/kit/liveness.h"
+#include "app/core/kit/observable.h"
+#include "app/features/floating_ui/widgets/theme/icons.h"
+#include "app/features/text_capture/selection_session.h"
+#include "app/features/writing/word_diff.h"
+#include "app/features/writing/writing_tools.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace quillon {
+
+class CaptureSelectionButton;
+class MiniAppPicker;
+class OverlayActions;
+class OverlayBusyBanner;
+class OverlayCard;
+class OverlayFormGroup;
+class OverlayHeader;
+class OverlayHint;
+class OverlayPrimaryAction;
+class OverlaySectionLabel;
+class PanelDropDownField;
+class ProviderContainer;
+class SecureTextForm;
+class StudioTextField;
+class ToggleSwitch;
+class WritingPane;
+
+inline constexpr char kProtectToolId[] = "secure_text";
+inline constexpr char kProtectToolLabel[] = "Protect text";
+inline constexpr char kProtectToolDescription[] = "Encrypt or decrypt on this computer with a passphrase.";
+inline constexpr char kWritingNothingSelectedMessage[] = "Nothing was selected. Highlight text, then capture again.";
+inline constexpr char kWritingSourceHint[] =
+    "Selected text appears here. You can also type, paste, or upload a manuscript.";
+inline constexpr char kProtectSourceHint[] = "Type, paste, or select the text.";
+inline constexpr char kWritingPasteHint[] =
+    "This app cannot be edited directly. Use Replace Selection to paste into the original window.";
+inline constexpr char kWritingCopiedHint[] = "Preview copied to the clipboard.";
+
+class WritingPreview : public QWidget {
+    Q_OBJECT
+
+public:
+    // The longest Original (trimmed, UTF-16 code units) a rewriting tool takes in one run.
+    static constexpr qsizetype kMaxRewriteLength = 64000;
+    static constexpr int kBodyPaddingX = 12;
+    static constexpr int kBodyPaddingTop = 8;
+    static constexpr int kItemGap = 8;
+    static constexpr int kHintGap = 6;
+    static constexpr int kOriginalMinLines = 3;
+    static constexpr int kProtectMinLines = 2;
+    static constexpr int kOriginalMaxLines = 6;
+    static constexpr int kOriginalMinHeight = 56;
+    static constexpr int kOriginalMaxHeight = 140;
+    static constexpr int kComparedOriginalMaxHeight = 110;
+    static constexpr int kRevisedMaxHeight = 240;
+    static constexpr int kProtectPreviewMaxHeight = 110;
+
+    struct Fields {
+        SelectionSession session = {};
+        QString writingToolId = {};
+        WritingOptionValues writingOptions = {};
+        bool showWritingDiff = false;
+        // A tool run has started and not ended (the shell state's runInProgress).
+        bool runInProgress = false;
+        std::function<void(const QString& id)> onSelectTool = {};
+        std::function<void(const QString& id, const QString& value)> onOptionChanged = {};
+        std::function<void()> onToggleDiff = {};
+        std::function<void()> onBack = {};
+        std::function<void()> onFieldTap = {};
+        std::function<QCoro::Task<>(QString sourceText)> onRun = {};
+        std::function<QCoro::Task<QString>()> onCaptureSource = {};
+        std::function<QCoro::Task<>()> onApply = {};
+        std::function<QCoro::Task<>()> onConfirmPaste = {};
+        std::function<QCoro::Task<>()> onCopy = {};
+        std::function<QCoro::Task<>()> onCancel = {};
+        std::function<void()> onBeginLocalAction = {};
+        std::function<void(const QString& result, const QString& message)> onLocalResult = {};
+        std::function<void(const QString& code, const QString& message)> onLocalError = {};
+        // Clears the session's captured text (the shell's clearCapturedSource).
+        std::function<void()> onClearSource = {};
+    };
+
+    // `ref` hands the export its backend client and file dialogs.
+    WritingPreview(ProviderContainer& ref, Fields fields, QWidget* parent = nullptr);
+    ~WritingPreview() override;
+
+    void apply(Fields fields);
+    const Fields& fields() const { return _fields; }
+
+    bool isBusy() const;
+    bool protectMode() const { return _protect; }
+    // The tool id the picker shows: the shell's tool, or kProtectToolId in the protect mode.
+    QString shownToolId() const;
+    const QString& adoptedText() const { return _adopted; }
+    const QString& localError() const { return _localError; }
+    const QString& scopeNote() const { return _scopeNote; }
+
+    // One icon per writing tool id; the biotech icon for any other.
+    static Icon writingIcon(const QString& toolId);
+    // Whether the tool is one of the rewriting tools the length limit applies to.
+    static bool isRewritingTool(const QString& toolId);
+
+    OverlayHeader* header() const { return _header; }
+    MiniAppPicker* toolPicker() const { return _picker; }
+    OverlayHint* sourceLabelHint() const { return _sourceLabel; }
+    // The drop-down or text field of an option of the current tool, or null.
+    PanelDropDownField* optionDropDown(const QString& id) const;
+    StudioTextField* optionField(const QString& id) const;
+    OverlaySectionLabel* originalLabel() const { return _originalLabel; }
+    StudioTextField* sourceField() const { return _source; }
+    OverlayCard* sourceCard() const { return _sourceCard; }
+    WritingPane* comparedOriginal() const { return _comparedOriginal; }
+    CaptureSelectionButton* captureButton() const { return _capture; }
+    QPushButton* clearButton() const { return _clear; }
+    OverlayHint* errorLine() const { return _localErrorHint; }
+    OverlayHint* noteLine() const { return _scopeNoteHint; }
+    QWidget* revisedBlock() const { return _revisedBlock; }
+    ToggleSwitch* diffSwitch() const { return _diffSwitch; }
+    WritingPane* revisedPane() const { return _revised; }
+    OverlayHint* warningsHint() const { return _warnings; }
+    OverlayHint* replacedHint() const { return _replaced; }
+    OverlayHint* copiedHint() const { return _copied; }
+    OverlayHint* transformNoteHint() const { return _note; }
+    OverlayHint* sessionErrorHint() const { return _sessionError; }
+    OverlayHint* pasteHint() const { return _paste; }
+    SecureTextForm* secureForm() const { return _secureForm; }
+    WritingPane* protectPreview() const { return _protectPreview; }
+    OverlayBusyBanner* busyBanner() const { return _banner; }
+    OverlayPrimaryAction* runButton() const { return _run; }
+    QPushButton* applyButton() const { return _apply; }
+    QPushButton* copyButton() const { return _copy; }
+    QPushButton* downloadButton() const { return _download; }
+    QPushButton* retryButton() const { return _retry; }
+    QPushButton* cancelButton() const { return _cancel; }
+
+private:
+    struct OptionControl {
+        QWidget* block = nullptr;
+        PanelDropDownField* dropDown = nullptr;
+        StudioTextField* field = nullptr;
+        QStringList choices;
+    };
+
+    QString selectionText() const;
+    QString optionValue(const WritingOption& option) const;
+    // A ticket for a new view operation; results of older ones are dropped.
+    std::uint64_t beginOperation();
+    bool current(const Liveness::Token& token, std::uint64_t ticket) const;
+
+    void adopt(const QString& text, bool force);
+    void chooseTool(const QString& id);
+    void rebuildOptions();
+    void refreshOptions();
+    void refresh();
+    void refreshDiff();
+    void pressApply();
+    void clearSource();
+    void startCapture();
+    void startRun();
+    void startRetry();
+    void startDownload();
+    void cancel();
+    QCoro::Task<> captureSelection(std::uint64_t ticket);
+    QCoro::Task<> run(std::uint64_t ticket);
+    QCoro::Task<> retry(std::uint64_t ticket);
+    // Clears the lines a sent run makes stale and awaits the shell's run of `text`.
+    QCoro::Task<> sendRun(QString text);
+    // Ends a capture-and-run operation that is still current.
+    void finish(const Liveness::Token& token, std::uint64_t ticket, bool failed);
+    QCoro::Task<> downloadRevised(std::uint64_t ticket, QString stem, QString text, QString title);
+
+    ProviderContainer& _ref;
+    Fields _fields;
+    QString _adopted;
+    QString _sessionText;
+    QString _localError;
+    QString _scopeNote;
+    bool _protect = false;
+    // A capture, run, retry or export of this view is awaited.
+    bool _operating = false;
+    std::uint64_t _ticket = 0;
+    // The comparison last computed and what it was computed from.
+    std::optional<std::pair<QString, QString>> _diffInputs;
+    WordDiff _diff;
+    QString _optionsToolId;
+    std::map<QString, OptionControl> _options;
+    Liveness _liveness;
+    ListenerHandle _themeListener;
+
+    OverlayHeader* _header = nullptr;
+    MiniAppPicker* _picker = nullptr;
+    OverlayHint* _sourceLabel = nullptr;
+    QWidget* _optionsBox = nullptr;
+    OverlayFormGroup* _group = nullptr;
+    OverlaySectionLabel* _originalLabel = nullptr;
+    StudioTextField* _source = nullptr;
+    OverlayCard* _sourceCard = nullptr;
+    WritingPane* _comparedOriginal = nullptr;
+    CaptureSelectionButton* _capture = nullptr;
+    QPushButton* _clear = nullptr;
+    OverlayHint* _localErrorHint = nullptr;
+    OverlayHint* _scopeNoteHint = nullptr;
+    QWidget* _revisedBlock = nullptr;
+    ToggleSwitch* _diffSwitch = nullptr;
+    WritingPane* _revised = nullptr;
+    QWidget* _warningsBlock = nullptr;
+    OverlayHint* _warnings = nullptr;
+    OverlayHint* _replaced = nullptr;
+    OverlayHint* _copied = nullptr;
+    OverlayHint* _note = nullptr;
+    OverlayHint* _sessionError = nullptr;
+    OverlayHint* _paste = nullptr;
+    SecureTextForm* _secureForm = nullptr;
+    QWidget* _protectPreviewBlock = nullptr;
+    WritingPane* _protectPreview = nullptr;
+    OverlayBusyBanner* _banner = nullptr;
+    OverlayPrimaryAction* _run = nullptr;
+    QPushButton* _apply = nullptr;
+    QPushButton* _copy = nullptr;
+    QPushButton* _download = nullptr;
+    QPushButton* _retry = nullptr;
+    QPushButton* _cancel = nullptr;
+    OverlayActions* _actions = nullptr;
+};
+
+}  // namespace quillon
