@@ -46,6 +46,10 @@ public:
         panel = new CatalogLabPanel(*container, {});
         frame->setContent(panel);
         ASSERT_TRUE(waitUntil([&] { return statusKnown() && !panel->busy(); }));
+        // The first load starts a turn or more after the status is known (later still in a
+        // sanitizer build); a panel that loads nothing (off, or asking for its code) never starts.
+        waitUntil([&] { return panel->busy(); }, std::chrono::milliseconds(300));
+        ASSERT_TRUE(waitUntil([&] { return !panel->busy(); }));
         processEventsFor(std::chrono::milliseconds(20));
     }
     bool statusKnown() const {

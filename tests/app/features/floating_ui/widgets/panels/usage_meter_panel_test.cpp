@@ -34,6 +34,10 @@ public:
         panel = new UsageMeterPanel(*container, {});
         frame->setContent(panel);
         ASSERT_TRUE(waitUntil([&] { return statusKnown() && !panel->loading(); }));
+        // The first load starts a turn or more after the status is known (later still in a
+        // sanitizer build); a panel that loads nothing (off, or asking for its code) never starts.
+        waitUntil([&] { return panel->loading(); }, std::chrono::milliseconds(300));
+        ASSERT_TRUE(waitUntil([&] { return !panel->loading(); }));
         processEventsFor(std::chrono::milliseconds(20));
     }
     bool statusKnown() const {
