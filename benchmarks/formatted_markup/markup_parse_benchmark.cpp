@@ -10,6 +10,10 @@
 #include <QByteArray>
 #include <QString>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef QUILLON_BENCH_MD4C
 #include <md4c.h>
 #endif
@@ -34,11 +38,30 @@ const QByteArray& utf8() {
     return value;
 }
 
+// Each pass frees its whole result (tens of megabytes of blocks and strings), and glibc either
+// keeps those pages for the next pass or hands them back to the system and faults them in again,
+// depending on where its last free chunk happens to lie: the same parser measured 18 ms or
+// 130 ms a pass from one build to the next. A long-running application's heap keeps its pages,
+// so the thresholds are pinned to do that, for every parser measured here.
+void keepHeapPages() {
+#ifdef __GLIBC__
+    static const bool pinned = [] {
+        constexpr int kThresholdBytes = 1 << 30;
+        constexpr int kLargestMmapThresholdBytes = 32 << 20;
+        mallopt(M_TRIM_THRESHOLD, kThresholdBytes);
+        mallopt(M_MMAP_THRESHOLD, kLargestMmapThresholdBytes);
+        return true;
+    }();
+    benchmark::DoNotOptimize(pinned);
+#endif
+}
+
 void report(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * utf8().size());
 }
 
 void BM_QuillonBlocks(benchmark::State& state) {
+    keepHeapPages();
     const QString& input = text();
     for (auto _ : state) benchmark::DoNotOptimize(quillon::parseFormattedBlocks(input));
     report(state);
@@ -46,6 +69,7 @@ void BM_QuillonBlocks(benchmark::State& state) {
 BENCHMARK(BM_QuillonBlocks)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
 
 void BM_QuillonBlocksFromUtf8(benchmark::State& state) {
+    keepHeapPages();
     const QByteArray& input = utf8();
     for (auto _ : state) benchmark::DoNotOptimize(quillon::parseFormattedBlocks(QString::fromUtf8(input)));
     report(state);
@@ -54,6 +78,7 @@ BENCHMARK(BM_QuillonBlocksFromUtf8)->Unit(benchmark::kMillisecond)->MinWarmUpTim
 
 // What the view computes before it draws: the blocks and the runs of every text in them.
 void BM_QuillonBlocksAndInlineFromUtf8(benchmark::State& state) {
+    keepHeapPages();
     using quillon::FormattedBlockKind;
     const QByteArray& input = utf8();
     for (auto _ : state) {
@@ -97,6 +122,7 @@ int ignoreSpan(MD_SPANTYPE, void*, void*) { return 0; }
 int ignoreText(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; }
 
 void BM_Md4c(benchmark::State& state) {
+    keepHeapPages();
     const QByteArray& input = utf8();
     MD_PARSER parser{};
     parser.abi_version = 0;
@@ -118,6 +144,7 @@ BENCHMARK(BM_Md4c)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds)
 
 #ifdef QUILLON_BENCH_CMARK
 void BM_Cmark(benchmark::State& state) {
+    keepHeapPages();
     const QByteArray& input = utf8();
     for (auto _ : state) {
         cmark_node* document = cmark_parse_document(input.constData(), static_cast<std::size_t>(input.size()), CMARK_OPT_DEFAULT);

@@ -8,6 +8,7 @@
 // chunks plus the joined file image), shows what streaming saves.
 #include "app/features/meeting_notetaker/local_wav_copy.h"
 #include "app/features/meeting_notetaker/pcm16_wav.h"
+#include "benchmarks/support/process_status.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,21 +29,8 @@ constexpr int kChunkBytes = 3200;
 constexpr std::int64_t kHourBytes = 3600LL * kPcmBytesPerSecond;
 constexpr double kMiB = 1024.0 * 1024.0;
 
-// A "VmRSS"-style field of /proc/self/status, in bytes.
-double statusBytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) * 1024.0;  // kB
-    }
-    throw std::runtime_error("no " + field + " in /proc/self/status");
-}
-
-// Makes VmHWM start again from the present resident size (Linux 4.0 and later).
-void resetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
+using bench::resetPeak;
+using bench::processStatusBytes;
 
 QByteArray chunkOf(int seed) {
     QByteArray chunk(kChunkBytes, Qt::Uninitialized);
@@ -60,9 +48,9 @@ void measure(benchmark::State& state, Record record) {
         QTemporaryDir folder;
         if (!folder.isValid()) throw std::runtime_error("no temporary folder");
         resetPeak();
-        const double before = statusBytes("VmRSS");
+        const double before = processStatusBytes("VmRSS");
         const qint64 fileBytes = record(folder.path(), chunks);
-        peakGrowth = std::max(peakGrowth, statusBytes("VmHWM") - before);
+        peakGrowth = std::max(peakGrowth, processStatusBytes("VmHWM") - before);
         if (fileBytes != kWavHeaderBytes + kHourBytes) throw std::runtime_error("the copy is incomplete");
     }
     state.counters["peak_growth_MiB"] = peakGrowth / kMiB;

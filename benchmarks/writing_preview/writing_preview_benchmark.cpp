@@ -1,7 +1,9 @@
 // A 500-word rewrite streamed in 64-character deltas into the writing preview, against a
 // 500-word Original, with the word comparison on (goal: no delta over 16 ms, one frame). Each
-// delta goes the way a streamed one does: the view gets the session with the longer preview,
-// compares the two texts again and lays out both marked panes.
+// delta goes the way a streamed one does: the view gets the session with the longer preview; while
+// the run streams it compares the two texts and lays out both marked panes at most every
+// WritingPreview::kStreamingMarksInterval, and always once the run has ended. The median delta
+// is one that waits for the next redraw; the worst is one that redraws.
 #include "app/core/kit/provider_container.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_preview.h"
 
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -44,6 +47,7 @@ void WritingPreviewStreams500WordsWithTheDiffOn(benchmark::State& state) {
 
     double worstMs = 0;
     double laterWorstMs = 0;
+    std::vector<double> all;
     for (auto _ : state) {
         bool first = true;
         for (qsizetype end = kDeltaChars;; end += kDeltaChars) {
@@ -56,6 +60,7 @@ void WritingPreviewStreams500WordsWithTheDiffOn(benchmark::State& state) {
             QCoreApplication::processEvents();
             const double ms = one.nsecsElapsed() / 1e6;
             worstMs = std::max(worstMs, ms);
+            all.push_back(ms);
             // The first delta also shows the Revised block and the compared Original.
             if (!first) laterWorstMs = std::max(laterWorstMs, ms);
             first = false;
@@ -65,6 +70,9 @@ void WritingPreviewStreams500WordsWithTheDiffOn(benchmark::State& state) {
     }
     state.counters["worst_delta_ms"] = worstMs;
     state.counters["worst_later_delta_ms"] = laterWorstMs;
+    std::sort(all.begin(), all.end());
+    state.counters["median_delta_ms"] = all.empty() ? 0.0 : all[all.size() / 2];
+    state.counters["deltas"] = static_cast<double>(all.size()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(WritingPreviewStreams500WordsWithTheDiffOn)->Unit(benchmark::kMillisecond)->Iterations(3);
 

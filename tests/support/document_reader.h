@@ -1,6 +1,6 @@
-// readDocumentFile: what real readers find in a DOCX or PDF file, through
-// tests/support/read_document.py (python-docx for Word; pdfinfo, pdftotext and qpdf --check for
-// PDF), as the JSON object the script prints.
+// readDocumentFile: what real readers find in a DOCX, PPTX or PDF file, through
+// tests/support/read_document.py (python-docx for Word; zipfile and ElementTree for PowerPoint;
+// pdfinfo, pdftotext and qpdf --check for PDF), as the JSON object the script prints.
 //
 // A reader error is the test's failure, never a skip: the script's words are reported with
 // ADD_FAILURE and the answer is an empty object. Header only, so any test area can use it

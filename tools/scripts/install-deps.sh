@@ -10,7 +10,7 @@ packages=(
   qcoro-qt6-dev nlohmann-json3-dev libargon2-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libmd4c-dev libcmark-dev
-  zlib1g-dev python3-docx poppler-utils qpdf
+  zlib1g-dev python3-docx python3-openpyxl poppler-utils qpdf
   clang libclang-rt-14-dev
   xvfb xauth x11-utils libxcb1-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools

@@ -8,10 +8,11 @@
 #     output.md   where the table goes (default <build-dir>/benchmarks.md); it is printed too
 #
 #   QUILLON_BENCH_JOBS     build jobs (default: half the processors)
+#   QUILLON_BENCH_TIMEOUT  seconds one benchmark program may run before it is stopped (default 600)
 #   QUILLON_BENCH_DISPLAY  the virtual display for the start-up benchmark when DISPLAY is unset
 #                          (default :97)
-# Figures are wall and CPU time of one run beside the peer in the same run; a loaded machine
-# makes every figure slower, ratios less so.
+# Ratios are wall time of one run beside the peer in the same run; limits are the UI thread's
+# CPU time. A loaded machine makes every figure slower, ratios and CPU times less so.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -30,8 +31,20 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
   say "configuring $build (release preset)"
   cmake --preset release -B "$build" >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 fi
-say "building the benchmarks in $build with $jobs jobs"
-cmake --build "$build" -j "$jobs" >"$build.bench-build.log" 2>&1 || { tail -40 "$build.bench-build.log"; exit 1; }
+# Only the benchmark programs (and what they depend on, the application for the start-up one):
+# the tests are not needed for the figures.
+mapfile -t targets < <(cmake --build "$build" --target help 2>/dev/null |
+  sed -n 's/^\([A-Za-z0-9_]*_benchmarks\{0,1\}\):.*/\1/p' | sort -u)
+((${#targets[@]})) || { say "no benchmark targets in $build"; exit 1; }
+say "building ${#targets[@]} benchmark programs in $build with $jobs jobs"
+# One benchmark that does not build must not cost the figures of all the others: the build goes
+# on past a failure, says which programs failed, and the rest run.
+build_failed=0
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" -- -k 0 >"$build.bench-build.log" 2>&1 || build_failed=1
+if ((build_failed)); then
+  say "some benchmarks did not build (full log: $build.bench-build.log):"
+  grep -E '^FAILED: |error:' "$build.bench-build.log" | head -20 >&2
+fi
 
 results=$(mktemp -d "${TMPDIR:-/tmp}/quillon-bench-XXXXXX")
 pids=()
@@ -47,6 +60,7 @@ trap cleanup EXIT
 # The start-up benchmark watches a display for the first mapped window: a private Xvfb unless
 # one is given, so no other client maps windows meanwhile.
 if [[ -z ${DISPLAY:-} ]]; then
+  command -v Xvfb >/dev/null || { say "Xvfb is needed for the start-up benchmark (or set DISPLAY)"; exit 2; }
   export DISPLAY=${QUILLON_BENCH_DISPLAY:-:97}
   Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
@@ -59,21 +73,37 @@ fi
 mapfile -t programs < <(find "$build/benchmarks" -type f \( -name '*_benchmark' -o -name '*_benchmarks' \) \
   -perm -u+x | sort)
 ((${#programs[@]})) || { say "no benchmark programs in $build/benchmarks"; exit 1; }
+# A benchmark that hangs must not hold up the table: each program gets a time limit.
+limit=${QUILLON_BENCH_TIMEOUT:-600}
+if ! [[ $limit =~ ^[0-9]+$ ]] || ((limit < 1)); then
+  echo "run-benchmarks: QUILLON_BENCH_TIMEOUT must be a positive number of seconds, not '$limit'" >&2
+  exit 2
+fi
+run_failed=0
 for program in "${programs[@]}"; do
   name=$(basename "$program")
   say "running $name"
   # Widget benchmarks draw offscreen; only the start-up one needs the display.
   platform=offscreen
   [[ $name == startup_benchmarks ]] && platform=xcb
-  if ! QT_QPA_PLATFORM=$platform "$program" --benchmark_format=json --benchmark_out="$results/$name.json" \
+  if ! QT_QPA_PLATFORM=$platform timeout --kill-after=10 "$limit" "$program" --benchmark_format=json --benchmark_out="$results/$name.json" \
       --benchmark_out_format=json >"$results/$name.log" 2>&1; then
-    say "$name failed; its last lines:"
+    say "$name failed or ran past ${limit} s; its last lines:"
     tail -20 "$results/$name.log" >&2
+    run_failed=1
   fi
 done
 
 python3 - "$results" >"$out" <<'PY'
 import glob, json, os, sys
+
+# A run's name carries its options ("/real_time", "/iterations:1/repeats:10/manual_time",
+# "/min_warmup_time:0.5"); the table looks runs up by the benchmark and its arguments alone.
+OPTIONS = ("real_time", "manual_time", "process_time", "iterations:", "repeats:", "min_time:",
+           "min_warmup_time:", "threads:")
+
+def plain_name(name):
+    return "/".join(p for p in name.split("/") if not p.startswith(OPTIONS))
 
 runs = {}
 for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
@@ -87,11 +117,17 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
         name = b["run_name"] if b.get("run_type") == "aggregate" else b["name"]
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
-        runs[name.split("/min_warmup_time")[0]] = b
+        runs[plain_name(name)] = b
 
 def ms(b):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
     return b["real_time"] * scale
+
+# The goals with a limit are costs on the UI thread: its CPU time, which a busy machine changes
+# far less than the wall time.
+def cpu_ms(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    return b["cpu_time"] * scale
 
 def mbps(b):
     return b.get("bytes_per_second", 0) / 1e6
@@ -123,10 +159,10 @@ ratio_row("Mark-up parse, blocks and inline vs md4c", "BM_QuillonBlocksAndInline
 ratio_row("Start to first mapped window vs minimal Qt", "BM_QuillonFirstMap", "BM_MinimalQtFirstMap", ms, "ms", "<= 1.2", False)
 ratio_row("Idle resident memory vs minimal Qt", "BM_QuillonFirstMap", "BM_MinimalQtFirstMap",
           lambda b: b.get("rss_MiB", 0), "MiB", "<= 1.25", False)
-limit_row("Theme fade frame, 300 controls", "BM_ThemeFadeFrame300Controls", ms, "ms", "<= 8")
+limit_row("Theme fade frame, 300 controls (CPU)", "BM_ThemeFadeFrame300Controls", cpu_ms, "ms", "<= 8")
 for name, _ in sorted(find("OrbFrame56AtRatio2")):
-    limit_row(f"Orb frame {runs[name].get('label', name)}", name, ms, "ms", "<= 1")
-limit_row("100,000 unbroken characters laid out", "BM_UnbrokenRunLayout", ms, "ms", "<= 100")
+    limit_row(f"Orb frame {runs[name].get('label', name)} (CPU)", name, cpu_ms, "ms", "<= 1")
+limit_row("100,000 unbroken characters laid out (CPU)", "BM_UnbrokenRunLayout", cpu_ms, "ms", "<= 100")
 
 print("# Benchmarks\n")
 print("| Goal | Ours | Peer | Ratio | Goal | |")
@@ -148,3 +184,7 @@ for name, b in sorted(runs.items()):
 PY
 cat "$out"
 say "table written to $out"
+if ((build_failed || run_failed)); then
+  say "incomplete: some benchmarks did not build or did not run (see above)"
+  exit 1
+fi

@@ -6,9 +6,9 @@
 // Listeners may add or remove listeners (themselves included) while being called. UI thread only.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -50,52 +50,49 @@ public:
     Observable(const Observable&) = delete;
     Observable& operator=(const Observable&) = delete;
 
-    const T& value() const { return _core->value; }
+    const T& value() const { return *_core->value; }
 
     // Replaces the value and tells every listener.
     void set(T value) {
-        _core->value = std::move(value);
+        _core->value = std::make_shared<const T>(std::move(value));
         notify();
     }
     // Replaces the value only when it differs (needs operator==).
     void setIfChanged(T value) {
-        if (!(_core->value == value)) set(std::move(value));
+        if (!(*_core->value == value)) set(std::move(value));
     }
 
     [[nodiscard]] ListenerHandle listen(Listener listener) {
         const std::uint64_t id = ++_core->nextId;
-        _core->listeners.push_back({id, std::make_shared<Listener>(std::move(listener))});
+        _core->listeners.emplace(id, std::make_shared<Listener>(std::move(listener)));
         return ListenerHandle([weak = std::weak_ptr<Core>(_core), id] {
-            if (auto core = weak.lock()) {
-                std::erase_if(core->listeners, [id](const Entry& e) { return e.id == id; });
-            }
+            if (auto core = weak.lock()) core->listeners.erase(id);
         });
     }
 
     std::size_t listenerCount() const { return _core->listeners.size(); }
 
 private:
-    struct Entry {
-        std::uint64_t id;
-        std::shared_ptr<Listener> call;
-    };
     struct Core {
         Core() = default;
-        explicit Core(T v) : value(std::move(v)) {}
-        T value{};
-        std::vector<Entry> listeners;
+        explicit Core(T v) : value(std::make_shared<const T>(std::move(v))) {}
+        // Shared, so a notification hands each listener the value it started with without a copy
+        // of a large state, even when a listener sets a new one meanwhile.
+        std::shared_ptr<const T> value = std::make_shared<const T>();
+        // Keyed by an id that only grows, so the order is the order of adding; a view with
+        // thousands of labels adds and drops them without a scan of the whole list each time.
+        std::map<std::uint64_t, std::shared_ptr<Listener>> listeners;
         std::uint64_t nextId = 0;
     };
 
     void notify() {
         // A snapshot, so listeners can change the list; a listener removed meanwhile is skipped.
         auto core = _core;
-        const auto snapshot = core->listeners;
-        const T current = core->value;
-        for (const auto& entry : snapshot) {
-            const bool stillThere = std::any_of(core->listeners.begin(), core->listeners.end(),
-                                                [&](const Entry& e) { return e.id == entry.id; });
-            if (stillThere) (*entry.call)(current);
+        std::vector<std::pair<std::uint64_t, std::shared_ptr<Listener>>> snapshot(core->listeners.begin(),
+                                                                                 core->listeners.end());
+        const std::shared_ptr<const T> current = core->value;
+        for (const auto& [id, call] : snapshot) {
+            if (core->listeners.contains(id)) (*call)(*current);
         }
     }
 

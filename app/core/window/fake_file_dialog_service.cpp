@@ -25,10 +25,12 @@ std::optional<QStringList> FakeFileDialogService::record(Request request) {
         callback(_requests.back());
     }
     if (_answers.empty()) return std::nullopt;
-    std::optional<QStringList> answer = std::move(_answers.front());
+    // Taken out as a plain list (a cancel reads as empty): moving the optional itself trips GCC's
+    // maybe-uninitialized warning at -O3.
+    QStringList files = std::move(_answers.front()).value_or(QStringList{});
     _answers.pop_front();
-    if (answer && answer->isEmpty()) answer.reset();
-    return answer;
+    if (files.isEmpty()) return std::nullopt;
+    return files;
 }
 
 QCoro::Task<std::optional<QString>> FakeFileDialogService::openFile(std::vector<FileTypeGroup> groups) {

@@ -8,6 +8,13 @@ std::optional<QString> MeetingPageEdits::typed(const QString& key) const {
     return *it;
 }
 
+std::optional<QString> MeetingPageEdits::pending(const QString& key, const QString& currentValue) const {
+    const std::optional<QString> text = typed(key);
+    if (!text || *text == currentValue) return std::nullopt;
+    if (const auto it = _sent.constFind(key); it != _sent.constEnd() && *it == *text) return std::nullopt;
+    return text;
+}
+
 bool MeetingPageEdits::claimSend(const QString& key, const QString& text, const QString& currentValue) {
     if (text == currentValue) return false;
     if (const auto it = _sent.constFind(key); it != _sent.constEnd() && *it == text) return false;

@@ -21,6 +21,9 @@ class MeetingPageEdits {
 public:
     void setTyped(const QString& key, const QString& text) { _typed.insert(key, text); }
     std::optional<QString> typed(const QString& key) const;
+    // What was typed for `key` and not kept yet: it differs from the record's current value and
+    // from the text last sent (a failed send is pending again).
+    std::optional<QString> pending(const QString& key, const QString& currentValue) const;
 
     // True when `text` is to be sent for `key` (and it is then counted as sent).
     bool claimSend(const QString& key, const QString& text, const QString& currentValue);

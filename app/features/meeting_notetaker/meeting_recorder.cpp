@@ -79,7 +79,14 @@ MeetingRecorder::MeetingRecorder(MeetingRecorderState initial)
     : _state(std::move(initial)), _now([] { return std::chrono::steady_clock::now(); }) {}
 
 MeetingRecorder::MeetingRecorder(ProviderContainer& ref, MeetingRecorderState initial)
-    : _ref(&ref), _state(std::move(initial)), _now([] { return std::chrono::steady_clock::now(); }) {}
+    : _ref(&ref), _state(std::move(initial)), _now([] { return std::chrono::steady_clock::now(); }) {
+    // The saved list loads once the step that first read the recorder is over, not inside it;
+    // a recorder disposed or gone by then loads nothing. A refresh that step already began (a
+    // search) is the load: a later one would outdate it and show the whole list instead.
+    QTimer::singleShot(0, [this, life = _life.token()] {
+        if (life.alive() && _listGeneration == 0) runDetached(refreshMeetings());
+    });
+}
 
 MeetingRecorder::~MeetingRecorder() = default;
 

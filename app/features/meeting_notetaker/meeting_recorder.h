@@ -23,6 +23,9 @@
 // jump. Each start carries a recording generation: the open that ends a stop applies only when
 // no newer recording began meanwhile.
 //
+// A recorder made with a container loads the saved list (refreshMeetings) right after the step
+// that created it, so the list is there as soon as anything first reads the recorder.
+//
 // Owned by the provider container (meetingRecorderProvider), which calls dispose(); UI thread
 // only. A recorder made without a container (tests of the state alone) fails every backend call
 // with ApiException.

@@ -5,33 +5,32 @@ namespace quillon {
 namespace {
 
 template <typename T>
-void take(T& field, const std::optional<T>& change) {
-    if (change) field = *change;
+T pick(std::optional<T>& change, const T& current) {
+    if (change) return std::move(*change);
+    return current;
 }
 
 }  // namespace
 
-MeetingRecorderState MeetingRecorderState::copyWith(const Changes& changes) const {
-    MeetingRecorderState next = *this;
-    take(next.page, changes.page);
-    take(next.meetings, changes.meetings);
-    if (changes.clearMeeting) {
-        next.meeting.reset();
-    } else if (changes.meeting) {
-        next.meeting = changes.meeting;
-    }
-    take(next.lines, changes.lines);
-    take(next.notes, changes.notes);
-    take(next.outputs, changes.outputs);
-    take(next.status, changes.status);
-    take(next.elapsed, changes.elapsed);
-    take(next.level, changes.level);
-    take(next.message, changes.message);
-    take(next.recording, changes.recording);
-    take(next.paused, changes.paused);
-    take(next.busy, changes.busy);
-    take(next.tab, changes.tab);
-    return next;
+MeetingRecorderState MeetingRecorderState::copyWith(Changes changes) const {
+    std::optional<MeetingSummary> nextMeeting;
+    if (!changes.clearMeeting) nextMeeting = changes.meeting ? std::move(changes.meeting) : meeting;
+    return MeetingRecorderState{
+        .page = pick(changes.page, page),
+        .meetings = pick(changes.meetings, meetings),
+        .meeting = std::move(nextMeeting),
+        .lines = pick(changes.lines, lines),
+        .notes = pick(changes.notes, notes),
+        .outputs = pick(changes.outputs, outputs),
+        .status = pick(changes.status, status),
+        .elapsed = pick(changes.elapsed, elapsed),
+        .level = pick(changes.level, level),
+        .message = pick(changes.message, message),
+        .recording = pick(changes.recording, recording),
+        .paused = pick(changes.paused, paused),
+        .busy = pick(changes.busy, busy),
+        .tab = pick(changes.tab, tab),
+    };
 }
 
 }  // namespace quillon

@@ -65,7 +65,9 @@ struct MeetingRecorderState {
         std::optional<QString> tab = std::nullopt;
         bool clearMeeting = false;
     };
-    MeetingRecorderState copyWith(const Changes& changes) const;
+    // The changes are moved in and only the fields kept are copied: a copy with new lines
+    // copies the transcript once, not the old lines and then the new ones.
+    MeetingRecorderState copyWith(Changes changes) const;
 
     bool operator==(const MeetingRecorderState&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "app/core/kit/text.h"
 
+#include <QHash>
 #include <QStringView>
 
 #include <algorithm>
@@ -50,15 +51,35 @@ WordDiff diffWords(const QString& original, const QString& revised) {
         return {{DiffPiece{DiffKind::equal, original}}, {DiffPiece{DiffKind::equal, revised}}};
     }
 
+    // The table compares every word with every other: numbering equal words once first makes
+    // each of those comparisons one of integers.
+    QHash<QStringView, std::int32_t> numbers;
+    const auto numbered = [&](const std::vector<QStringView>& words) {
+        std::vector<std::int32_t> out;
+        out.reserve(words.size());
+        for (const QStringView word : words) {
+            auto found = numbers.constFind(word);
+            if (found == numbers.constEnd()) found = numbers.insert(word, static_cast<std::int32_t>(numbers.size()));
+            out.push_back(*found);
+        }
+        return out;
+    };
+    const std::vector<std::int32_t> idA = numbered(a);
+    const std::vector<std::int32_t> idB = numbered(b);
+
     // L[i][j]: length of the longest common subsequence of a[0..i) and b[0..j).
     const std::int64_t width = m + 1;
-    std::vector<std::int32_t> table(static_cast<std::size_t>((n + 1) * width), 0);
+    // Kept between calls (at most kMaxDiffCells entries, about 1 MB): a streamed preview is
+    // compared again and again, and a fresh table each time costs more in page faults than the
+    // comparison itself.
+    static thread_local std::vector<std::int32_t> table;
+    table.assign(static_cast<std::size_t>((n + 1) * width), 0);
     const auto at = [&](std::int64_t i, std::int64_t j) -> std::int32_t& {
         return table[static_cast<std::size_t>(i * width + j)];
     };
     for (std::int64_t i = 1; i <= n; ++i) {
         for (std::int64_t j = 1; j <= m; ++j) {
-            at(i, j) = a[static_cast<std::size_t>(i - 1)] == b[static_cast<std::size_t>(j - 1)]
+            at(i, j) = idA[static_cast<std::size_t>(i - 1)] == idB[static_cast<std::size_t>(j - 1)]
                            ? at(i - 1, j - 1) + 1
                            : std::max(at(i, j - 1), at(i - 1, j));
         }
@@ -71,7 +92,7 @@ WordDiff diffWords(const QString& original, const QString& revised) {
     while (i > 0 || j > 0) {
         const auto wordA = [&] { return a[static_cast<std::size_t>(i - 1)].toString(); };
         const auto wordB = [&] { return b[static_cast<std::size_t>(j - 1)].toString(); };
-        if (i > 0 && j > 0 && a[static_cast<std::size_t>(i - 1)] == b[static_cast<std::size_t>(j - 1)]) {
+        if (i > 0 && j > 0 && idA[static_cast<std::size_t>(i - 1)] == idB[static_cast<std::size_t>(j - 1)]) {
             left.push_back({DiffKind::equal, wordA()});
             right.push_back({DiffKind::equal, wordB()});
             --i;

@@ -651,18 +651,15 @@ TEST_F(PortableHostEndToEndTest, MouseTapsOnTheOrbOpenAndCloseThePanelBesideItWh
 
         const PanelSamples samples = panelSamples(panel);
         const QString name = QStringLiteral("portable_host_tap_%1.png").arg(QString::fromLatin1(stop.name));
-        // A sanitizer build used to show the panel, with the orb at the left edge, where the
-        // collapsed layout kept room for the largest panel, long enough for two looks to agree,
-        // and then move it. The state that opens the panel now places it; until a sanitizer run
-        // has proved that, those two stops check the surface only.
-        const std::string stopName = stop.name;
-        const bool edgesChecked = stopName != "left-edge" && stopName != "bottom-left-corner";
+        // With the orb at the left edge, a slow build once showed the panel where the collapsed
+        // layout kept room for the largest panel, long enough for two looks to agree, and then
+        // moved it; the edges of every stop are checked so that would fail here.
         // A slow build paints the frame's edges and grip a few frames after its surface.
         const QImage opened = screenUntil(name, [&](const QImage& shot) {
             return std::all_of(samples.surface.begin(), samples.surface.end(),
                                [&](QPoint p) { return isPanelColour(shot.pixelColor(p)); }) &&
-                   (!edgesChecked || std::none_of(samples.painted.begin(), samples.painted.end(),
-                                                  [&](QPoint p) { return isDesktop(shot.pixelColor(p)); }));
+                   std::none_of(samples.painted.begin(), samples.painted.end(),
+                                [&](QPoint p) { return isDesktop(shot.pixelColor(p)); });
         });
         ASSERT_FALSE(opened.isNull());
         for (const QPoint p : samples.surface) {
@@ -670,7 +667,6 @@ TEST_F(PortableHostEndToEndTest, MouseTapsOnTheOrbOpenAndCloseThePanelBesideItWh
                                                              << opened.pixelColor(p).name().toStdString();
         }
         for (const QPoint p : samples.painted) {
-            if (!edgesChecked) break;
             EXPECT_FALSE(isDesktop(opened.pixelColor(p)))
                 << "nothing painted at " << at(p).toStdString() << "; panel " << at(panel.topLeft()).toStdString()
                 << ", orb " << at(orb.topLeft()).toStdString() << ", regions now "

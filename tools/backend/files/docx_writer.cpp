@@ -1,6 +1,7 @@
 #include "tools/backend/files/docx_writer.h"
 
 #include "tools/backend/files/document_lines.h"
+#include "tools/backend/files/office_xml.h"
 #include "tools/backend/files/zip_writer.h"
 
 #include <QStringList>
@@ -9,38 +10,16 @@ namespace quillon::backend {
 
 namespace {
 
-constexpr char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr char kWordNamespace[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr int kBulletList = 1;
 constexpr int kNumberedList = 2;
-
-bool allowedInXml(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-QString escaped(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (!allowedInXml(c)) continue;
-        switch (c) {
-        case U'&': out += QStringLiteral("&amp;"); break;
-        case U'<': out += QStringLiteral("&lt;"); break;
-        case U'>': out += QStringLiteral("&gt;"); break;
-        case U'"': out += QStringLiteral("&quot;"); break;
-        default: out += QString::fromUcs4(&c, 1);
-        }
-    }
-    return out;
-}
 
 QString runsXml(const QString& text) {
     QString out;
     for (const TextRun& run : textRuns(text)) {
         out += QStringLiteral("<w:r>");
         if (run.bold) out += QStringLiteral("<w:rPr><w:b/></w:rPr>");
-        out += QStringLiteral("<w:t xml:space=\"preserve\">") + escaped(run.text) + QStringLiteral("</w:t></w:r>");
+        out += QStringLiteral("<w:t xml:space=\"preserve\">") + xmlEscaped(run.text) + QStringLiteral("</w:t></w:r>");
     }
     return out;
 }
@@ -86,7 +65,7 @@ Body bodyOf(const QString& title, const QString& text) {
 }
 
 QByteArray documentXml(const Body& body) {
-    return QByteArray(kXmlHead) + "<w:document xmlns:w=\"" + kWordNamespace + "\"><w:body>" +
+    return QByteArray(kOfficeXmlHead) + "<w:document xmlns:w=\"" + kWordNamespace + "\"><w:body>" +
            body.paragraphs.toUtf8() +
            "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
            "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>"
@@ -121,7 +100,7 @@ QByteArray stylesXml() {
                     QStringLiteral("<w:numPr><w:numId w:val=\"%1\"/></w:numPr>").arg(kBulletList), QString());
     styles += style(QStringLiteral("ListNumber"), QStringLiteral("List Number"),
                     QStringLiteral("<w:numPr><w:numId w:val=\"%1\"/></w:numPr>").arg(kNumberedList), QString());
-    return QByteArray(kXmlHead) + "<w:styles xmlns:w=\"" + kWordNamespace + "\">" + styles.toUtf8() + "</w:styles>";
+    return QByteArray(kOfficeXmlHead) + "<w:styles xmlns:w=\"" + kWordNamespace + "\">" + styles.toUtf8() + "</w:styles>";
 }
 
 QByteArray numberingXml(int numberedLists) {
@@ -139,19 +118,19 @@ QByteArray numberingXml(int numberedLists) {
                               "<w:startOverride w:val=\"1\"/></w:lvlOverride></w:num>")
                    .arg(kNumberedList + i);
     }
-    return QByteArray(kXmlHead) + "<w:numbering xmlns:w=\"" + kWordNamespace + "\">" + xml.toUtf8() + "</w:numbering>";
+    return QByteArray(kOfficeXmlHead) + "<w:numbering xmlns:w=\"" + kWordNamespace + "\">" + xml.toUtf8() + "</w:numbering>";
 }
 
 QByteArray coreXml(const QString& title, const QString& subject) {
-    return QByteArray(kXmlHead) +
+    return QByteArray(kOfficeXmlHead) +
            "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><dc:title>" +
-           escaped(title.trimmed()).toUtf8() + "</dc:title><dc:subject>" + escaped(subject).toUtf8() +
+           xmlEscaped(title.trimmed()).toUtf8() + "</dc:title><dc:subject>" + xmlEscaped(subject).toUtf8() +
            "</dc:subject><dc:creator>Quillon AI</dc:creator></cp:coreProperties>";
 }
 
-const QByteArray kContentTypes = QByteArray(kXmlHead) +
+const QByteArray kContentTypes = QByteArray(kOfficeXmlHead) +
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
@@ -164,7 +143,7 @@ const QByteArray kContentTypes = QByteArray(kXmlHead) +
     "<Override PartName=\"/docProps/core.xml\" "
     "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/></Types>";
 
-const QByteArray kPackageRelationships = QByteArray(kXmlHead) +
+const QByteArray kPackageRelationships = QByteArray(kOfficeXmlHead) +
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" "
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
@@ -173,7 +152,7 @@ const QByteArray kPackageRelationships = QByteArray(kXmlHead) +
     "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
     "Target=\"docProps/core.xml\"/></Relationships>";
 
-const QByteArray kDocumentRelationships = QByteArray(kXmlHead) +
+const QByteArray kDocumentRelationships = QByteArray(kOfficeXmlHead) +
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
     "Target=\"styles.xml\"/>"

@@ -8,9 +8,11 @@
 //   GET  /api/v1/presentations/{id}/file -> the bytes
 //
 // An outline is "# " and the deck title, then one "## " heading per slide with its bullets.
-// A rendered deck has a title slide in front of the outline's slides, so its slide_count is one
-// more than the draft's.
+// A rendered deck is a real PowerPoint file (files/pptx_writer.h) in the look named by the
+// theme: a title slide in front of the outline's slides, so its slide_count (the file's slides)
+// is one more than the draft's.
 #include "tools/backend/backend_context.h"
+#include "tools/backend/files/pptx_writer.h"
 #include "tools/backend/route_error.h"
 #include "tools/backend/router.h"
 #include "tools/backend/routes/route_areas.h"
@@ -26,16 +28,6 @@ constexpr int kMaxSlides = 12;
 constexpr int kSentencesPerSlide = 3;
 constexpr int kHeadingWords = 6;
 constexpr int kTalkingPointWords = 12;
-
-const QStringList& slideLooks() {
-    static const QStringList looks = {
-        QStringLiteral("ocean"),    QStringLiteral("slate"),  QStringLiteral("forest"),
-        QStringLiteral("midnight"), QStringLiteral("harbor"), QStringLiteral("linen"),
-        QStringLiteral("aurora"),   QStringLiteral("coral"),  QStringLiteral("ink"),
-        QStringLiteral("glacier"),
-    };
-    return looks;
-}
 
 // The text's paragraphs, or, for a text of one paragraph, its sentences in threes.
 std::vector<QStringList> slideSentences(const QString& text) {
@@ -66,21 +58,6 @@ QString slideBlock(const QStringList& slide, const std::string& depth) {
     }
     if (depth == "speaker_notes") lines.append(QStringLiteral("Notes: ") + slide.join(u' '));
     return lines.join(u'\n');
-}
-
-int outlineSlides(const QString& outline) {
-    int headings = 0;
-    for (const QString& line : outline.split(u'\n')) {
-        if (line.trimmed().startsWith(QStringLiteral("## "))) ++headings;
-    }
-    if (headings > 0) return headings;
-    // An outline written by hand without headings: one slide per block of lines.
-    static const QRegularExpression kBlockBreak(QStringLiteral("\\n\\s*\\n"));
-    int blocks = 0;
-    for (const QString& block : outline.split(kBlockBreak, Qt::SkipEmptyParts)) {
-        if (!block.trimmed().isEmpty() && !block.trimmed().startsWith(QStringLiteral("# "))) ++blocks;
-    }
-    return blocks;
 }
 
 }  // namespace
@@ -118,22 +95,23 @@ void registerPresentationsRoutes(Router& router, BackendContext& context) {
         const Json body = request.jsonObject();
         const QString outline = fromStd(requiredText(body, "outline_text"));
         const QString theme = fromStd(trimmed(textMember(body, "theme", "ocean")));
-        if (!slideLooks().contains(theme)) {
+        const DeckLook* look = deckLook(theme);
+        if (!look) {
             throw RouteError(422, "validation_error", "Unknown slide look \"" + toStd(theme) + "\".");
         }
         QString title = fromStd(trimmed(textMember(body, "title")));
         if (title.isEmpty()) title = QStringLiteral("Presentation");
         const QString filename =
             safeFileStem(title, QStringLiteral("presentation")) + QStringLiteral(".pptx");
-        const StoredFile file =
-            keepFile(context.store, request.installKey(), FileFamily::presentation, "render", filename,
-                     contentTypeFor(filename), renderedBytes(QStringLiteral("pptx"), title, outline), "deck");
+        const std::vector<DeckSlide> slides = outlineSlides(outline);
+        const StoredFile file = keepFile(context.store, request.installKey(), FileFamily::presentation, "render",
+                                         filename, contentTypeFor(filename), pptxBytes(title, slides, *look), "deck");
         Json out;
         out["id"] = file.id;
         out["filename"] = toStd(file.filename);
         out["size"] = file.bytes.size();
         out["theme"] = toStd(theme);
-        out["slide_count"] = outlineSlides(outline) + 1;
+        out["slide_count"] = slides.size() + 1;
         return Response::json(out);
     });
 

@@ -15,10 +15,17 @@
 //        "filename", "format", "size", "preview_text", "warnings"}; the new file downloads from
 //        GET /api/v1/files/{id} and the upload is never changed
 //
-// CSV workbooks are read for real (one sheet named after the file); the cells of an XLSX
-// workbook are not read by the stand-in, which says so in "warnings" and writes a placeholder
-// workbook as the result.
+// CSV workbooks (one sheet named after the file) and XLSX workbooks (every sheet, "sheet"
+// choosing one, the first by default) are read for real. The cleaner, the duplicate finder,
+// the missing data checker, the extractor ("Amount > 100"), the summary calculator ("Sum of
+// Amount by Department"), the merger (appending the second workbook on matching headers) and
+// the management report generator (a Word report) run for real; every other tool copies the
+// sheet and says so in "warnings". A result keeps the input's format (the report is DOCX). Any
+// other upload is not read: the stand-in says so and writes a placeholder workbook.
 #include "tools/backend/backend_context.h"
+#include "tools/backend/files/rendered_document.h"
+#include "tools/backend/files/xlsx_reader.h"
+#include "tools/backend/files/xlsx_writer.h"
 #include "tools/backend/memory_store.h"
 #include "tools/backend/route_error.h"
 #include "tools/backend/router.h"
@@ -26,9 +33,12 @@
 #include "tools/backend/routes/route_helpers.h"
 
 #include <QDate>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillon::backend {
 
@@ -261,32 +271,56 @@ QString cellType(const std::vector<QStringList>& rows, int column) {
 // One workbook as the routes see it.
 struct Workbook {
     StoredFile file;
-    bool readable = false;  // CSV, read for real
+    enum class Format { csv, xlsx, unread };
+    Format format = Format::unread;
+    QStringList sheetNames;
     QString sheetName;
     std::vector<QStringList> rows;  // header row first
+
+    bool readable() const { return format != Format::unread; }
 };
 
 Workbook openWorkbook(BackendContext& context, const Request& request, const std::string& fileId,
                       const std::string& sheet) {
     Workbook book;
     book.file = requireFile(context.store, request.installKey(), fileId, FileFamily::file);
-    const qsizetype dot = book.file.filename.lastIndexOf(u'.');
-    book.readable = book.file.extension() == u"csv" && book.file.text().has_value();
-    book.sheetName = book.readable ? (dot < 0 ? book.file.filename : book.file.filename.left(dot))
-                                   : QStringLiteral("Sheet1");
-    if (!sheet.empty() && fromStd(sheet) != book.sheetName) {
+    const QString wanted = fromStd(sheet);
+    const QString extension = book.file.extension();
+    if (extension == u"csv" && book.file.text().has_value()) {
+        const qsizetype dot = book.file.filename.lastIndexOf(u'.');
+        book.format = Workbook::Format::csv;
+        book.sheetName = dot < 0 ? book.file.filename : book.file.filename.left(dot);
+        book.sheetNames = {book.sheetName};
+        book.rows = parseCsv(*book.file.text());
+    } else if (extension == u"xlsx") {
+        if (const std::optional<std::vector<XlsxSheet>> sheets = readXlsx(book.file.bytes)) {
+            book.format = Workbook::Format::xlsx;
+            for (const XlsxSheet& s : *sheets) book.sheetNames.append(s.name);
+            const auto chosen = std::find_if(sheets->begin(), sheets->end(), [&](const XlsxSheet& s) {
+                return wanted.isEmpty() || s.name == wanted;
+            });
+            if (chosen != sheets->end()) {
+                book.sheetName = chosen->name;
+                book.rows = chosen->rows;
+            }
+        }
+    }
+    if (!book.readable()) {
+        book.sheetName = QStringLiteral("Sheet1");
+        book.sheetNames = {book.sheetName};
+    }
+    if (!wanted.isEmpty() && !book.sheetNames.contains(wanted)) {
         throw RouteError(404, "not_found", "The workbook has no sheet named \"" + sheet + "\".");
     }
-    if (book.readable) book.rows = parseCsv(*book.file.text());
     return book;
 }
 
 Json unreadWarning(const Workbook& book) {
     Json warnings = Json::array();
-    if (!book.readable) {
-        warnings.push_back(
-            toStd(QStringLiteral("The stand-in backend reads CSV files only; the cells of %1 were not read.")
-                      .arg(book.file.filename)));
+    if (!book.readable()) {
+        warnings.push_back(toStd(
+            QStringLiteral("The stand-in backend reads CSV and XLSX files only; the cells of %1 were not read.")
+                .arg(book.file.filename)));
     }
     return warnings;
 }
@@ -314,14 +348,209 @@ int duplicateRows(const Workbook& book) {
     return count;
 }
 
+QString cellAt(const QStringList& row, qsizetype column) {
+    return column >= 0 && column < row.size() ? row[column] : QString();
+}
+
 int blankCells(const Workbook& book) {
     int count = 0;
     const qsizetype width = book.rows.empty() ? 0 : book.rows.front().size();
     for (std::size_t r = 1; r < book.rows.size(); ++r) {
-        for (qsizetype c = 0; c < width; ++c)
-            count += c >= book.rows[r].size() || book.rows[r][c].trimmed().isEmpty() ? 1 : 0;
+        for (qsizetype c = 0; c < width; ++c) count += cellAt(book.rows[r], c).trimmed().isEmpty() ? 1 : 0;
     }
     return count;
+}
+
+// The column of a header name, compared trimmed and without case; -1 when none has it.
+qsizetype headerColumn(const std::vector<QStringList>& rows, const QString& name) {
+    if (rows.empty()) return -1;
+    const QString wanted = name.trimmed();
+    for (qsizetype c = 0; c < rows.front().size(); ++c) {
+        if (rows.front()[c].trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return c;
+    }
+    return -1;
+}
+
+std::optional<double> numberIn(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+QString numberText(double value) {
+    if (std::abs(value) < 1e15 && value == std::floor(value)) return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', 12);
+}
+
+// "Amount > 100": a column, a comparison and a value.
+struct Condition {
+    qsizetype column = -1;
+    QString op;
+    QString value;
+};
+
+std::optional<Condition> parseCondition(const QString& instruction, const std::vector<QStringList>& rows) {
+    static const QRegularExpression kCondition(QStringLiteral("^\\s*(.+?)\\s*(>=|<=|!=|<>|==|=|>|<)\\s*(.+?)\\s*$"));
+    const QRegularExpressionMatch match = kCondition.match(instruction);
+    if (!match.hasMatch()) return std::nullopt;
+    const qsizetype column = headerColumn(rows, match.captured(1));
+    if (column < 0) return std::nullopt;
+    QString op = match.captured(2);
+    if (op == u"==") op = QStringLiteral("=");
+    if (op == u"<>") op = QStringLiteral("!=");
+    return Condition{column, op, match.captured(3)};
+}
+
+bool meets(const Condition& condition, const QString& cell) {
+    const std::optional<double> left = numberIn(cell);
+    const std::optional<double> right = numberIn(condition.value);
+    int order = 0;
+    if (left && right) {
+        order = *left < *right ? -1 : (*left > *right ? 1 : 0);
+    } else {
+        order = QString::compare(cell.trimmed(), condition.value, Qt::CaseInsensitive);
+        if (right && !left) return condition.op == u"!=";  // a blank or text cell is not a number
+    }
+    if (condition.op == u">") return order > 0;
+    if (condition.op == u"<") return order < 0;
+    if (condition.op == u">=") return order >= 0;
+    if (condition.op == u"<=") return order <= 0;
+    if (condition.op == u"!=") return order != 0;
+    return order == 0;
+}
+
+// "Sum of Amount by Department": a measure of a column, optionally per group.
+struct Summary {
+    QString measure;  // "Sum", "Count" or "Average"
+    qsizetype column = -1;
+    qsizetype group = -1;
+};
+
+std::optional<Summary> parseSummary(const QString& instruction, const std::vector<QStringList>& rows,
+                                    const QString& measureOption) {
+    static const QRegularExpression kSummary(
+        QStringLiteral("^\\s*(?:(sum|total|count|average|mean)\\s+of\\s+)?(.+?)(?:\\s+by\\s+(.+?))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = kSummary.match(instruction);
+    if (!match.hasMatch()) return std::nullopt;
+    Summary summary;
+    const QString word = match.captured(1).toLower();
+    const QString measure = word.isEmpty() ? measureOption.toLower() : word;
+    summary.measure = measure == u"count"                        ? QStringLiteral("Count")
+                      : (measure == u"average" || measure == u"mean") ? QStringLiteral("Average")
+                                                                     : QStringLiteral("Sum");
+    summary.column = headerColumn(rows, match.captured(2));
+    if (summary.column < 0) return std::nullopt;
+    if (match.capturedLength(3) > 0) {
+        summary.group = headerColumn(rows, match.captured(3));
+        if (summary.group < 0) return std::nullopt;
+    }
+    return summary;
+}
+
+std::vector<QStringList> summaryRows(const Summary& summary, const std::vector<QStringList>& rows) {
+    struct Tally {
+        double sum = 0;
+        int numbers = 0;
+        int filled = 0;
+    };
+    QStringList order;
+    QHash<QString, Tally> tallies;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const QString key = summary.group < 0 ? QString() : cellAt(rows[r], summary.group).trimmed();
+        if (!tallies.contains(key)) order.append(key);
+        Tally& tally = tallies[key];
+        const QString cell = cellAt(rows[r], summary.column);
+        if (!cell.trimmed().isEmpty()) ++tally.filled;
+        if (const std::optional<double> value = numberIn(cell)) {
+            tally.sum += *value;
+            ++tally.numbers;
+        }
+    }
+    const QString title = summary.measure + QStringLiteral(" of ") + rows.front()[summary.column].trimmed();
+    const auto figure = [&summary](const Tally& t) {
+        if (summary.measure == u"Count") return QString::number(t.filled);
+        if (summary.measure == u"Average") return t.numbers == 0 ? QString() : numberText(t.sum / t.numbers);
+        return numberText(t.sum);
+    };
+    std::vector<QStringList> out;
+    if (summary.group < 0) {
+        out.push_back({QStringLiteral("Summary"), QStringLiteral("Value")});
+        out.push_back({title, figure(tallies.value(QString()))});
+        return out;
+    }
+    out.push_back({rows.front()[summary.group].trimmed(), title});
+    for (const QString& key : order) out.push_back({key, figure(tallies.value(key))});
+    return out;
+}
+
+// The second workbook's rows under the first one's headers; headers only the second has are
+// added on the right.
+std::vector<QStringList> appendedRows(const std::vector<QStringList>& first, const std::vector<QStringList>& second) {
+    if (first.empty()) return second;
+    std::vector<QStringList> out = first;
+    if (second.empty()) return out;
+    QStringList& header = out.front();
+    std::vector<qsizetype> target;
+    for (const QString& name : second.front()) {
+        qsizetype at = headerColumn(out, name);
+        if (at < 0) {
+            header.append(name.trimmed());
+            at = header.size() - 1;
+        }
+        target.push_back(at);
+    }
+    for (std::size_t r = 1; r < out.size(); ++r) {
+        while (out[r].size() < header.size()) out[r].append(QString());
+    }
+    for (std::size_t r = 1; r < second.size(); ++r) {
+        QStringList row(header.size());
+        for (qsizetype c = 0; c < second[r].size() && c < static_cast<qsizetype>(target.size()); ++c) {
+            row[target[static_cast<std::size_t>(c)]] = second[r][c];
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+int matchingHeaders(const std::vector<QStringList>& first, const std::vector<QStringList>& second) {
+    if (second.empty()) return 0;
+    int count = 0;
+    for (const QString& name : second.front()) count += headerColumn(first, name) >= 0 ? 1 : 0;
+    return count;
+}
+
+// The management report: what the sheet holds and its figures, as mark-up for the Word writer.
+QString reportText(const Workbook& book, const QString& instruction) {
+    QStringList lines;
+    lines << QStringLiteral("# Findings") << QString()
+          << QStringLiteral("%1 holds %2 record(s) in %3 column(s).")
+                 .arg(book.sheetName)
+                 .arg(dataRows(book))
+                 .arg(book.rows.empty() ? 0 : book.rows.front().size());
+    if (!instruction.isEmpty()) lines << QString() << QStringLiteral("Requested: ") + instruction;
+    lines << QString() << QStringLiteral("## Figures");
+    bool any = false;
+    const qsizetype width = book.rows.empty() ? 0 : book.rows.front().size();
+    for (qsizetype c = 0; c < width; ++c) {
+        if (cellType(book.rows, static_cast<int>(c)) != u"number") continue;
+        double sum = 0;
+        int count = 0;
+        for (std::size_t r = 1; r < book.rows.size(); ++r) {
+            if (const std::optional<double> v = numberIn(cellAt(book.rows[r], c))) {
+                sum += *v;
+                ++count;
+            }
+        }
+        lines << QStringLiteral("- %1: total %2, average %3")
+                     .arg(book.rows.front()[c].trimmed(), numberText(sum), count ? numberText(sum / count) : QString());
+        any = true;
+    }
+    if (!any) lines << QStringLiteral("- The sheet has no numeric column.");
+    lines << QString() << QStringLiteral("## Data quality")
+          << QStringLiteral("- %1 blank cell(s); %2 repeated row(s).").arg(blankCells(book)).arg(duplicateRows(book));
+    return lines.join(u'\n');
 }
 
 // The plan of a request body: what it would change and whether it can run.
@@ -335,7 +564,18 @@ struct Plan {
     QString summary;
     QStringList changes;
     Json warnings = Json::array();
+    std::optional<Condition> condition;
+    std::optional<Summary> figures;
+    // The tool is not run by the stand-in: the result is a copy of the sheet.
+    bool copiesOnly = false;
 };
+
+bool runsForReal(const std::string& id) {
+    static const std::vector<std::string> real = {"data_cleaner",       "duplicate_finder",   "missing_data_checker",
+                                                  "data_extractor",     "summary_calculator", "spreadsheet_merger",
+                                                  "management_report_generator"};
+    return std::find(real.begin(), real.end(), id) != real.end();
+}
 
 Plan makePlan(BackendContext& context, const Request& request, const Json& body) {
     Plan plan;
@@ -364,27 +604,66 @@ Plan makePlan(BackendContext& context, const Request& request, const Json& body)
     }
 
     const QString name = QString::fromUtf8(plan.tool->name);
+    const std::string id = plan.tool->id;
+    const bool readable = plan.book.readable();
+    if (readable && id == "data_extractor") plan.condition = parseCondition(plan.instruction, plan.book.rows);
+    if (readable && id == "summary_calculator") {
+        plan.figures = parseSummary(plan.instruction, plan.book.rows,
+                                    fromStd(plan.options.value("measure", std::string("sum"))));
+    }
     if (plan.instruction.isEmpty()) {
         plan.executable = false;
         plan.summary = QStringLiteral("Describe what %1 should do.").arg(name);
     } else if (plan.tool->needsSecondFile && !plan.second) {
         plan.executable = false;
         plan.summary = QStringLiteral("%1 needs a second workbook.").arg(name);
+    } else if (readable && id == "data_extractor" && !plan.condition) {
+        plan.executable = false;
+        plan.summary = QStringLiteral("%1 needs a condition on a column of %2, such as \"Amount > 100\".")
+                           .arg(name, plan.book.sheetName);
+    } else if (readable && id == "summary_calculator" && !plan.figures) {
+        plan.executable = false;
+        plan.summary = QStringLiteral("%1 needs a column of %2, such as \"Sum of Amount by Department\".")
+                           .arg(name, plan.book.sheetName);
     } else {
         plan.summary = QStringLiteral("%1 on %2: %3").arg(name, plan.book.sheetName, plan.instruction);
     }
-    if (plan.book.readable) {
+    if (readable) {
         plan.changes.append(
             QStringLiteral("Read %1 row(s) of %2.").arg(dataRows(plan.book)).arg(plan.book.sheetName));
-        const std::string id = plan.tool->id;
         if (id == "data_cleaner")
             plan.changes.append(QStringLiteral("Trim spaces in %1 cell(s).").arg(paddedCells(plan.book)));
         if (id == "duplicate_finder") {
             plan.changes.append(
                 QStringLiteral("Flag %1 duplicate row(s) in a new column.").arg(duplicateRows(plan.book)));
         }
-        if (id == "missing_data_checker")
-            plan.changes.append(QStringLiteral("List %1 blank cell(s).").arg(blankCells(plan.book)));
+        if (id == "missing_data_checker") {
+            plan.changes.append(QStringLiteral("List %1 blank cell(s) in a new column.").arg(blankCells(plan.book)));
+        }
+        if (plan.condition) {
+            int kept = 0;
+            for (std::size_t r = 1; r < plan.book.rows.size(); ++r) {
+                kept += meets(*plan.condition, cellAt(plan.book.rows[r], plan.condition->column)) ? 1 : 0;
+            }
+            plan.changes.append(QStringLiteral("Keep %1 row(s) where %2.").arg(kept).arg(plan.instruction));
+        }
+        if (plan.figures) {
+            plan.changes.append(QStringLiteral("Calculate %1 into a new sheet.").arg(plan.instruction));
+        }
+        if (id == "spreadsheet_merger" && plan.second && plan.second->readable()) {
+            plan.changes.append(QStringLiteral("Append %1 row(s) of %2 on %3 matching header(s).")
+                                    .arg(dataRows(*plan.second))
+                                    .arg(plan.second->file.filename)
+                                    .arg(matchingHeaders(plan.book.rows, plan.second->rows)));
+        }
+        if (id == "management_report_generator") {
+            plan.changes.append(QStringLiteral("Write a Word report of the figures of %1.").arg(plan.book.sheetName));
+        }
+        if (!runsForReal(id)) {
+            plan.copiesOnly = true;
+            plan.warnings.push_back(toStd(QStringLiteral("The stand-in backend does not run %1; the result is a copy of %2.")
+                                              .arg(name, plan.book.sheetName)));
+        }
     }
     if (plan.second)
         plan.changes.append(QStringLiteral("Use %1 as the second workbook.").arg(plan.second->file.filename));
@@ -415,6 +694,27 @@ std::vector<QStringList> resultRows(const Plan& plan) {
             rows[r].append(seen.contains(key) ? QStringLiteral("yes") : QStringLiteral("no"));
             seen.insert(key);
         }
+    } else if (id == "missing_data_checker" && !rows.empty()) {
+        const QStringList header = rows.front();
+        rows.front().append(QStringLiteral("Missing"));
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            QStringList blank;
+            for (qsizetype c = 0; c < header.size(); ++c) {
+                if (cellAt(plan.book.rows[r], c).trimmed().isEmpty()) blank.append(header[c].trimmed());
+            }
+            while (rows[r].size() < header.size()) rows[r].append(QString());
+            rows[r].append(blank.join(QStringLiteral("; ")));
+        }
+    } else if (plan.condition && !rows.empty()) {
+        std::vector<QStringList> kept{rows.front()};
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            if (meets(*plan.condition, cellAt(rows[r], plan.condition->column))) kept.push_back(rows[r]);
+        }
+        rows = std::move(kept);
+    } else if (plan.figures && !rows.empty()) {
+        rows = summaryRows(*plan.figures, rows);
+    } else if (id == "spreadsheet_merger" && plan.second && plan.second->readable()) {
+        rows = appendedRows(rows, plan.second->rows);
     }
     return rows;
 }
@@ -480,14 +780,16 @@ void registerSheetsRoutes(Router& router, BackendContext& context) {
         }
         Json out;
         out["file_id"] = book.file.id;
-        out["sheets"] = Json::array({toStd(book.sheetName)});
+        Json sheets = Json::array();
+        for (const QString& name : book.sheetNames) sheets.push_back(toStd(name));
+        out["sheets"] = std::move(sheets);
         out["sheet"] = toStd(book.sheetName);
         out["columns"] = std::move(columns);
         out["preview_rows"] = std::move(preview);
         out["row_count"] = dataRows(book);
         out["warnings"] = unreadWarning(book);
         out["preview_text"] = toStd(
-            book.readable
+            book.readable()
                 ? QStringLiteral("%1: %2 row(s), %3 column(s). The upload was not changed.")
                       .arg(book.sheetName)
                       .arg(dataRows(book))
@@ -525,7 +827,15 @@ void registerSheetsRoutes(Router& router, BackendContext& context) {
                              QString::fromUtf8(plan.tool->id);
         QString filename;
         QByteArray bytes;
-        if (plan.book.readable) {
+        if (plan.tool->id == std::string("management_report_generator") && plan.book.readable()) {
+            filename = stem + QStringLiteral(".docx");
+            bytes = renderedDocument(QStringLiteral("docx"), plan.book.sheetName + QStringLiteral(" report"),
+                                     reportText(plan.book, plan.instruction), QString::fromUtf8(plan.tool->name));
+        } else if (plan.book.format == Workbook::Format::xlsx) {
+            // A result keeps the input's format.
+            filename = stem + QStringLiteral(".xlsx");
+            bytes = xlsxBytes({XlsxSheet{plan.book.sheetName, resultRows(plan)}});
+        } else if (plan.book.format == Workbook::Format::csv) {
             filename = stem + QStringLiteral(".csv");
             bytes = csvText(resultRows(plan)).toUtf8();
         } else {

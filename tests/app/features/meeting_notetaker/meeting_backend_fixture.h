@@ -65,6 +65,27 @@ protected:
         return out;
     }
     std::size_t logSize() const { return server->log().size(); }
+    // A load of the saved list ("GET /api/v1/meetings", with or without a query), which the
+    // recorder also makes on its own: right after its creation, after a delete, on showSetup.
+    static bool isListLoad(const QString& line) {
+        return line == QLatin1String("GET /api/v1/meetings") || line.startsWith(QLatin1String("GET /api/v1/meetings?"));
+    }
+    // The logged requests from `from` on but the list loads: what a test's own operation sent.
+    QStringList loggedWithoutListLoads(std::size_t from = 0) const {
+        QStringList out;
+        for (const QString& line : logged(from)) {
+            if (!isListLoad(line)) out.append(line);
+        }
+        return out;
+    }
+    // The list loads from `from` on.
+    QStringList listLoads(std::size_t from = 0) const {
+        QStringList out;
+        for (const QString& line : logged(from)) {
+            if (isListLoad(line)) out.append(line);
+        }
+        return out;
+    }
 
     std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<FakeFileDialogService> dialogs;

@@ -252,7 +252,7 @@ TEST_F(MeetingLiveTest, WithoutConsentOnlyTheMessageAndNoRequest) {
     test::waitFor(recorder().startRecording(asked));
     EXPECT_EQ(state().message, QString::fromUtf8(kConsentMissingMessage));
     EXPECT_FALSE(state().busy);
-    EXPECT_EQ(logSize(), 0u);
+    EXPECT_TRUE(loggedWithoutListLoads().isEmpty());
     EXPECT_TRUE(connections().empty());
 }
 
@@ -287,7 +287,7 @@ TEST_P(MeetingFailedStart, ShowsWhyAndLeavesNoStreamOpen) {
     if (state().meeting) {
         EXPECT_EQ(state().meeting->id, id);
     }
-    EXPECT_EQ(logged(), (QStringList{QStringLiteral("POST /api/v1/meetings"),
+    EXPECT_EQ(loggedWithoutListLoads(), (QStringList{QStringLiteral("POST /api/v1/meetings"),
                                      QStringLiteral("GET /api/v1/meetings/") + id + "/stream"}));
     ASSERT_TRUE(waitUntil([&] { return server->meetingStreams().openConnections() == 0; }));
     EXPECT_EQ(hostCalls("start"), c.captureRefuses ? 1 : 0);
@@ -324,7 +324,7 @@ TEST_F(MeetingLiveTest, AHostileMeetingIdGoesIntoTheStreamPathAsOneSegment) {
     EXPECT_EQ(connections()[0].path, QStringLiteral("/api/v1/meetings/x%2F..%2F..%2Fpersonal-apps%2Fy/stream"));
     EXPECT_EQ(connections()[0].meetingId, QStringLiteral("x/../../personal-apps/y"));
     test::waitFor(recorder().stopRecording());
-    for (const QString& line : logged()) {
+    for (const QString& line : loggedWithoutListLoads()) {
         EXPECT_TRUE(line.contains(QStringLiteral("x%2F..%2F..%2Fpersonal-apps%2Fy"))
                     || line == QStringLiteral("POST /api/v1/meetings"))
             << line.toStdString();
@@ -363,7 +363,7 @@ TEST_F(MeetingLiveTest, ASecondStartWhileRecordingIsRefused) {
     const QString id = state().meeting->id;
     const std::size_t requests = logSize();
     test::waitFor(recorder().startRecording(request()));
-    EXPECT_EQ(logSize(), requests);
+    EXPECT_TRUE(loggedWithoutListLoads(requests).isEmpty());
     EXPECT_EQ(state().meeting->id, id);
     EXPECT_EQ(hostCalls("start"), 1);
     EXPECT_EQ(host.listens(), 1);

@@ -38,9 +38,29 @@ TEST_F(SavedMeetings, ASearchRequestsTheEncodedPath) {
     seedMeeting("Budget");
     const std::size_t from = logSize();
     test::waitFor(recorder().refreshMeetings(QStringLiteral("weekly sync")));
-    EXPECT_EQ(logged(from), QStringList{QStringLiteral("GET /api/v1/meetings?q=weekly+sync")});
+    // The search began in the step that made the recorder, so it is the first load as well.
+    processEventsFor(50ms);
+    EXPECT_EQ(listLoads(from), QStringList{QStringLiteral("GET /api/v1/meetings?q=weekly+sync")});
     ASSERT_EQ(recorder().state().meetings.size(), 1u);
     EXPECT_EQ(recorder().state().meetings[0].title, QStringLiteral("Weekly sync"));
+}
+
+TEST_F(SavedMeetings, TheRecorderLoadsTheListOnceRightAfterItsCreation) {
+    seedMeeting("Weekly sync");
+    seedMeeting("Budget");
+    const std::size_t from = logSize();
+    EXPECT_TRUE(recorder().state().meetings.empty());
+    EXPECT_TRUE(listLoads(from).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return recorder().state().meetings.size() == 2; }));
+    processEventsFor(50ms);
+    EXPECT_EQ(listLoads(from), QStringList{QStringLiteral("GET /api/v1/meetings")});
+}
+
+TEST_F(SavedMeetings, ADisposedRecorderLoadsNoList) {
+    const std::size_t from = logSize();
+    recorder().dispose();
+    processEventsFor(50ms);
+    EXPECT_TRUE(logged(from).isEmpty());
 }
 
 struct ListShape {
@@ -88,7 +108,7 @@ TEST_F(SavedMeetings, OpenLoadsFourPartsAndNotesTakeTheLastObject) {
     const std::size_t from = logSize();
     test::waitFor(recorder().openMeeting(id));
     const std::string base = "/api/v1/meetings/" + id.toStdString();
-    EXPECT_EQ(logged(from), (QStringList{QString::fromStdString("GET " + base), QString::fromStdString("GET " + base + "/transcript"),
+    EXPECT_EQ(loggedWithoutListLoads(from), (QStringList{QString::fromStdString("GET " + base), QString::fromStdString("GET " + base + "/transcript"),
                                          QString::fromStdString("GET " + base + "/notes"),
                                          QString::fromStdString("GET " + base + "/outputs")}));
     const MeetingRecorderState& s = recorder().state();
@@ -143,7 +163,7 @@ TEST_F(SavedMeetings, DeletingTheRecordedMeetingIsRefusedWithoutARequest) {
     const std::size_t from = logSize();
     EXPECT_FALSE(test::waitFor(recorder().deleteMeeting(QStringLiteral("rec"))));
     EXPECT_EQ(recorder().state().message, QString::fromUtf8(kStopBeforeDeleteMessage));
-    EXPECT_TRUE(logged(from).isEmpty());
+    EXPECT_TRUE(loggedWithoutListLoads(from).isEmpty());
 }
 
 TEST_F(SavedMeetings, PatchNotesWithoutANotesIdSendsNothing) {
@@ -152,7 +172,7 @@ TEST_F(SavedMeetings, PatchNotesWithoutANotesIdSendsNothing) {
     ASSERT_TRUE(recorder().state().notes.id.isEmpty());
     const std::size_t from = logSize();
     test::waitFor(recorder().patchNotes(Json::object(), false));
-    EXPECT_TRUE(logged(from).isEmpty());
+    EXPECT_TRUE(loggedWithoutListLoads(from).isEmpty());
 }
 
 TEST_F(SavedMeetings, HostileIdsTravelAsOneEncodedSegment) {
@@ -164,7 +184,7 @@ TEST_F(SavedMeetings, HostileIdsTravelAsOneEncodedSegment) {
     test::waitFor(recorder().deleteMeeting(hostile));
     EXPECT_THROW(test::waitFor(recorder().patchSegment(QStringLiteral(".."), std::nullopt, QStringLiteral("t"))), ApiException);
     EXPECT_THROW(test::waitFor(recorder().patchOutput(hostile, QStringLiteral("c"))), ApiException);
-    const QStringList log = logged(from);
+    const QStringList log = loggedWithoutListLoads(from);
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log[0], QStringLiteral("DELETE /api/v1/meetings/x%2F..%2F..%2Fpersonal-apps%2Fy"));
     for (const QString& line : log) {
@@ -176,7 +196,7 @@ TEST_F(SavedMeetings, HostileIdsTravelAsOneEncodedSegment) {
 TEST_F(SavedMeetings, ExportWithoutAnOpenMeetingGivesNothing) {
     const std::size_t from = logSize();
     EXPECT_FALSE(test::waitFor(recorder().exportMeeting(QStringLiteral("docx"), QStringLiteral("transcript"))).has_value());
-    EXPECT_TRUE(logged(from).isEmpty());
+    EXPECT_TRUE(loggedWithoutListLoads(from).isEmpty());
 }
 
 }  // namespace

@@ -210,6 +210,9 @@ bool ElidedLabel::hasHeightForWidth() const {
 
 int ElidedLabel::heightForWidth(int width) const {
     const QMargins m = contentsMargins();
+    // One line whatever the width: no need to lay the text out (a report of thousands of lines
+    // asks this of every label on each layout pass).
+    if (_maxLines == 1) return lineHeight() + m.top() + m.bottom();
     const int lines = std::max<qsizetype>(1, layoutFor(width - m.left() - m.right()).lines.size());
     return static_cast<int>(lines) * lineHeight() + m.top() + m.bottom();
 }

@@ -14,7 +14,8 @@ FormattedExportSheet::FormattedExportSheet(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(kPaddingX, kPaddingTop, kPaddingX, kPaddingBottom);
     column->setSpacing(0);
 
-    _heading = new ElidedLabel(QStringLiteral("Download formatted document"), 1, this);
+    // Two lines: a narrow panel at a large text size wraps the heading rather than cutting it.
+    _heading = new ElidedLabel(QStringLiteral("Download formatted document"), kHeadingLines, this);
     _heading->setTextRole(&TextStyles::titleSmall);
     column->addWidget(_heading);
     column->addSpacing(kHeadingGap);

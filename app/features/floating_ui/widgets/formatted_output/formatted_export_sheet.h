@@ -24,6 +24,7 @@ public:
     static constexpr int kHeadingGap = 4;
     static constexpr int kLineGap = 12;
     static constexpr int kEntryGap = 8;
+    static constexpr int kHeadingLines = 2;
 
     explicit FormattedExportSheet(QWidget* parent = nullptr);
 

@@ -3,6 +3,8 @@
 #include "app/core/kit/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace quillon {
 
@@ -11,6 +13,8 @@ namespace {
 // What `.` of the expression grammar does not match.
 inline bool isLineTerminator(QChar c) {
     const char16_t u = c.unicode();
+    // Nearly every character lies between CR and U+2028: one comparison settles it.
+    if (u > u'\r' && u < 0x2028) return false;
     return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029;
 }
 
@@ -29,12 +33,18 @@ inline bool isPatternSpace(QChar c) {
     return u < 0x80 ? isAsciiSpace(u) : isEcmaWhiteSpace(u);
 }
 
-QStringView trimmed(QStringView s) {
+QStringView trimmedEnds(QStringView s) {
     qsizetype begin = 0;
     qsizetype end = s.size();
     while (begin < end && isTrimSpace(s[begin])) ++begin;
     while (end > begin && isTrimSpace(s[end - 1])) --end;
     return s.sliced(begin, end - begin);
+}
+
+// Most lines and texts have nothing to trim: two tests, inline, settle those.
+inline QStringView trimmed(QStringView s) {
+    if (s.isEmpty() || (!isTrimSpace(s.front()) && !isTrimSpace(s.back()))) return s;
+    return trimmedEnds(s);
 }
 
 bool hasLineTerminator(QStringView s) { return std::any_of(s.begin(), s.end(), isLineTerminator); }
@@ -114,29 +124,63 @@ bool isSeparatorRow(QStringView s) {
                        [](QChar c) { return c == u':' || c == u'-' || c == u'|' || isPatternSpace(c); });
 }
 
+// A string of exactly `size` units, filled by the caller: one allocation and no append calls,
+// whose bookkeeping costs as much as copying the short texts a block holds.
+QString uninitialized(qsizetype size) { return size > 0 ? QString(size, Qt::Uninitialized) : QString(); }
+
+char16_t* copyInto(char16_t* to, QStringView from) {
+    std::copy(from.utf16(), from.utf16() + from.size(), to);
+    return to + from.size();
+}
+
 // The parts joined with one space, then trimmed. Paragraph lines are trimmed already, so the
 // joined text usually needs no trimming and is returned without a second copy.
 QString joinTrimmed(const std::vector<QStringView>& parts) {
     qsizetype total = 0;
     for (const auto& p : parts) total += p.size() + 1;
-    QString joined;
-    joined.reserve(total);
+    QString joined = uninitialized(total - 1);
+    if (joined.isEmpty()) return joined;
+    char16_t* out = reinterpret_cast<char16_t*>(joined.data());
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) joined += u' ';
-        joined += parts[i];
+        if (i > 0) *out++ = u' ';
+        out = copyInto(out, parts[i]);
     }
     const QStringView kept = trimmed(joined);
     if (kept.size() == joined.size()) return joined;
     return kept.toString();
 }
 
-bool startsWithFence(QStringView line) { return line.startsWith(u"```"); }
+bool startsWithFence(QStringView line) {
+    return line.size() >= 3 && line[0] == u'`' && line[1] == u'`' && line[2] == u'`';
+}
 
-// One raw line: its place in the input, without the LF and without the CR of a CR LF pair,
-// and where the next line starts (-1 after the last).
-struct RawLine {
+// The first line feed in [from, end), or end. Lines are a few dozen characters, too short for a
+// library search to earn back its set-up, so four UTF-16 units are tested at a time as one
+// 64-bit word: with x the word XOR four line feeds, (x - 0x0001…) & ~x & 0x8000… is non-zero
+// exactly when some unit of x is zero, that is when one of the four is a line feed (which one
+// is then found one by one; the byte order does not matter).
+qsizetype findLineFeed(const char16_t* text, qsizetype from, qsizetype end) {
+    constexpr std::uint64_t kLineFeeds = 0x000A'000A'000A'000AULL;
+    constexpr std::uint64_t kOnes = 0x0001'0001'0001'0001ULL;
+    constexpr std::uint64_t kHighBits = 0x8000'8000'8000'8000ULL;
+    qsizetype at = from;
+    for (; at + 4 <= end; at += 4) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text + at, sizeof word);
+        const std::uint64_t x = word ^ kLineFeeds;
+        if ((x - kOnes) & ~x & kHighBits) break;
+    }
+    while (at < end && text[at] != u'\n') ++at;
+    return at;
+}
+
+// One line: its place in the input, its text with the white space at both ends trimmed, and
+// where the next line starts (-1 after the last). The raw line goes without its LF and
+// without the CR of a CR LF pair.
+struct Line {
     qsizetype start = 0;
-    qsizetype length = 0;
+    qsizetype rawLength = 0;
+    QStringView text = {};
     qsizetype next = -1;
 };
 
@@ -153,7 +197,7 @@ constexpr qsizetype kCharsPerBlockGuess = 64;
 // what it is and whether it closes what came before.
 class Parser {
 public:
-    explicit Parser(QStringView text) : _text(text) {}
+    explicit Parser(QStringView text) : _text(text), _units(text.utf16()) {}
 
     FormattedMarkupParse run() {
         _end = _text.size();
@@ -165,26 +209,33 @@ public:
         _nextSegmentStart = lf + 1;
         _result.blocks.reserve(static_cast<std::size_t>((_end - _begin) / kCharsPerBlockGuess + 1));
         // Lines are found as the parse reaches them rather than split up front: a table of every
-        // line would be as large as a fifth of the text, made and freed on every call.
-        qsizetype at = _begin;
-        while (at >= 0) at = step(lineAt(at));
+        // line would be as large as a fifth of the text, made and freed on every call. Each line
+        // is found and trimmed once; a block that reads on hands its first line on.
+        Line l = lineAt(_begin);
+        while (step(l)) {}
         if (_lastFinished && _idle) settle(_nextSegmentStart);
         closeRun();
         return std::move(_result);
     }
 
 private:
-    // The raw line that starts at `start`.
-    RawLine lineAt(qsizetype start) const {
-        const qsizetype lf = _text.indexOf(u'\n', start);
-        if (lf < 0 || lf >= _end) return {start, _end - start, -1};
-        const qsizetype rawEnd = lf > start && _text[lf - 1] == u'\r' ? lf - 1 : lf;
-        return {start, rawEnd - start, lf + 1};
+    // The line that starts at `start`.
+    Line lineAt(qsizetype start) const {
+        const qsizetype lf = findLineFeed(_units, start, _end);
+        Line l;
+        l.start = start;
+        qsizetype rawEnd = lf;
+        if (lf < _end) {
+            if (lf > start && _units[lf - 1] == u'\r') --rawEnd;
+            l.next = lf + 1;
+        }
+        l.rawLength = rawEnd - start;
+        l.text = trimmed(_text.sliced(start, l.rawLength));
+        return l;
     }
 
-    QStringView raw(const RawLine& l) const { return _text.sliced(l.start, l.length); }
-    QStringView line(const RawLine& l) const { return trimmed(raw(l)); }
-    bool finished(const RawLine& l) const { return l.next >= 0 || _lastFinished; }
+    QStringView raw(const Line& l) const { return _text.sliced(l.start, l.rawLength); }
+    bool finished(const Line& l) const { return l.next >= 0 || _lastFinished; }
 
     void settle(qsizetype length) {
         _result.settledLength = length;
@@ -192,25 +243,31 @@ private:
     }
 
     // Line `l` begins a block of its own: what came before it is final once the line is.
-    void beginBlock(const RawLine& l) {
+    void beginBlock(const Line& l) {
         closeRun();
         if (l.start > _begin && finished(l)) settle(l.start);
+    }
+
+    // A new block at the end of the list, for the caller to fill in place.
+    FormattedBlock& append(FormattedBlockKind kind) {
+        FormattedBlock& b = _result.blocks.emplace_back();
+        b.kind = kind;
+        return b;
     }
 
     void closeRun() {
         switch (_run) {
         case RunKind::none:
-            break;
+            return;
         case RunKind::paragraph:
-            append({.kind = FormattedBlockKind::paragraph, .text = joinTrimmed(_parts)});
+            append(FormattedBlockKind::paragraph).text = joinTrimmed(_parts);
             break;
         case RunKind::bullets:
         case RunKind::numbered: {
-            QStringList items;
+            QStringList& items =
+                append(_run == RunKind::bullets ? FormattedBlockKind::bullets : FormattedBlockKind::numbered).items;
             items.reserve(static_cast<qsizetype>(_parts.size()));
             for (const auto& p : _parts) items.append(p.toString());
-            append({.kind = _run == RunKind::bullets ? FormattedBlockKind::bullets : FormattedBlockKind::numbered,
-                    .items = std::move(items)});
             break;
         }
         }
@@ -218,9 +275,7 @@ private:
         _parts.clear();
     }
 
-    void append(FormattedBlock block) { _result.blocks.push_back(std::move(block)); }
-
-    void addToRun(const RawLine& l, RunKind kind, QStringView part) {
+    void addToRun(const Line& l, RunKind kind, QStringView part) {
         if (_run != kind) {
             beginBlock(l);
             _run = kind;
@@ -229,132 +284,143 @@ private:
         _idle = false;
     }
 
-    // Processes the line `l` and returns where the next line to process starts, or -1.
-    qsizetype step(const RawLine& l) {
-        const QStringView text = line(l);
+    // Moves `l` on to the line after it; false after the last.
+    bool advance(Line& l) const {
+        if (l.next < 0) return false;
+        l = lineAt(l.next);
+        return true;
+    }
+
+    // Processes the line `l` and moves it on to the next line to process; false when none is left.
+    bool step(Line& l) {
+        const QStringView text = l.text;
         _idle = true;
         if (text.isEmpty()) {
             beginBlock(l);
-            return l.next;
+            return advance(l);
         }
         if (startsWithFence(text)) return code(l);
         qsizetype hashes = 0;
         if (const int level = headingLevel(text, hashes); level > 0) {
             beginBlock(l);
-            append({.kind = FormattedBlockKind::heading,
-                    .text = trimmed(text.sliced(hashes)).toString(),
-                    .level = level});
-            return l.next;
+            FormattedBlock& b = append(FormattedBlockKind::heading);
+            b.text = trimmed(text.sliced(hashes)).toString();
+            b.level = level;
+            return advance(l);
         }
         QStringView inner;
         if (matchBoldHeading(text, inner)) {
             beginBlock(l);
-            append({.kind = FormattedBlockKind::heading, .text = trimmed(inner).toString(), .level = 3});
-            return l.next;
+            FormattedBlock& b = append(FormattedBlockKind::heading);
+            b.text = trimmed(inner).toString();
+            b.level = 3;
+            return advance(l);
         }
         if (isHorizontalRule(text)) {
             beginBlock(l);
-            return l.next;
+            return advance(l);
         }
         if (text.startsWith(u'|') && text.endsWith(u'|')) return table(l);
         QStringView item;
         if (matchBullet(text, item)) {
             addToRun(l, RunKind::bullets, item);
-            return l.next;
+            return advance(l);
         }
         if (matchNumbered(text, item)) {
             addToRun(l, RunKind::numbered, item);
-            return l.next;
+            return advance(l);
         }
         if (text.startsWith(u'>')) return quote(l);
         addToRun(l, RunKind::paragraph, text);
-        return l.next;
+        return advance(l);
     }
 
-    qsizetype code(const RawLine& fence) {
-        beginBlock(fence);
+    bool code(Line& l) {
+        beginBlock(l);
         _body.clear();
         qsizetype length = 0;
-        RawLine l = fence;
         bool closed = false;
-        while (l.next >= 0) {
-            l = lineAt(l.next);
-            if (startsWithFence(line(l))) {
+        while (advance(l)) {
+            if (startsWithFence(l.text)) {
                 closed = true;
                 break;
             }
             _body.push_back(l);
-            length += l.length + 1;
+            length += l.rawLength + 1;
         }
         // Sized first, so a long listing is copied once rather than regrown line by line.
-        QString body;
-        body.reserve(length);
-        for (std::size_t k = 0; k < _body.size(); ++k) {
-            if (k > 0) body += u'\n';
-            body += raw(_body[k]);
+        QString body = uninitialized(length - 1);
+        if (!body.isEmpty()) {
+            char16_t* out = reinterpret_cast<char16_t*>(body.data());
+            for (std::size_t k = 0; k < _body.size(); ++k) {
+                if (k > 0) *out++ = u'\n';
+                out = copyInto(out, raw(_body[k]));
+            }
         }
-        append({.kind = FormattedBlockKind::code, .text = std::move(body)});
+        append(FormattedBlockKind::code).text = std::move(body);
         if (!closed) {
             _idle = false;  // no closing fence yet: appended lines still belong to the code
-            return -1;
+            return false;
         }
-        return l.next;
+        return advance(l);
     }
 
-    qsizetype table(const RawLine& first) {
-        beginBlock(first);
+    // The cells of one table line's text between its outer bars, each trimmed.
+    static QStringList cells(QStringView text) {
+        const char16_t* const units = text.utf16();
+        const qsizetype n = text.size();
+        QStringList row;
+        row.reserve(std::count(units, units + n, u'|') + 1);
+        qsizetype from = 0;
+        for (qsizetype at = 0; at <= n; ++at) {
+            if (at < n && units[at] != u'|') continue;
+            row.append(trimmed(text.sliced(from, at - from)).toString());
+            from = at + 1;
+        }
+        return row;
+    }
+
+    bool table(Line& l) {
+        beginBlock(l);
         // The table's lines first, so the lists are sized before they are filled: rows and cells
         // are many and short, and growing each list one entry at a time costs more allocations
         // than the cells do.
         _body.clear();
-        qsizetype next = first.start;
-        while (next >= 0) {
-            const RawLine l = lineAt(next);
-            if (!line(l).startsWith(u'|')) break;
+        bool more = true;
+        while (more && l.text.startsWith(u'|')) {
             _body.push_back(l);
-            next = l.next;
+            more = advance(l);
         }
         QList<QStringList> rows;
         rows.reserve(static_cast<qsizetype>(_body.size()));
-        for (const RawLine& l : _body) {
-            QStringView text = line(l).sliced(1);
+        for (const Line& row : _body) {
+            QStringView text = row.text.sliced(1);
             if (text.endsWith(u'|')) text.chop(1);
             if (isSeparatorRow(text)) continue;
-            QStringList row;
-            row.reserve(text.count(u'|') + 1);
-            qsizetype from = 0;
-            while (true) {
-                const qsizetype bar = text.indexOf(u'|', from);
-                row.append(trimmed(text.sliced(from, (bar < 0 ? text.size() : bar) - from)).toString());
-                if (bar < 0) break;
-                from = bar + 1;
-            }
-            rows.append(std::move(row));
+            rows.append(cells(text));
         }
-        if (!rows.isEmpty()) append({.kind = FormattedBlockKind::table, .rows = std::move(rows)});
+        if (!rows.isEmpty()) append(FormattedBlockKind::table).rows = std::move(rows);
         _idle = false;  // another table line may follow
-        return next;
+        return more;
     }
 
-    qsizetype quote(const RawLine& first) {
-        beginBlock(first);
-        std::vector<QStringView> parts;
-        qsizetype next = first.start;
-        while (next >= 0) {
-            const RawLine l = lineAt(next);
-            QStringView text = line(l);
-            if (!text.startsWith(u'>')) break;
-            text = text.sliced(1);
+    bool quote(Line& l) {
+        beginBlock(l);
+        bool more = true;
+        while (more && l.text.startsWith(u'>')) {
+            QStringView text = l.text.sliced(1);
             if (!text.isEmpty() && isPatternSpace(text[0])) text = text.sliced(1);
-            parts.push_back(text);
-            next = l.next;
+            _parts.push_back(text);
+            more = advance(l);
         }
-        append({.kind = FormattedBlockKind::quote, .text = joinTrimmed(parts)});
+        append(FormattedBlockKind::quote).text = joinTrimmed(_parts);
+        _parts.clear();
         _idle = false;  // another quote line may follow
-        return next;
+        return more;
     }
 
     QStringView _text;
+    const char16_t* _units;
     // The trimmed text's bounds.
     qsizetype _begin = 0;
     qsizetype _end = 0;
@@ -362,9 +428,10 @@ private:
     qsizetype _nextSegmentStart = 0;
     bool _idle = true;
     RunKind _run = RunKind::none;
+    // The lines of the paragraph, list or quote being read.
     std::vector<QStringView> _parts;
     // The lines of the code block or table being read; kept between blocks for its capacity.
-    std::vector<RawLine> _body;
+    std::vector<Line> _body;
     FormattedMarkupParse _result;
 };
 
@@ -394,10 +461,13 @@ private:
     qsizetype _found = 0;
 };
 
+// Whether `c` lies outside '*'..'`', where every marker character is: one unsigned comparison.
+inline bool outsideMarkRange(char16_t c) { return static_cast<char16_t>(c - u'*') > u'`' - u'*'; }
+
 // Only "*", "_", "`" and "[" can open a mark. Letters, digits and most punctuation lie outside
 // '*'..'`' or inside '+'..'Z', so two comparisons settle nearly every character.
 inline bool opensMark(char16_t c) {
-    if (c > u'`' || c < u'*') return false;
+    if (outsideMarkRange(c)) return false;
     if (c == u'*') return true;
     return c == u'[' || c == u'_' || c == u'`';
 }
@@ -504,8 +574,10 @@ private:
 bool hasMarker(QStringView s) {
     bool bracket = false;
     for (const QChar c : s) {
-        if (c == u'*' || c == u'_' || c == u'`') return true;
-        bracket = bracket || c == u'[';
+        const char16_t u = c.unicode();
+        if (outsideMarkRange(u)) continue;
+        if (u == u'*' || u == u'_' || u == u'`') return true;
+        bracket = bracket || u == u'[';
     }
     if (!bracket) return false;
     InlineScanner scanner(s);
@@ -573,6 +645,8 @@ std::vector<InlineSpan> inlineSpans(const QString& text) {
 
 std::vector<InlineSpan> titleAwareSpans(const QString& text) {
     if (hasMarker(text)) return inlineSpans(text);
+    // Without a marker no mark can match either, so the text is one run unless it has a title.
+    std::vector<InlineSpan> spans;
     // "^([^:]{2,80}):\s+(\S.*)$"
     const qsizetype colon = text.indexOf(u':');
     constexpr qsizetype kMinTitleChars = 2;
@@ -582,17 +656,19 @@ std::vector<InlineSpan> titleAwareSpans(const QString& text) {
         const QStringView rest = QStringView(text).sliced(colon + 1 + space);
         const QStringView label = QStringView(text).first(colon);
         if (space > 0 && !rest.isEmpty() && !hasLineTerminator(rest) && looksLikeTitle(label)) {
-            QString after;
-            after.reserve(rest.size() + 2);
-            after.append(u": ").append(rest);
-            std::vector<InlineSpan> spans;
+            QString after = uninitialized(rest.size() + 2);
+            char16_t* out = reinterpret_cast<char16_t*>(after.data());
+            *out++ = u':';
+            *out++ = u' ';
+            copyInto(out, rest);
             spans.reserve(2);
             spans.push_back({label.toString(), InlineMark::bold});
             spans.push_back({std::move(after), InlineMark::none});
             return spans;
         }
     }
-    return inlineSpans(text);
+    spans.emplace_back().text = text;
+    return spans;
 }
 
 bool looksLikeTitle(QStringView candidate) {

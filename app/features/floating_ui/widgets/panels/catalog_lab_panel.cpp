@@ -3,6 +3,7 @@
 #include "app/core/api/api_client.h"
 #include "app/core/api/api_exception.h"
 #include "app/core/api/brindlex_api.h"
+#include "app/core/api/records/backend_status.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/provider_container.h"
 #include "app/features/connectivity/connectivity_controller.h"
@@ -34,7 +35,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -123,35 +123,15 @@ std::optional<long long> catalogLabMaxTokens(const QString& text) {
 }
 
 CatalogLabPanel::CatalogLabPanel(ProviderContainer& container, Arguments arguments, QWidget* parent)
-    : QWidget(parent),
-      _arguments(std::move(arguments)),
-      _connectivity(container.get(connectivityControllerProvider)),
-      _container(container),
-      _runner([this] { _refresh(); }) {
-    setObjectName(QStringLiteral("CatalogLabPanel"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _header = new OverlayHeader(this);
-    column->addWidget(_header);
-
-    _messageHint = new OverlayHint(this);
-    _messageHint->setObjectName(QStringLiteral("lab-message"));
-    column->addWidget(new OverlayBody({.child = _messageHint, .padding = QMargins(kPaddingX, 4, kPaddingX, 0)}, this));
-    _offHint = new OverlayHint({.text = QString::fromUtf8(kCatalogLabOffHint)}, this);
-    _offHint->setObjectName(QStringLiteral("lab-off"));
-    column->addWidget(new OverlayBody({.child = _offHint, .padding = QMargins(kPaddingX, kGap, kPaddingX, kGap)}, this));
-    _busyPanel = new OverlayBusyPanel({.label = QStringLiteral("Loading catalog")}, this);
-    column->addWidget(_busyPanel);
-
-    _gate = new AccessCodeEntry({.hint = QStringLiteral("Enter the code from DEV_CATALOG_LAB_CODE in Zeph/backend/.env."),
-                                 .label = QStringLiteral("Lab code"),
-                                 .key = QStringLiteral("lab-code"),
-                                 .onSubmit = [this] { unlock(); },
-                                 .onFieldTap = _arguments.onFieldTap},
-                                this);
-    column->addWidget(_gate, 1);
-
+    : OwnerPanelFrame(container, std::move(arguments),
+                      {.name = QStringLiteral("CatalogLabPanel"),
+                       .key = QStringLiteral("lab"),
+                       .offHint = QString::fromUtf8(kCatalogLabOffHint),
+                       .busyLabel = QStringLiteral("Loading catalog"),
+                       .codeHint = QStringLiteral("Enter the code from DEV_CATALOG_LAB_CODE in Zeph/backend/.env."),
+                       .codeLabel = QStringLiteral("Lab code"),
+                       .feature = &BackendStatus::devCatalogLab},
+                      parent) {
     // The list.
     _listView = new QWidget;
     auto* listColumn = new QVBoxLayout(_listView);
@@ -175,7 +155,7 @@ CatalogLabPanel::CatalogLabPanel(ProviderContainer& container, Arguments argumen
     listColumn->addLayout(_tileColumn);
     listColumn->addStretch(1);
     _listArea = panelScrollColumn(this, _listView);
-    column->addWidget(_listArea, 1);
+    column()->addWidget(_listArea, 1);
 
     // The editor.
     _editorView = new QWidget;
@@ -269,30 +249,26 @@ CatalogLabPanel::CatalogLabPanel(ProviderContainer& container, Arguments argumen
     editorColumn->addWidget(_editorGroup);
     editorColumn->addStretch(1);
     _editorArea = panelScrollColumn(this, _editorView);
-    column->addWidget(_editorArea, 1);
+    column()->addWidget(_editorArea, 1);
     // Takes the spare height while no screen shows (the off hint, the busy panel).
-    column->addStretch(0);
-
-    _connectivityListener = _connectivity->listen([this](const ConnectivityState&) {
-        // A lab that was off when the panel opened lists its tools once it turns on.
-        if (_unlocked && !_listAsked && !busy() && _labEnabled()) {
-            _begin([this](Op op) { return _loadList(op); });
-        }
-        _refresh();
-    });
+    column()->addStretch(0);
     _showList();
     _refresh();
-    // Queued, so the panel is on screen before the first request goes out.
-    QTimer::singleShot(0, this, [this] { runDetached(_start(_life.token())); });
+}
+
+void CatalogLabPanel::_statusChanged() {
+    // A lab that was off when the panel opened lists its tools once it turns on.
+    if (_unlocked && !_listAsked && !busy() && featureOn()) _loadFirst();
+    _refresh();
+}
+
+void CatalogLabPanel::_loadFirst() {
+    _begin([this](Op op) { return _loadList(op); });
 }
 
 CatalogLabPanel::~CatalogLabPanel() {
     for (QLineEdit* field : {_name, _temperature, _maxTokens}) field->removeEventFilter(this);
 }
-
-QLineEdit* CatalogLabPanel::codeField() const { return _gate->codeField(); }
-
-OverlayPrimaryAction* CatalogLabPanel::unlockButton() const { return _gate->unlockButton(); }
 
 bool CatalogLabPanel::eventFilter(QObject* watched, QEvent* event) {
     const bool field = watched == _name || watched == _temperature || watched == _maxTokens;
@@ -303,39 +279,10 @@ bool CatalogLabPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool CatalogLabPanel::_labEnabled() const {
-    const std::optional<BackendStatus>& status = _connectivity->state().backendStatus();
-    return status && status->devCatalogLab().enabled();
-}
-
-bool CatalogLabPanel::_codeRequired() const {
-    const std::optional<BackendStatus>& status = _connectivity->state().backendStatus();
-    return status && status->devCatalogLab().codeRequired();
-}
-
-QCoro::Task<> CatalogLabPanel::_start(Liveness::Token alive) {
-    if (!alive) co_return;
-    if (!_connectivity->state().backendStatus()) {
-        const auto connectivity = _connectivity;
-        co_await connectivity->refresh();
-        if (!alive) co_return;
-    }
-    if (_codeRequired()) co_return;
-    _unlocked = true;
-    // A lab that is off would only refuse; the list loads once it turns on.
-    if (_labEnabled()) {
-        _begin([this](Op op) { return _loadList(op); });
-    } else {
-        _refresh();
-    }
-}
-
 QCoro::Task<std::optional<Json>> CatalogLabPanel::_api(std::string path, std::string method, std::optional<Json> body) {
     // Read at each request: the backend may have started or stopped asking for a code.
-    std::optional<std::string> code;
-    if (_codeRequired()) code = _gate->codeField()->text().toStdString();
     const std::shared_ptr<BrindlexApi> api = _container.get(apiClientProvider);
-    co_return co_await api->catalogLabApi(std::move(path), std::move(body), std::move(code), std::move(method));
+    co_return co_await api->catalogLabApi(std::move(path), std::move(body), requestCode(), std::move(method));
 }
 
 void CatalogLabPanel::_begin(OperationRunner::Body body) {
@@ -576,28 +523,20 @@ void CatalogLabPanel::_showList() {
 }
 
 void CatalogLabPanel::_refresh() {
-    const bool on = _labEnabled();
-    _header->apply({.title = kTitle,
+    const bool on = featureOn();
+    header()->apply({.title = kTitle,
                     .icon = Icon::scienceOutlined,
                     .onBack = _arguments.onBack,
                     .subtitle = on ? QStringLiteral("Fine-tune built-ins before shipping. Not for end users.")
                                    : QStringLiteral("Developer only")});
     const bool working = busy();
-    _messageHint->apply({.text = _message});
-    OverlayChildList::setShown(_messageHint->parentWidget(), on && !_message.isEmpty());
-    OverlayChildList::setShown(_offHint->parentWidget(), !on);
+    applyFrame(on);
     const bool open = _selectedId.has_value();
     const bool waiting = on && working && _apps.empty() && !open;
-    OverlayChildList::setShown(_busyPanel, waiting);
-    OverlayChildList::setShown(_gate, on && !waiting && !_unlocked);
+    OverlayChildList::setShown(busyPanel(), waiting);
+    OverlayChildList::setShown(codeEntry(), on && !waiting && !_unlocked);
     OverlayChildList::setShown(_listArea, on && !waiting && _unlocked && !open);
     OverlayChildList::setShown(_editorArea, on && !waiting && _unlocked && open);
-
-    _gate->unlockButton()->apply({.label = QStringLiteral("Unlock"),
-                          .busyLabel = QStringLiteral("Checking"),
-                          .onPressed = working ? std::function<void()>() : std::function<void()>([this] { unlock(); }),
-                          .busy = working,
-                          .key = QStringLiteral("lab-unlock")});
 
     // The editor's texts are the user's: only opening a tool writes them.
     _editorGroup->apply({.title = _selectedId.value_or(QString()), .children = _editorChildren});

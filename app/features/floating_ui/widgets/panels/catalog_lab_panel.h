@@ -17,21 +17,18 @@
 // update. Temperature and max tokens are checked before anything is sent: an empty field sends
 // the default, any other text that is not a number (C locale) stops the save with a message.
 //
-// Reads the API client and the connectivity controller from the provider container, which
-// outlives it. Owned by its parent widget (the panel frame); UI thread only.
+// Built on OwnerPanelFrame (header, status line, off hint, code entry, opening). Owned by its
+// parent widget (the panel frame); UI thread only.
 #pragma once
 
 #include "app/core/kit/json.h"
-#include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
-#include "app/core/kit/operation_runner.h"
+#include "app/features/floating_ui/widgets/panels/owner_panel_frame.h"
 
 #include <QCoroTask>
 #include <QString>
-#include <QWidget>
+#include <QStringList>
 
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,18 +41,12 @@ class QVBoxLayout;
 
 namespace quillon {
 
-class AccessCodeEntry;
-class BrindlexApi;
-class ConnectivityController;
 class OverlayBusyBanner;
-class OverlayBusyPanel;
 class OverlayFormGroup;
-class OverlayHeader;
 class OverlayHint;
 class OverlayNavTile;
 class OverlayPrimaryAction;
 class PanelDropDownField;
-class ProviderContainer;
 class StudioTextField;
 class ToggleSwitch;
 
@@ -79,27 +70,18 @@ inline constexpr long long kCatalogLabDefaultMaxTokens = 1024;
 std::optional<double> catalogLabTemperature(const QString& text);
 std::optional<long long> catalogLabMaxTokens(const QString& text);
 
-class CatalogLabPanel : public QWidget {
+class CatalogLabPanel : public OwnerPanelFrame {
     Q_OBJECT
 
 public:
-    static constexpr int kPaddingX = 12;
-    static constexpr int kGap = 8;
     static constexpr int kTileGap = 6;
     static constexpr int kButtonGap = 6;
-
-    struct Arguments {
-        // Back to Settings.
-        std::function<void()> onBack = {};
-        // The focus request of any of the panel's text fields.
-        std::function<void()> onFieldTap = {};
-    };
 
     CatalogLabPanel(ProviderContainer& container, Arguments arguments, QWidget* parent = nullptr);
     ~CatalogLabPanel() override;
 
     // The user's actions, as the controls call them.
-    void unlock();
+    void unlock() override;
     void chooseCategory(const QString& category);
     void openTool(const QString& id);
     void save();
@@ -107,22 +89,13 @@ public:
     void copyExport();
     void backToList();
 
-    bool unlocked() const { return _unlocked; }
-    bool busy() const { return _runner.busy(); }
-    const QString& message() const { return _message; }
     const QString& category() const { return _category; }
     const std::optional<QString>& selectedId() const { return _selectedId; }
     const QString& exportText() const { return _exportText; }
     const std::vector<Json>& apps() const { return _apps; }
     bool toolEnabled() const { return _enabled; }
 
-    OverlayHeader* header() const { return _header; }
-    OverlayHint* offHint() const { return _offHint; }
-    OverlayHint* messageHint() const { return _messageHint; }
-    OverlayBusyPanel* busyPanel() const { return _busyPanel; }
-    AccessCodeEntry* gate() const { return _gate; }
-    QLineEdit* codeField() const;
-    OverlayPrimaryAction* unlockButton() const;
+    AccessCodeEntry* gate() const { return codeEntry(); }
     QWidget* listView() const { return _listView; }
     PanelDropDownField* categoryField() const { return _categoryField; }
     // The category values behind the drop-down's labels, in the same order.
@@ -150,12 +123,9 @@ protected:
 private:
     using Op = OperationRunner::Operation;
 
-    QCoro::Task<> _start(Liveness::Token alive);
     // One lab request, with the code while the backend requires one.
     QCoro::Task<std::optional<Json>> _api(std::string path, std::string method = "GET",
                                           std::optional<Json> body = std::nullopt);
-    bool _codeRequired() const;
-    bool _labEnabled() const;
     void _begin(OperationRunner::Body body);
     QCoro::Task<> _unlock(Op op);
     QCoro::Task<> _loadList(Op op);
@@ -168,18 +138,13 @@ private:
     void _applyDetail(const Json& detail, const QString& id);
     void _closeEditor();
     void _showList();
-    void _refresh();
+    void _refresh() override;
+    void _loadFirst() override;
+    void _statusChanged() override;
 
-    Arguments _arguments;
-    std::shared_ptr<ConnectivityController> _connectivity;
-    ProviderContainer& _container;
-    OperationRunner _runner;
-    Liveness _life;
-    bool _unlocked = false;
     // A list request has gone out since the panel opened.
     bool _listAsked = false;
     bool _enabled = true;
-    QString _message;
     QString _exportText;
     std::optional<QString> _selectedId;
     QString _category = QStringLiteral("all");
@@ -187,11 +152,6 @@ private:
     Json _options = Json::array();
     QStringList _categoryValues;
 
-    OverlayHeader* _header = nullptr;
-    OverlayHint* _offHint = nullptr;
-    OverlayHint* _messageHint = nullptr;
-    OverlayBusyPanel* _busyPanel = nullptr;
-    AccessCodeEntry* _gate = nullptr;
     QScrollArea* _listArea = nullptr;
     QWidget* _listView = nullptr;
     PanelDropDownField* _categoryField = nullptr;
@@ -215,7 +175,6 @@ private:
     QPushButton* _resetButton = nullptr;
     QWidget* _exportGap = nullptr;
     QLabel* _exportLabel = nullptr;
-    ListenerHandle _connectivityListener;
     ListenerHandle _themeListener;
 };
 

@@ -89,8 +89,6 @@ DiagnosticsPanel::DiagnosticsPanel(ProviderContainer& container, std::function<v
     _refresh->setObjectName(QStringLiteral("diagnostics-refresh"));
     _refresh->setAutoRaise(true);
     _refresh->setCursor(Qt::PointingHandCursor);
-    _refresh->setFixedSize(kRefreshButtonSize, kRefreshButtonSize);
-    _refresh->setIconSize(QSize(kRefreshIconSize, kRefreshIconSize));
     _refresh->setAccessibleName(kRefreshTooltip);
     DelayedTooltip::attach(_refresh, kRefreshTooltip);
     connect(_refresh, &QToolButton::clicked, this, [this] { refresh(); });
@@ -185,8 +183,14 @@ void DiagnosticsPanel::_apply(const ConnectivityState& state) {
 }
 
 void DiagnosticsPanel::_restyle() {
-    const ColorScheme& colors = Theme::current().colors();
-    _refresh->setIcon(Icons::icon(Icon::refresh, colors.onSurfaceVariant, kRefreshIconSize));
+    const Theme& theme = Theme::current();
+    const ColorScheme& colors = theme.colors();
+    // The refresh button grows with the UI scale, as the header's controls do.
+    const int side = theme.scaled(kRefreshButtonSize);
+    const int icon = theme.scaled(kRefreshIconSize);
+    _refresh->setFixedSize(side, side);
+    _refresh->setIconSize(QSize(icon, icon));
+    _refresh->setIcon(Icons::icon(Icon::refresh, colors.onSurfaceVariant, icon));
     _dot->apply({.color = connectionStatusColor(_shownStatus, colors)});
     _fitEchoHeight();
 }

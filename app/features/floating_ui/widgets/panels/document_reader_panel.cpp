@@ -38,7 +38,6 @@ QPushButton* makeFileButton(const QString& key, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setObjectName(key);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIconSize(QSize(kFileIconSize, kFileIconSize));
     Theme::setButtonStyle(button, ButtonStyle::outlined);
     return button;
 }
@@ -213,6 +212,9 @@ void DocumentReaderPanel::refresh() {
     const bool idle = !busy();
     const ReaderOperation& op = readerOperation(_action);
     const QColor iconColor = Theme::current().colors().primary;
+    // The file icons grow with the UI scale, as the buttons' labels do.
+    const int fileIcon = Theme::current().scaled(kFileIconSize);
+    for (QPushButton* button : {_fileButton, _otherButton}) button->setIconSize(QSize(fileIcon, fileIcon));
 
     _picker->apply({.options = pickerOptions(),
                     .selectedId = _action,
@@ -220,10 +222,10 @@ void DocumentReaderPanel::refresh() {
                     .enabled = idle,
                     .key = QStringLiteral("reader-action")});
     _fileButton->setText(_fileName.isEmpty() ? kChooseFile : _fileName);
-    _fileButton->setIcon(Icons::icon(Icon::uploadFile, iconColor, kFileIconSize));
+    _fileButton->setIcon(Icons::icon(Icon::uploadFile, iconColor, fileIcon));
     _fileButton->setEnabled(idle);
     _otherButton->setText(_rightFileName.isEmpty() ? kChooseOther : _rightFileName);
-    _otherButton->setIcon(Icons::icon(Icon::uploadFile, iconColor, kFileIconSize));
+    _otherButton->setIcon(Icons::icon(Icon::uploadFile, iconColor, fileIcon));
     _otherButton->setEnabled(idle);
 
     std::vector<QWidget*> children = {_intro, _picker, _fileButton};

@@ -220,7 +220,7 @@ QCoro::Task<> TaskExtractorPanel::exportTask(OperationRunner::Operation op, QStr
 void TaskExtractorPanel::captureSelection() {
     if (busy() || _capturing) return;
     _capturing = true;
-    _message = QString::fromUtf8(kTasksReadingSelectionMessage);
+    _message = QString::fromUtf8(kReadingSelectionMessage);
     refresh();
     runDetached(captureTask(_life.token()));
 }
@@ -238,12 +238,12 @@ QCoro::Task<> TaskExtractorPanel::captureTask(Liveness::Token alive) {
     const QString text = session.context() ? session.context()->text() : QString();
     if (session.phase() == SelectionPhase::failed) {
         // The box keeps what it holds; the session says why nothing came.
-        _message = session.errorMessage().value_or(QString::fromUtf8(kTasksNothingSelectedMessage));
+        _message = session.errorMessage().value_or(QString::fromUtf8(kNothingSelectedMessage));
     } else if (text.trimmed().isEmpty()) {
-        _message = QString::fromUtf8(kTasksNothingSelectedMessage);
+        _message = QString::fromUtf8(kNothingSelectedMessage);
     } else {
         adopt(text, true);
-        _message = QString::fromUtf8(kTasksSelectionTakenMessage);
+        _message = QString::fromUtf8(kSelectionInBoxMessage);
     }
     refresh();
 }

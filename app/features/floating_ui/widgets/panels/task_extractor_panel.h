@@ -20,6 +20,7 @@
 #include "app/core/kit/operation_runner.h"
 #include "app/core/window/file_dialog_service.h"
 #include "app/features/floating_ui/widgets/overlay/mini_app_picker.h"
+#include "app/features/text_capture/capture_messages.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -43,9 +44,6 @@ class ProviderContainer;
 inline constexpr char kTasksInitialMessage[] = "Tasks are written from the text. Nothing is sent.";
 inline constexpr char kTasksNoSourceMessage[] = "Select or paste the source text first.";
 inline constexpr char kTasksExtractedMessage[] = "The task list is written from your text. Nothing was sent.";
-inline constexpr char kTasksReadingSelectionMessage[] = "Reading the selected text…";
-inline constexpr char kTasksNothingSelectedMessage[] = "Nothing was selected. Highlight text, then capture again.";
-inline constexpr char kTasksSelectionTakenMessage[] = "Selected text is in the box.";
 inline constexpr char kTasksNotSavedMessage[] = "Export was not saved.";
 inline constexpr char kTasksNoExportFileMessage[] = "The backend did not return the exported file.";
 

@@ -1,6 +1,7 @@
 #include "app/features/floating_ui/widgets/panels/usage_meter_panel.h"
 
 #include "app/core/api/brindlex_api.h"
+#include "app/core/api/records/backend_status.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/provider_container.h"
 #include "app/features/connectivity/connectivity_controller.h"
@@ -15,9 +16,7 @@
 #include "app/features/floating_ui/widgets/panels/access_code_entry.h"
 #include "app/providers.h"
 
-#include <QLineEdit>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -91,40 +90,15 @@ UsageReportLines UsageReportLines::fromJson(const Json& report) {
 }
 
 UsageMeterPanel::UsageMeterPanel(ProviderContainer& container, Arguments arguments, QWidget* parent)
-    : QWidget(parent),
-      _arguments(std::move(arguments)),
-      _connectivity(container.get(connectivityControllerProvider)),
-      _container(container),
-      _runner([this] { _refresh(); }) {
-    setObjectName(QStringLiteral("UsageMeterPanel"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _header = new OverlayHeader(this);
-    column->addWidget(_header);
-
-    _messageHint = new OverlayHint(this);
-    _messageHint->setObjectName(QStringLiteral("usage-message"));
-    column->addWidget(new OverlayBody({.child = _messageHint, .padding = QMargins(kPaddingX, 4, kPaddingX, 0)}, this));
-    _offHint = new OverlayHint({.text = QString::fromUtf8(kUsageMeterOffHint)}, this);
-    _offHint->setObjectName(QStringLiteral("usage-off"));
-    column->addWidget(new OverlayBody({.child = _offHint, .padding = QMargins(kPaddingX, kGap, kPaddingX, kGap)}, this));
-    _busy = new OverlayBusyPanel({.label = QStringLiteral("Loading usage")}, this);
-    column->addWidget(_busy);
-
-    // The code entry.
-    _gateArea = new AccessCodeEntry(
-        {.hint = QStringLiteral("Enter the code from USAGE_METER_CODE in Zeph/backend/.env."),
-         .label = QStringLiteral("Owner code"),
-         .key = QStringLiteral("usage-code"),
-         .onSubmit = [this] { unlock(); },
-         .onFieldTap = _arguments.onFieldTap},
-        this);
-    _gate = _gateArea->group();
-    _code = _gateArea->codeField();
-    _unlockButton = _gateArea->unlockButton();
-    column->addWidget(_gateArea, 1);
-
+    : OwnerPanelFrame(container, std::move(arguments),
+                      {.name = QStringLiteral("UsageMeterPanel"),
+                       .key = QStringLiteral("usage"),
+                       .offHint = QString::fromUtf8(kUsageMeterOffHint),
+                       .busyLabel = QStringLiteral("Loading usage"),
+                       .codeHint = QStringLiteral("Enter the code from USAGE_METER_CODE in Zeph/backend/.env."),
+                       .codeLabel = QStringLiteral("Owner code"),
+                       .feature = &BackendStatus::usageMeter},
+                      parent) {
     // The report.
     _reportView = new QWidget;
     _reportLayout = new QVBoxLayout(_reportView);
@@ -141,45 +115,15 @@ UsageMeterPanel::UsageMeterPanel(ProviderContainer& container, Arguments argumen
     _reportLayout->addWidget(_empty);
     _reportLayout->addStretch(1);
     _reportArea = panelScrollColumn(this, _reportView);
-    column->addWidget(_reportArea, 1);
+    column()->addWidget(_reportArea, 1);
     // Takes the spare height while neither the entry nor the report shows (the off hint).
-    column->addStretch(0);
-
-    _connectivityListener = _connectivity->listen([this](const ConnectivityState&) { _refresh(); });
+    column()->addStretch(0);
     _refresh();
-    // Queued, so the panel is on screen before the first request goes out.
-    QTimer::singleShot(0, this, [this] { runDetached(_start(_life.token())); });
 }
 
-// The code entry clears its field as it goes.
 UsageMeterPanel::~UsageMeterPanel() = default;
 
-bool UsageMeterPanel::_enabled() const {
-    const std::optional<BackendStatus>& status = _connectivity->state().backendStatus();
-    return status && status->usageMeter().enabled();
-}
-
-bool UsageMeterPanel::_codeRequired() const {
-    const std::optional<BackendStatus>& status = _connectivity->state().backendStatus();
-    return status && status->usageMeter().codeRequired();
-}
-
-QCoro::Task<> UsageMeterPanel::_start(Liveness::Token alive) {
-    if (!alive) co_return;
-    if (!_connectivity->state().backendStatus()) {
-        const auto connectivity = _connectivity;
-        co_await connectivity->refresh();
-        if (!alive) co_return;
-    }
-    if (_codeRequired()) co_return;
-    _unlocked = true;
-    // A meter that is off would only refuse; Refresh asks once it is on.
-    if (_enabled()) {
-        reload();
-    } else {
-        _refresh();
-    }
-}
+OverlayFormGroup* UsageMeterPanel::gate() const { return codeEntry()->group(); }
 
 void UsageMeterPanel::reload() {
     if (loading()) return;
@@ -196,10 +140,8 @@ void UsageMeterPanel::unlock() {
 
 QCoro::Task<> UsageMeterPanel::_load(OperationRunner::Operation op, bool unlocking) {
     // Read at each request: the backend may have started or stopped asking for a code.
-    std::optional<std::string> code;
-    if (_codeRequired()) code = _code->text().toStdString();
     const std::shared_ptr<BrindlexApi> api = _container.get(apiClientProvider);
-    const std::optional<Json> reply = co_await api->usageMeterApi(kUsagePath, std::move(code));
+    const std::optional<Json> reply = co_await api->usageMeterApi(kUsagePath, requestCode());
     if (!op.live()) co_return;
     if (!reply || !reply->is_object()) co_return;
     _report = *reply;
@@ -217,47 +159,43 @@ void UsageMeterPanel::_showReport() {
     const UsageReportLines lines = UsageReportLines::fromJson(*_report);
     _totals->setText(lines.totals);
     // Cards go between the totals and the empty hint.
+    // Each card is built on its own and joins the panel whole: a widget moved between windows
+    // walks the focus chain of the window it leaves, so lines made inside the panel and then
+    // moved into a card would walk every widget of a large report, once per line.
     int at = _reportLayout->indexOf(_empty);
     for (const UsageReportLines::Install& install : lines.installs) {
-        std::vector<QWidget*> children{line(install.totals, _reportView)};
-        for (const QString& tool : install.tools) children.push_back(line(tool, _reportView));
-        auto* card = new OverlayFormGroup({.title = install.title, .children = children}, _reportView);
+        std::vector<QWidget*> children{line(install.totals, nullptr)};
+        for (const QString& tool : install.tools) children.push_back(line(tool, nullptr));
+        auto* card = new OverlayFormGroup({.title = install.title, .children = children});
         _reportLayout->insertWidget(at++, card);
         _installCards.push_back(card);
     }
     if (!lines.recent.empty()) {
         std::vector<QWidget*> children;
-        for (const QString& recent : lines.recent) children.push_back(line(recent, _reportView));
-        _recentGroup = new OverlayFormGroup({.title = QStringLiteral("Recent"), .children = children}, _reportView);
+        for (const QString& recent : lines.recent) children.push_back(line(recent, nullptr));
+        _recentGroup = new OverlayFormGroup({.title = QStringLiteral("Recent"), .children = children});
         _reportLayout->insertWidget(_reportLayout->indexOf(_empty) + 1, _recentGroup);
     }
 }
 
 void UsageMeterPanel::_refresh() {
-    const bool on = _enabled();
-    _header->apply({.title = kTitle,
+    const bool on = featureOn();
+    header()->apply({.title = kTitle,
                     .icon = Icon::speedOutlined,
                     .onBack = _arguments.onBack,
                     .subtitle = on ? QStringLiteral("Tool runs and tokens. No document text is stored.")
                                    : QStringLiteral("Owner only")});
-    const bool busy = loading();
-    _messageHint->apply({.text = _message});
-    OverlayChildList::setShown(_messageHint->parentWidget(), on && !_message.isEmpty());
-    OverlayChildList::setShown(_offHint->parentWidget(), !on);
-    const bool waiting = on && busy && !_report && _unlocked;
-    OverlayChildList::setShown(_busy, waiting);
-    OverlayChildList::setShown(_gateArea, on && !waiting && !_unlocked);
+    const bool working = busy();
+    applyFrame(on);
+    const bool waiting = on && working && !_report && _unlocked;
+    OverlayChildList::setShown(busyPanel(), waiting);
+    OverlayChildList::setShown(codeEntry(), on && !waiting && !_unlocked);
     OverlayChildList::setShown(_reportArea, on && !waiting && _unlocked);
 
-    _unlockButton->apply({.label = QStringLiteral("Unlock"),
-                          .busyLabel = QStringLiteral("Checking"),
-                          .onPressed = busy ? std::function<void()>() : std::function<void()>([this] { unlock(); }),
-                          .busy = busy,
-                          .key = QStringLiteral("usage-unlock")});
     _refreshButton->apply({.label = QStringLiteral("Refresh"),
                            .busyLabel = QStringLiteral("Refreshing"),
-                           .onPressed = busy ? std::function<void()>() : std::function<void()>([this] { reload(); }),
-                           .busy = busy,
+                           .onPressed = working ? std::function<void()>() : std::function<void()>([this] { reload(); }),
+                           .busy = working,
                            .key = QStringLiteral("usage-refresh")});
     // Until a report has arrived there are no figures to show, not even zeros.
     OverlayChildList::setShown(_totals, _report.has_value());

@@ -12,39 +12,26 @@
 // OperationRunner; a failure shows the backend's message in the hint colour and keeps the last
 // report.
 //
-// Reads the API client and the connectivity controller from the provider container, which
-// outlives it. Owned by its parent widget (the panel frame); UI thread only.
+// Built on OwnerPanelFrame (header, status line, off hint, code entry, opening). Owned by its
+// parent widget (the panel frame); UI thread only.
 #pragma once
 
 #include "app/core/kit/json.h"
-#include "app/core/kit/liveness.h"
-#include "app/core/kit/observable.h"
-#include "app/core/kit/operation_runner.h"
+#include "app/features/floating_ui/widgets/panels/owner_panel_frame.h"
 
 #include <QCoroTask>
 #include <QString>
-#include <QWidget>
 
-#include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
-class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace quillon {
 
-class AccessCodeEntry;
-class ConnectivityController;
 class ElidedLabel;
-class OverlayBusyPanel;
 class OverlayFormGroup;
-class OverlayHeader;
-class OverlayHint;
-class OverlayPrimaryAction;
-class ProviderContainer;
 
 inline constexpr char kUsageMeterOffHint[] =
     "Usage meter admin is off. Set USAGE_METER_ADMIN=true in Zeph/backend/.env and restart the backend.";
@@ -67,39 +54,21 @@ struct UsageReportLines {
     static UsageReportLines fromJson(const Json& report);
 };
 
-class UsageMeterPanel : public QWidget {
+class UsageMeterPanel : public OwnerPanelFrame {
     Q_OBJECT
 
 public:
-    static constexpr int kPaddingX = 12;
-    static constexpr int kGap = 8;
-
-    struct Arguments {
-        // Back to Settings.
-        std::function<void()> onBack = {};
-        // The focus request of the code field.
-        std::function<void()> onFieldTap = {};
-    };
-
     UsageMeterPanel(ProviderContainer& container, Arguments arguments, QWidget* parent = nullptr);
     ~UsageMeterPanel() override;
 
     // The user's actions, as the controls call them.
-    void unlock();
+    void unlock() override;
     void reload();
 
-    bool unlocked() const { return _unlocked; }
-    bool loading() const { return _runner.busy(); }
-    const QString& message() const { return _message; }
+    bool loading() const { return busy(); }
     const std::optional<Json>& report() const { return _report; }
 
-    OverlayHeader* header() const { return _header; }
-    OverlayHint* offHint() const { return _offHint; }
-    OverlayHint* messageHint() const { return _messageHint; }
-    OverlayBusyPanel* busyPanel() const { return _busy; }
-    OverlayFormGroup* gate() const { return _gate; }
-    QLineEdit* codeField() const { return _code; }
-    OverlayPrimaryAction* unlockButton() const { return _unlockButton; }
+    OverlayFormGroup* gate() const;
     QWidget* reportView() const { return _reportView; }
     ElidedLabel* totalsLine() const { return _totals; }
     OverlayPrimaryAction* refreshButton() const { return _refreshButton; }
@@ -109,30 +78,13 @@ public:
     OverlayFormGroup* recentGroup() const { return _recentGroup; }
 
 private:
-    QCoro::Task<> _start(Liveness::Token alive);
     QCoro::Task<> _load(OperationRunner::Operation op, bool unlocking);
-    bool _codeRequired() const;
-    bool _enabled() const;
-    void _refresh();
+    void _refresh() override;
+    void _loadFirst() override { reload(); }
     void _showReport();
 
-    Arguments _arguments;
-    std::shared_ptr<ConnectivityController> _connectivity;
-    ProviderContainer& _container;
-    OperationRunner _runner;
-    Liveness _life;
-    bool _unlocked = false;
-    QString _message;
     std::optional<Json> _report;
 
-    OverlayHeader* _header = nullptr;
-    OverlayHint* _offHint = nullptr;
-    OverlayHint* _messageHint = nullptr;
-    OverlayBusyPanel* _busy = nullptr;
-    AccessCodeEntry* _gateArea = nullptr;
-    OverlayFormGroup* _gate = nullptr;
-    QLineEdit* _code = nullptr;
-    OverlayPrimaryAction* _unlockButton = nullptr;
     QScrollArea* _reportArea = nullptr;
     QWidget* _reportView = nullptr;
     QVBoxLayout* _reportLayout = nullptr;
@@ -141,7 +93,6 @@ private:
     OverlayHint* _empty = nullptr;
     std::vector<OverlayFormGroup*> _installCards;
     OverlayFormGroup* _recentGroup = nullptr;
-    ListenerHandle _connectivityListener;
 };
 
 }  // namespace quillon

@@ -11,8 +11,6 @@ namespace quillon {
 CategoryHelpButton::CategoryHelpButton(AssistantCategory category, QWidget* parent)
     : QToolButton(parent), _category(category) {
     setObjectName(QStringLiteral("category-help-button"));
-    setMinimumSize(kMinSize, kMinSize);
-    setIconSize(QSize(kIconSize, kIconSize));
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("How this works"));
@@ -24,7 +22,13 @@ CategoryHelpButton::CategoryHelpButton(AssistantCategory category, QWidget* pare
 }
 
 void CategoryHelpButton::restyle() {
-    setIcon(Icons::icon(Icon::helpOutline, Theme::current().colors().onSurfaceVariant, kIconSize));
+    // The button and its icon grow with the UI scale, as the header's other controls do.
+    const Theme& theme = Theme::current();
+    const int side = theme.scaled(kMinSize);
+    const int icon = theme.scaled(kIconSize);
+    setMinimumSize(side, side);
+    setIconSize(QSize(icon, icon));
+    setIcon(Icons::icon(Icon::helpOutline, theme.colors().onSurfaceVariant, icon));
 }
 
 }  // namespace quillon

@@ -1,7 +1,7 @@
 // CategoryHelpButton: the small help button in a task workspace's header ("How this works")
 // that opens the help dialog of its category (showCategoryHelp) over that workspace.
 //
-// A compact icon button, at least kMinSize square, with no padding round its icon. Never made for
+// A compact icon button, at least kMinSize square (at the UI scale), with no padding round its icon. Never made for
 // askAi, which has no help. Owned by its parent widget (the header); UI thread only.
 #pragma once
 

@@ -13,11 +13,15 @@
 #include "app/features/floating_ui/widgets/panels/settings_panel.h"
 #include "app/features/floating_ui/widgets/panels/usage_meter_panel.h"
 #include "app/features/floating_ui/widgets/panels/task_extractor_panel.h"
+#include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace.h"
 #include "app/features/floating_ui/widgets/workspaces/office/office_assistant_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/research/design_workspace.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_preview.h"
+#include "app/features/floating_ui/widgets/workspaces/studios/spreadsheet_workspace.h"
+#include "app/features/floating_ui/widgets/workspaces/studios/presentation_studio_panel.h"
 #include "app/features/preferences/ui_preferences_controller.h"
+#include "app/features/statistics/stats_tools.h"
 #include "app/providers.h"
 
 #include <QWidget>
@@ -177,6 +181,13 @@ TaskExtractorPanel::Arguments taskArguments(const PanelArguments& a, const Panel
     return {.text = a.text, .onBack = backAction(a.back, services.shell), .onFieldTap = services.onFieldTap};
 }
 
+PresentationStudioPanel::Arguments presentationArguments(const PanelArguments& a, const PanelServices& services) {
+    return {.onBack = backAction(a.back, services.shell),
+            .onFieldTap = services.onFieldTap,
+            .initialText = a.text,
+            .sourceLabel = a.sourceLabel};
+}
+
 OfficeAssistantPanel::Arguments officeArguments(const PanelArguments& a, const PanelServices& services) {
     return {.category = a.category.value_or(AssistantCategory::email),
             .selectionText = a.text,
@@ -298,11 +309,21 @@ std::vector<PanelRow> makeRows() {
         return PanelArguments{.back = PanelBack::menu, .title = QStringLiteral("Research Projects")};
     }));
 
-    rows.push_back(modeRow(PanelKind::meetingWorkspace, M::meetingNotetaker, {}, [](const FloatingShellState& s) {
-        return PanelArguments{.back = PanelBack::menu,
-                              .withCollapse = true,
-                              .title = s.resultTitle().value_or(QStringLiteral("Meeting Notetaker"))};
-    }));
+    // Keeps its set-up choices while the note-taker stays open; the recorder drives its pages.
+    rows.push_back(modeRow(
+        PanelKind::meetingWorkspace, M::meetingNotetaker, {},
+        [](const FloatingShellState& s) {
+            return PanelArguments{.back = PanelBack::menu,
+                                  .withCollapse = true,
+                                  .title = s.resultTitle().value_or(QStringLiteral("Meeting Notetaker"))};
+        },
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            FloatingShellController* controller = &services.shell;
+            return new MeetingWorkspace(services.container, {.onBack = backAction(a.back, services.shell),
+                                                             .onFieldTap = services.onFieldTap,
+                                                             .onMinimise = [controller] { controller->collapse(); }});
+        },
+        {}));
 
     // Rebuilt on every shell state while shown, so it sees each new selection.
     rows.push_back(modeRow(PanelKind::personalAppsPanel, M::personalApps, keyed("personal-"),
@@ -410,12 +431,24 @@ std::vector<PanelRow> makeRows() {
                                     a.toolId = toolOr(s, "qx_conference_abstract_writer");
                                     return a;
                                 }));
-    rows.push_back(workbenchRow(PanelKind::dataWorkspace, {C::data}, keyed("data-"), [](const FloatingShellState& s) {
-        PanelArguments a = workbench(s);
-        a.text.clear();
-        a.toolId = s.contextToolId();
-        return a;
-    }));
+    rows.push_back(workbenchRow(
+        PanelKind::dataWorkspace, {C::data}, keyed("data-"),
+        [](const FloatingShellState& s) {
+            PanelArguments a = workbench(s);
+            a.text.clear();
+            a.toolId = s.contextToolId();
+            return a;
+        },
+        // The sheet tools until the statistics side joins them here.
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            auto* view = new SpreadsheetWorkspace(
+                services.container, {.onBack = backAction(a.back, services.shell),
+                                     .onFieldTap = services.onFieldTap,
+                                     .toolId = isStatsToolId(a.toolId) ? QString() : a.toolId});
+            view->setObjectName(QStringLiteral("sheets-") + a.toolId);
+            return view;
+        },
+        {}));
     rows.push_back(workbenchRow(
         PanelKind::taskExtractorPanel, {C::tasks}, {}, workbench,
         [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
@@ -424,13 +457,22 @@ std::vector<PanelRow> makeRows() {
         [](QWidget* content, const PanelArguments& a, const PanelServices& services) {
             if (auto* panel = qobject_cast<TaskExtractorPanel*>(content)) panel->apply(taskArguments(a, services));
         }));
-    rows.push_back(workbenchRow(PanelKind::presentationStudioPanel, {C::presentations}, keyed("presentations-"),
-                                [](const FloatingShellState& s) {
-                                    PanelArguments a = workbench(s);
-                                    const std::optional<SelectionContext>& context = s.session().context();
-                                    a.sourceLabel = context ? context->sourceLabel() : QString();
-                                    return a;
-                                }));
+    rows.push_back(workbenchRow(
+        PanelKind::presentationStudioPanel, {C::presentations}, keyed("presentations-"),
+        [](const FloatingShellState& s) {
+            PanelArguments a = workbench(s);
+            const std::optional<SelectionContext>& context = s.session().context();
+            a.sourceLabel = context ? context->sourceLabel() : QString();
+            return a;
+        },
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            return new PresentationStudioPanel(services.container, presentationArguments(a, services));
+        },
+        [](QWidget* content, const PanelArguments& a, const PanelServices& services) {
+            if (auto* panel = qobject_cast<PresentationStudioPanel*>(content)) {
+                panel->apply(presentationArguments(a, services));
+            }
+        }));
     rows.push_back(workbenchRow(
         PanelKind::officeAssistantPanel, {C::email, C::meetings},
         [](const FloatingShellState& s) -> std::optional<QString> {

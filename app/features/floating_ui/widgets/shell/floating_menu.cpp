@@ -34,27 +34,28 @@ constexpr int kHeaderIconSize = 18;
 constexpr int kMarkIconSize = 16;
 constexpr int kAskIconSize = 18;
 
+// The badge above the texts, so the label and the subtitle have the tile's whole width: in a
+// half-width tile a badge beside them leaves too little room for a long word at any text size.
 QWidget* tileContent(const AssistantCategoryInfo& info) {
     auto* body = new QWidget;
-    auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
     auto* badge = new OverlayIconBadge(
         {.icon = Icons::fromName(info.icon).value_or(Icon::biotechOutlined), .size = FloatingMenu::kTileIconSize});
-    badge->setFixedSize(FloatingMenu::kTileBadgeSize, FloatingMenu::kTileBadgeSize);
-    row->addWidget(badge, 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* label = new ElidedLabel(info.label, 1);
+    // The badge sizes itself at the UI scale.
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    column->addWidget(badge, 0, Qt::AlignLeft);
+    column->addSpacing(FloatingMenu::kTileBadgeGap);
+    auto* label = new ElidedLabel(info.label, FloatingMenu::kTileLabelLines);
     label->setTextRole(&TextStyles::titleSmall);
-    auto* subtitle = new ElidedLabel(info.subtitle, 1);
+    // Wraps freely, so every subtitle shows whole at every text size; the tile grows to fit.
+    auto* subtitle = new ElidedLabel(info.subtitle, ElidedLabel::kUnlimitedLines);
     subtitle->setTextRole(&TextStyles::bodySmall);
     subtitle->setColorRole(&ColorScheme::onSurfaceVariant);
-    texts->addStretch(1);
-    texts->addWidget(label);
-    texts->addWidget(subtitle);
-    texts->addStretch(1);
-    row->addLayout(texts, 1);
+    column->addWidget(label);
+    column->addWidget(subtitle);
+    column->addStretch(1);
     return body;
 }
 
@@ -139,7 +140,6 @@ FloatingMenu::FloatingMenu(Fields fields, QWidget* parent) : QWidget(parent) {
     askRow->setContentsMargins(0, 0, 0, 0);
     askRow->setSpacing(8);
     _askIcon = new QLabel(askBody);
-    _askIcon->setFixedSize(kAskIconSize, kAskIconSize);
     askRow->addWidget(_askIcon);
     _askLabel = new ElidedLabel(kAskLabel, 1, askBody);
     _askLabel->setColorRole(&ColorScheme::onSurfaceVariant);
@@ -211,8 +211,6 @@ QToolButton* FloatingMenu::addHeaderButton(QHBoxLayout* row, const QString& tool
                                            std::function<void()> Fields::*action) {
     auto* button = new QToolButton(this);
     button->setAutoRaise(true);
-    button->setFixedSize(kHeaderButtonSize, kHeaderButtonSize);
-    button->setIconSize(QSize(kHeaderIconSize, kHeaderIconSize));
     button->setFocusPolicy(Qt::NoFocus);
     if (!key.isEmpty()) button->setObjectName(key);
     button->setAccessibleName(tooltip);
@@ -259,14 +257,29 @@ bool FloatingMenu::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == _grid && event->type() == QEvent::Resize) {
-        const int tileWidth = (_grid->width() - kTileGap) / 2;
-        const int tileHeight = std::max(1, static_cast<int>(std::lround(tileWidth / kTileAspect)));
-        for (OverlayCard* tile : _tiles) {
+    if (watched == _grid && event->type() == QEvent::Resize) fitTiles();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FloatingMenu::fitTiles() {
+    const int tileWidth = (_grid->width() - kTileGap) / 2;
+    // The tiles keep their shape unless a tile's text needs more height; the two tiles of a
+    // row match.
+    const int shaped = std::max(1, static_cast<int>(std::lround(tileWidth / kTileAspect)));
+    for (std::size_t row = 0; row < _tiles.size(); row += 2) {
+        int tileHeight = shaped;
+        for (std::size_t i = row; i < std::min(row + 2, _tiles.size()); ++i) {
+            // The layout's own answer: the widget's never falls below the fixed height set last.
+            const QLayout* layout = _tiles[i]->layout();
+            if (layout && layout->hasHeightForWidth()) {
+                tileHeight = std::max(tileHeight, layout->totalHeightForWidth(tileWidth));
+            }
+        }
+        for (std::size_t i = row; i < std::min(row + 2, _tiles.size()); ++i) {
+            OverlayCard* tile = _tiles[i];
             if (tile->height() != tileHeight || tile->minimumHeight() != tileHeight) tile->setFixedHeight(tileHeight);
         }
     }
-    return QWidget::eventFilter(watched, event);
 }
 
 QToolButton* FloatingMenu::headerButton(const QString& key) const { return findChild<QToolButton*>(key); }
@@ -339,16 +352,25 @@ void FloatingMenu::applyRecommendation() {
 }
 
 void FloatingMenu::restyle() {
-    const ColorScheme& colors = Theme::current().colors();
-    const QColor iconColor = colors.onSurfaceVariant;
+    const Theme& theme = Theme::current();
+    const QColor iconColor = theme.colors().onSurfaceVariant;
+    // The header's buttons and the Ask strip's icon grow with the UI scale, as the text does.
+    const int buttonSide = theme.scaled(kHeaderButtonSize);
+    const int headerIcon = theme.scaled(kHeaderIconSize);
     for (QToolButton* button : {_research, _myTools, _settings, _close}) {
         const Icon icon = button == _research  ? Icon::folderSpecialOutlined
                           : button == _myTools ? Icon::dashboardCustomizeOutlined
                           : button == _settings ? Icon::settingsOutlined
                                                 : Icon::close;
-        button->setIcon(Icons::icon(icon, iconColor, kHeaderIconSize));
+        button->setFixedSize(buttonSide, buttonSide);
+        button->setIconSize(QSize(headerIcon, headerIcon));
+        button->setIcon(Icons::icon(icon, iconColor, headerIcon));
     }
-    _askIcon->setPixmap(Icons::pixmap(Icon::search, iconColor, kAskIconSize, devicePixelRatioF()));
+    const int askIcon = theme.scaled(kAskIconSize);
+    _askIcon->setFixedSize(askIcon, askIcon);
+    _askIcon->setPixmap(Icons::pixmap(Icon::search, iconColor, askIcon, devicePixelRatioF()));
+    // New text sizes change the height the tiles' texts need.
+    if (_grid) fitTiles();
 }
 
 }  // namespace quillon

@@ -47,8 +47,9 @@ public:
     static constexpr int kChipRowHeight = 34;
     static constexpr int kTileGap = 8;
     static constexpr double kTileAspect = 2.15;
-    static constexpr int kTileBadgeSize = 32;
     static constexpr int kTileIconSize = 18;
+    static constexpr int kTileLabelLines = 2;
+    static constexpr int kTileBadgeGap = 6;
     static constexpr std::chrono::milliseconds kTileTooltipDelay{450};
     static constexpr std::chrono::milliseconds kTileTooltipDuration{6000};
     // The selection line folds white space over this many characters from the first visible one;
@@ -111,6 +112,8 @@ private:
     void applyPersonalApps();
     void applyRecommendation();
     void restyle();
+    // The tiles' heights at the grid's width: their shape, or what their texts need.
+    void fitTiles();
 
     Fields _fields;
     OverlayIconBadge* _mark = nullptr;

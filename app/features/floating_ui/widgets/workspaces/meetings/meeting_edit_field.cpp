@@ -9,6 +9,7 @@
 #include "app/features/meeting_notetaker/meeting_page_edits.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -138,18 +139,30 @@ int MeetingEditField::wrappedLineCount() const {
     // The document's own count is only its blocks until the editor has been laid out at its
     // width, which left a long text one line high behind a scroll bar; wrap it here instead.
     const double margin = _text->document()->documentMargin();
-    const qreal width = std::max<qreal>(1.0, _text->viewport()->width() - 2 * margin);
-    QTextOption option = _text->document()->defaultTextOption();
+    return wrappedLineCount(_text->toPlainText(), _text->font(), _text->viewport()->width() - 2 * margin);
+}
+
+int MeetingEditField::wrappedLineCount(const QString& text, const QFont& font, qreal width, int limit) {
+    width = std::max<qreal>(1.0, width);
+    QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QFontMetricsF metrics(font);
     int lines = 0;
-    for (const QString& paragraph : _text->toPlainText().split(u'\n')) {
-        QTextLayout layout(paragraph, _text->font());
+    for (const QString& paragraph : text.split(u'\n')) {
+        if (limit > 0 && lines >= limit) break;
+        // Most lines of a transcript fit on one line; that needs no layout.
+        if (metrics.horizontalAdvance(paragraph) <= width) {
+            ++lines;
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
         layout.setTextOption(option);
         layout.beginLayout();
         int here = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
             ++here;
+            if (limit > 0 && lines + here >= limit) break;
         }
         layout.endLayout();
         lines += std::max(1, here);

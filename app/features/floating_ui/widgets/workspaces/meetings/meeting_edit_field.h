@@ -70,6 +70,10 @@ public:
     QWidget* editor() const;
     ElidedLabel* caption() const { return _caption; }
 
+    // The lines `text` takes when wrapped at `width` in `font` as a multi-line field wraps it,
+    // counted up to `limit` (0 for all of them).
+    static int wrappedLineCount(const QString& text, const QFont& font, qreal width, int limit = 0);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -359,6 +359,17 @@ void MeetingWorkspacePage::apply(const MeetingRecorderState& state) {
                             }});
         _body->setCurrentWidget(_transcript);
     }
+    // The stack would be as tall as its tallest tab (a long transcript under a short note);
+    // the tabs not shown take no height.
+    for (int i = 0; i < _body->count(); ++i) {
+        QWidget* tab = _body->widget(i);
+        const QSizePolicy::Policy vertical = tab == _body->currentWidget()
+                                                 ? (tab == _transcript ? QSizePolicy::Fixed : QSizePolicy::Preferred)
+                                                 : QSizePolicy::Ignored;
+        if (tab->sizePolicy().verticalPolicy() != vertical) {
+            tab->setSizePolicy(tab->sizePolicy().horizontalPolicy(), vertical);
+        }
+    }
 
     _create->setEnabled(!state.busy);
     fitCreateMenu();

@@ -127,11 +127,17 @@ QWidget* deleteConfirmation(const QString& name) {
                                .confirmLabel = QStringLiteral("Delete")});
 }
 
+// A button's icon at the UI scale, so it grows with the label beside it.
+void setScaledIcon(QPushButton* button, Icon icon, const QColor& color) {
+    const int side = Theme::current().scaled(kButtonIconSize);
+    button->setIconSize(QSize(side, side));
+    button->setIcon(Icons::icon(icon, color, side));
+}
+
 QPushButton* styledButton(const QString& label, const QString& key, ButtonStyle style, QWidget* parent) {
     auto* button = new QPushButton(label, parent);
     button->setObjectName(key);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     Theme::setButtonStyle(button, style);
     return button;
 }
@@ -294,7 +300,11 @@ void OfficeAssistantPanel::buildMeetings(QVBoxLayout* column, QWidget* body) {
     _picker = new MiniAppPicker(body);
     column->addWidget(new OverlayFormGroup({.children = {_source, captureRow, _meetingBlock, _picker}}, body));
 
-    _result = new FormattedOutputView({.maxHeight = kResultMaxHeight, .framed = true}, nullptr);
+    _result = new FormattedOutputView(
+        {.maxHeight = kResultMaxHeight,
+         .padding = QMargins(kResultPadding, kResultPadding, kResultPadding, kResultPadding),
+         .framed = true},
+        nullptr);
     _result->setObjectName(QStringLiteral("office-result"));
     _result->installEventFilter(this);
     _resultGroup = new OverlayFormGroup({.title = QStringLiteral("Result"), .children = {_result}}, body);
@@ -413,7 +423,7 @@ void OfficeAssistantPanel::refresh() {
         _retryButton->setEnabled(!busyNow);
     } else {
         _record->setEnabled(!busyNow);
-        _record->setIcon(Icons::icon(Icon::mic, primary, kButtonIconSize));
+        setScaledIcon(_record, Icon::mic, primary);
         refreshMeetingField();
         const bool hasResult = !_preview.trimmed().isEmpty();
         const OfficeTool* tool = findMeetingTool(_tool);
@@ -465,7 +475,7 @@ void OfficeAssistantPanel::refreshMeetingField() {
     if (_meetingField) _meetingField->setEnabled(!busy());
     _deleteMeeting->setVisible(!_meetingId.isEmpty());
     _deleteMeeting->setEnabled(!busy());
-    _deleteMeeting->setIcon(Icons::icon(Icon::deleteOutline, Theme::current().colors().primary, kButtonIconSize));
+    setScaledIcon(_deleteMeeting, Icon::deleteOutline, Theme::current().colors().primary);
 }
 
 // --- Choices ---
@@ -502,7 +512,7 @@ void OfficeAssistantPanel::openNotetaker() {
 
 void OfficeAssistantPanel::useSelection() {
     if (busy()) return;
-    _message = QString::fromUtf8(kOfficeReadingSelectionMessage);
+    _message = QString::fromUtf8(kReadingSelectionMessage);
     _runner.start([this](OperationRunner::Operation op) { return captureTask(op); },
                   [this](const OperationRunner::Failure& failure) { fail(failure); });
 }
@@ -515,13 +525,13 @@ QCoro::Task<> OfficeAssistantPanel::captureTask(OperationRunner::Operation op) {
         adoptSelection(text, true);
         _message = QString::fromUtf8(isEmail() ? kEmailCapturedMessage : kMeetingCapturedMessage);
     } else {
-        _message = QString::fromUtf8(kOfficeNothingSelectedMessage);
+        _message = QString::fromUtf8(kNothingSelectedMessage);
     }
 }
 
 void OfficeAssistantPanel::retry() {
     if (busy() || !isEmail()) return;
-    _message = QString::fromUtf8(kOfficeReadingSelectionMessage);
+    _message = QString::fromUtf8(kReadingSelectionMessage);
     _runner.start([this](OperationRunner::Operation op) { return retryTask(op); },
                   [this](const OperationRunner::Failure& failure) { fail(failure); });
 }

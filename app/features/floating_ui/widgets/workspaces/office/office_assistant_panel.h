@@ -27,6 +27,7 @@
 #include "app/core/kit/operation_runner.h"
 #include "app/features/floating_ui/models/assistant_category.h"
 #include "app/features/meeting_notetaker/meeting_summary.h"
+#include "app/features/text_capture/capture_messages.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -61,12 +62,10 @@ class PanelMenu;
 class PersonalTextField;
 class ProviderContainer;
 
-inline constexpr char kOfficeReadingSelectionMessage[] = "Reading the selected text…";
 inline constexpr char kEmailCapturedMessage[] =
     "Selected text is in the box. Choose a tool, then write the draft. Copy it into your mail app. Nothing is sent "
     "from here.";
 inline constexpr char kMeetingCapturedMessage[] = "Notes captured. Choose what to write, then continue.";
-inline constexpr char kOfficeNothingSelectedMessage[] = "Nothing was selected. Highlight text, then capture again.";
 inline constexpr char kEmailEmptyMessage[] = "The box is empty. Select the email, or type it here.";
 inline constexpr char kMeetingEmptyMessage[] = "Type the meeting notes, or choose a saved meeting.";
 inline constexpr char kEmailDraftMessage[] =
@@ -104,6 +103,8 @@ public:
     static constexpr int kMeetingMinLines = 5;
     static constexpr int kMeetingMaxLines = 8;
     static constexpr double kResultMaxHeight = 300;
+    // The text keeps clear of the result's frame.
+    static constexpr int kResultPadding = 10;
 
     OfficeAssistantPanel(ProviderContainer& ref, Arguments arguments, QWidget* parent = nullptr);
     ~OfficeAssistantPanel() override;

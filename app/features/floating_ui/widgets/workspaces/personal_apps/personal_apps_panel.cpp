@@ -153,12 +153,10 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     _newButton = new QPushButton(QStringLiteral("New tool"), listBody);
     _newButton->setObjectName(QStringLiteral("new-personal-tool"));
     _newButton->setCursor(Qt::PointingHandCursor);
-    _newButton->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     Theme::setButtonStyle(_newButton, ButtonStyle::filled);
     connect(_newButton, &QPushButton::clicked, this, [this] { startNew(); });
     buttons->addWidget(_newButton);
     _importButton = outlinedButton(QStringLiteral("Import"), QStringLiteral("personal-import"), listBody);
-    _importButton->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     connect(_importButton, &QPushButton::clicked, this, [this] { importTool(); });
     buttons->addWidget(_importButton);
     buttons->addStretch(1);
@@ -205,7 +203,11 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     auto* inputGroup = new OverlayFormGroup({.title = QStringLiteral("Input"), .children = {textLabel, _runnerTextSlot, _capture}},
                                             runnerBody);
     bodyColumn->addWidget(inputGroup);
-    _result = new FormattedOutputView({.maxHeight = kResultMaxHeight, .framed = true}, nullptr);
+    _result = new FormattedOutputView(
+        {.maxHeight = kResultMaxHeight,
+         .padding = QMargins(kResultPadding, kResultPadding, kResultPadding, kResultPadding),
+         .framed = true},
+        nullptr);
     _result->setObjectName(QStringLiteral("personal-result"));
     _resultGroup = new OverlayFormGroup({.title = QStringLiteral("Result"), .children = {_result}}, runnerBody);
     bodyColumn->addWidget(_resultGroup);
@@ -298,8 +300,12 @@ void PersonalAppsPanel::refresh() {
     _runner->setVisible(!_busy && inRun);
     placeTextBox();
 
-    _newButton->setIcon(Icons::icon(Icon::add, Theme::current().colors().onPrimary, kButtonIconSize));
-    _importButton->setIcon(Icons::icon(Icon::download, Theme::current().colors().primary, kButtonIconSize));
+    // The buttons' icons grow with the UI scale, as their labels do.
+    const int icon = Theme::current().scaled(kButtonIconSize);
+    _newButton->setIconSize(QSize(icon, icon));
+    _importButton->setIconSize(QSize(icon, icon));
+    _newButton->setIcon(Icons::icon(Icon::add, Theme::current().colors().onPrimary, icon));
+    _importButton->setIcon(Icons::icon(Icon::download, Theme::current().colors().primary, icon));
     _emptyHint->setVisible(_apps.empty());
     applyRows();
     applyWizard();

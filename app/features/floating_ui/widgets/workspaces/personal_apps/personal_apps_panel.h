@@ -28,6 +28,7 @@
 #include "app/core/kit/json.h"
 #include "app/features/personal_apps/personal_api.h"
 #include "app/features/personal_apps/personal_app_definition.h"
+#include "app/features/text_capture/capture_messages.h"
 #include "app/features/text_capture/selection_context.h"
 
 #include <QCoroTask>
@@ -73,9 +74,6 @@ inline constexpr char kNoDefinitionMessage[] = "The backend sent no definition t
 inline constexpr char kNotJsonMessage[] = "That text is not JSON.";
 inline constexpr char kNotObjectMessage[] = "The definition must be a JSON object.";
 inline constexpr char kImportedMessage[] = "Imported as your tool.";
-inline constexpr char kReadingSelectionMessage[] = "Reading the selected text…";
-inline constexpr char kSelectionInBoxMessage[] = "Selected text is in the box.";
-inline constexpr char kNothingSelectedMessage[] = "Nothing was selected. Highlight text, then capture again.";
 inline constexpr char kInsertFailedMessage[] = "Could not write into the other window.";
 inline constexpr char kSavedMessage[] = "Saved.";
 inline constexpr char kPreviewReadyMessage[] = "Preview ready.";
@@ -100,6 +98,8 @@ public:
     static constexpr int kTextMinLines = 2;
     static constexpr int kTextMaxLines = 4;
     static constexpr double kResultMaxHeight = 220;
+    // The text keeps clear of the result's frame.
+    static constexpr int kResultPadding = 10;
     static constexpr char kFileStem[] = "personal-tool";
     static constexpr char kExportTitle[] = "Personal tool";
 

@@ -2,6 +2,8 @@
 
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
+#include <QEvent>
+#include <QResizeEvent>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -14,6 +16,25 @@ PersonalTextField::PersonalTextField(int minLines, int maxLines, QWidget* parent
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     connect(document(), &QTextDocument::contentsChanged, this, [this] { fitHeight(); });
     fitHeight();
+}
+
+bool PersonalTextField::event(QEvent* event) {
+    const bool handled = QPlainTextEdit::event(event);
+    // The style sheet's font arrives with the polish, after the constructor measured the lines
+    // with the default font: measure again, or the box shows a part of its last line.
+    switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::FontChange:
+    case QEvent::StyleChange: fitHeight(); break;
+    default: break;
+    }
+    return handled;
+}
+
+void PersonalTextField::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    // A new width wraps the text into another number of lines.
+    if (event->size().width() != event->oldSize().width()) fitHeight();
 }
 
 void PersonalTextField::mousePressEvent(QMouseEvent* event) {

@@ -22,7 +22,9 @@ public:
     void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fitHeight();

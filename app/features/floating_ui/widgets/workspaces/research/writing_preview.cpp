@@ -1,7 +1,12 @@
 #include "app/features/floating_ui/widgets/workspaces/research/writing_preview.h"
 
+#include "app/core/api/api_client.h"
+#include "app/core/api/api_exception.h"
 #include "app/core/kit/async.h"
+#include "app/core/kit/provider_container.h"
+#include "app/core/window/file_dialog_service.h"
 #include "app/features/floating_ui/models/assistant_category.h"
+#include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/content_scroll_area.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
@@ -23,6 +28,8 @@
 #include "app/features/floating_ui/widgets/panels/secure_text_form.h"
 #include "app/features/floating_ui/widgets/shell/category_help_button.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
+#include "app/providers.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_pane.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 
@@ -31,6 +38,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -46,6 +54,8 @@ constexpr int kTextInputMinLines = 2;
 constexpr int kGuidelinesMinLines = 3;
 constexpr int kTextInputMaxLines = 6;
 constexpr int kButtonIconSize = 16;
+constexpr int kChipGap = 6;
+const char* const kReaderArea = "reader";
 const QString kGuidelinesOption = QStringLiteral("journal_guidelines");
 const QString kDrafterToolId = QStringLiteral("qx_reviewer_response_drafter");
 const QString kEmptySelectionCode = QStringLiteral("empty_selection");
@@ -194,12 +204,16 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     _comparedOriginal->setObjectName(QStringLiteral("writing-original-compared"));
     items->addWidget(_comparedOriginal);
 
-    // 4. Capture and Clear.
+    // 4. Capture, Upload manuscript and Clear.
     auto* sourceActions = new QWidget(body);
     auto* row = new FlowLayout(sourceActions, 8, 6);
     row->setContentsMargins(0, 0, 0, 0);
     _capture = new CaptureSelectionButton(sourceActions);
     row->addWidget(_capture);
+    _upload = actionButton("writing-upload", QStringLiteral("Upload manuscript"), ButtonStyle::outlined, sourceActions);
+    _upload->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
+    connect(_upload, &QPushButton::clicked, this, &WritingPreview::startUpload);
+    row->addWidget(_upload);
     _clear = actionButton("clear-source", QStringLiteral("Clear"), ButtonStyle::outlined, sourceActions);
     _clear->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     connect(_clear, &QPushButton::clicked, this, [this] {
@@ -207,6 +221,31 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     });
     row->addWidget(_clear);
     items->addWidget(spaced(sourceActions, kItemGap, body));
+
+    // 5. The scope picker of a long or sectioned manuscript, else the file it came from.
+    _scopePicker = new QWidget(body);
+    _scopePicker->setObjectName(QStringLiteral("writing-scope-picker"));
+    auto* pickerColumn = new QVBoxLayout(_scopePicker);
+    pickerColumn->setContentsMargins(0, kItemGap, 0, 0);
+    pickerColumn->setSpacing(kHintGap);
+    auto* workOn = new QHBoxLayout;
+    workOn->setContentsMargins(0, 0, 0, 0);
+    workOn->setSpacing(kHintGap);
+    auto* workOnLabel = new ElidedLabel(QStringLiteral("Work on"), 1, _scopePicker);
+    workOnLabel->setTextRole(&TextStyles::labelMedium);
+    workOn->addWidget(workOnLabel);
+    _scopeFile = smallLabel({}, _scopePicker);
+    _scopeFile->setObjectName(QStringLiteral("writing-scope-file"));
+    workOn->addWidget(_scopeFile, 1);
+    pickerColumn->addLayout(workOn);
+    _chipWrap = new QWidget(_scopePicker);
+    _chipLayout = new FlowLayout(_chipWrap, kChipGap, kChipGap);
+    _chipLayout->setContentsMargins(0, 0, 0, 0);
+    pickerColumn->addWidget(_chipWrap);
+    items->addWidget(_scopePicker);
+    _sourceFileHint = new OverlayHint(body);
+    _sourceFileHint->setObjectName(QStringLiteral("writing-source-file"));
+    items->addWidget(spaced(_sourceFileHint, kHintGap, body));
 
     // 6.–7. The view's own lines.
     _localErrorHint = new OverlayHint(body);
@@ -313,6 +352,10 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
         // The box measures its lines in its font: measure again now the font changed.
         Q_EMIT _source->document()->contentsChanged();
         _clear->setIcon(Icons::icon(Icon::close, theme.colors().primary, kButtonIconSize));
+        _upload->setIcon(Icons::icon(Icon::upload, theme.colors().primary, kButtonIconSize));
+        // The chips carry the small label style of the theme in force.
+        _chipsShown.clear();
+        refreshScopePicker(isBusy());
     };
     _themeListener = Theme::listen(restyle);
     restyle(Theme::current());
@@ -324,6 +367,9 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
         _source->setPlainText(_sessionText);
         _source->moveCursor(QTextCursor::End);
     }
+    _marksTimer = new QTimer(this);
+    _marksTimer->setSingleShot(true);
+    connect(_marksTimer, &QTimer::timeout, this, [this] { refresh(); });
     // Clear and the comparison follow the Original as the user types.
     connect(_source, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
     rebuildOptions();
@@ -485,6 +531,18 @@ void WritingPreview::refreshDiff() {
     if (_diffInputs && *_diffInputs == inputs) return;
     _diff = diffWords(inputs.first, inputs.second);
     _diffInputs = std::move(inputs);
+    _marksDrawn.restart();
+    _marksTimer->stop();
+}
+
+bool WritingPreview::marksDue() {
+    // Comparing and laying out both marked panes costs far more than a frame for a long text:
+    // doing it on every delta of a stream would stall the window.
+    if (!_fields.runInProgress || !_marksShown || !_diffInputs || !_marksDrawn.isValid()) return true;
+    const auto elapsed = std::chrono::milliseconds(_marksDrawn.elapsed());
+    if (elapsed >= kStreamingMarksInterval) return true;
+    if (!_marksTimer->isActive()) _marksTimer->start(kStreamingMarksInterval - elapsed);
+    return false;
 }
 
 void WritingPreview::refresh() {
@@ -497,7 +555,8 @@ void WritingPreview::refresh() {
     const QString original = _source->toPlainText();
     const bool comparing = !_protect && _fields.showWritingDiff && preview && !original.trimmed().isEmpty();
     const bool diffNeeded = !_protect && _fields.showWritingDiff && preview;
-    if (diffNeeded) refreshDiff();
+    if (diffNeeded && marksDue()) refreshDiff();
+    _marksShown = diffNeeded;
 
     OverlayHeader::Fields header = _header->fields();
     header.onBack = _fields.onBack;
@@ -530,6 +589,9 @@ void WritingPreview::refresh() {
     _capture->apply({.onPressed = busy ? std::function<void()>() : [this] { startCapture(); }});
     OverlayChildList::setShown(_clear, !original.isEmpty());
     _clear->setEnabled(!busy);
+    _upload->setText(_readingManuscript ? QString::fromUtf8(kUploadingStatus) : QStringLiteral("Upload manuscript"));
+    _upload->setEnabled(!busy);
+    refreshScopePicker(busy);
 
     setHint(_localErrorHint, _localErrorHint->parentWidget(), _localError, true, !_localError.isEmpty());
     setHint(_scopeNoteHint, _scopeNoteHint->parentWidget(), _scopeNote, false, !_scopeNote.isEmpty());
@@ -580,7 +642,9 @@ void WritingPreview::refresh() {
     }
 
     // The action bar.
-    _banner->apply({.label = ActionLabels::writingBusy(toolId), .visible = busy});
+    _banner->apply({.label = _readingManuscript ? QString::fromUtf8(kReadingManuscriptBanner)
+                                                : ActionLabels::writingBusy(toolId),
+                    .visible = busy});
     _run->apply({.label = ActionLabels::writing(toolId),
                  .busyLabel = ActionLabels::writingBusy(toolId),
                  .onPressed = [this] { startRun(); },
@@ -626,7 +690,7 @@ void WritingPreview::pressApply() {
 void WritingPreview::clearSource() {
     _adopted.clear();
     _sessionText.clear();
-    _scopeNote.clear();
+    dropManuscript();
     _localError.clear();
     _source->clear();
     refresh();
@@ -663,6 +727,7 @@ void WritingPreview::cancel() {
     // Results of what this view was awaiting are dropped from now on.
     ++_ticket;
     _operating = false;
+    _readingManuscript = false;
     refresh();
     if (_fields.onCancel) {
         const auto onCancel = _fields.onCancel;
@@ -683,10 +748,10 @@ QCoro::Task<> WritingPreview::captureSelection(std::uint64_t ticket) {
     if (!current(token, ticket)) co_return;
     _operating = false;
     if (failed || answer.trimmed().isEmpty()) {
-        _localError = QString::fromUtf8(kWritingNothingSelectedMessage);
+        _localError = QString::fromUtf8(kNothingSelectedMessage);
     } else {
         _localError.clear();
-        _scopeNote.clear();
+        dropManuscript();
         adopt(answer, true);
     }
     refresh();
@@ -717,7 +782,7 @@ QCoro::Task<> WritingPreview::run(std::uint64_t ticket) {
                 text = _source->toPlainText();
             } else {
                 // Sending a blank text would only capture again and fail out of sight.
-                _localError = QString::fromUtf8(kWritingNothingSelectedMessage);
+                _localError = QString::fromUtf8(kNothingSelectedMessage);
             }
         }
         if (text) {
@@ -741,7 +806,7 @@ QCoro::Task<> WritingPreview::retry(std::uint64_t ticket) {
         if (!current(token, ticket)) co_return;
         if (!answer.trimmed().isEmpty()) adopt(answer, true);
         if (_source->toPlainText().trimmed().isEmpty()) {
-            _localError = QString::fromUtf8(kWritingNothingSelectedMessage);
+            _localError = QString::fromUtf8(kNothingSelectedMessage);
         } else {
             // Try again takes the text as it is: no length limit.
             auto send = sendRun(_source->toPlainText());
@@ -783,6 +848,156 @@ QCoro::Task<> WritingPreview::downloadRevised(std::uint64_t ticket, QString stem
     _operating = false;
     if (message) _scopeNote = *message;
     refresh();
+}
+
+}  // namespace quillon
+
+namespace quillon {
+
+std::vector<Chip*> WritingPreview::scopeChipButtons() const {
+    return {_chips.begin(), _chips.begin() + static_cast<std::ptrdiff_t>(_chipsShown.size())};
+}
+
+void WritingPreview::dropManuscript() {
+    _fileName.reset();
+    _manuscriptText.clear();
+    _sections.clear();
+    _scope = QString::fromLatin1(kWholeScope);
+    _scopeNote.clear();
+}
+
+void WritingPreview::refreshScopePicker(bool busy) {
+    const bool picker = showScopePicker(_manuscriptText, _sections);
+    OverlayChildList::setShown(_scopePicker, picker);
+    setHint(_sourceFileHint, _sourceFileHint->parentWidget(),
+            QStringLiteral("Source file: ") + _fileName.value_or(QString()), false, !picker && _fileName.has_value());
+    if (!picker) return;
+    OverlayChildList::setShown(_scopeFile, _fileName.has_value());
+    if (_fileName && _scopeFile->text() != *_fileName) _scopeFile->setText(*_fileName);
+
+    std::vector<ScopeChip> chips = scopeChips(_sections);
+    // The chips are applied again only when what they say, which is chosen or whether they act
+    // changes: a streamed run rebuilds the view on every delta.
+    const bool same = chips == _chipsShown && _chips.size() >= chips.size() &&
+                      std::all_of(chips.begin(), chips.end(), [&, i = std::size_t(0)](const ScopeChip& chip) mutable {
+                          const Chip* shownChip = _chips[i++];
+                          return shownChip->fields().selected == (chip.scope == _scope) &&
+                                 static_cast<bool>(shownChip->fields().onPressed) == !busy;
+                      });
+    if (same) return;
+    while (_chips.size() < chips.size()) {
+        auto* chip = new Chip(Chip::Kind::choice, _chipWrap);
+        chip->setObjectName(QStringLiteral("writing-scope-chip"));
+        _chipLayout->addWidget(chip);
+        _chips.push_back(chip);
+    }
+    const TextStyle style = Theme::current().text().labelMedium;
+    for (std::size_t i = 0; i < _chips.size(); ++i) {
+        Chip* chip = _chips[i];
+        if (i >= chips.size()) {
+            OverlayChildList::setShown(chip, false);
+            continue;
+        }
+        const QString scope = chips[i].scope;
+        chip->apply({.label = chips[i].label,
+                     .selected = scope == _scope,
+                     .onPressed = busy ? std::function<void()>() : [this, scope] { applyScope(scope); },
+                     .tooltip = {},
+                     .labelStyle = style});
+        OverlayChildList::setShown(chip, true);
+    }
+    _chipsShown = std::move(chips);
+}
+
+void WritingPreview::applyScope(const QString& scope) {
+    if (isBusy()) return;
+    if (_manuscriptText.isEmpty()) {
+        _scope = scope;
+        refresh();
+        return;
+    }
+    const QString scoped = textForScope(_manuscriptText, _sections, scope);
+    _scope = scope;
+    const qsizetype length = _manuscriptText.size();
+    if (scope == QLatin1String(kWholeScope) && length >= kLongManuscriptLength) {
+        _scopeNote = QStringLiteral("Whole document is long (") + QString::number(length) +
+                     QStringLiteral(" characters). Consider a section for faster, safer edits.");
+    } else if (_fileName) {
+        _scopeNote = QStringLiteral("Working on ") + scopeLabel(scope) + QStringLiteral(" from ") + *_fileName + u'.';
+    } else {
+        _scopeNote.clear();
+    }
+    adopt(scoped, true);
+    refresh();
+}
+
+void WritingPreview::startUpload() {
+    if (isBusy()) return;
+    // The dialog holds nothing back: an action taken while it is open makes the pick stale.
+    runDetached(uploadManuscript(++_ticket));
+}
+
+QCoro::Task<> WritingPreview::uploadManuscript(std::uint64_t ticket) {
+    const Liveness::Token token = _liveness.token();
+    // Held for the whole upload, so a container torn down meanwhile cannot free them under it.
+    const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
+    const std::shared_ptr<BrindlexApi> api = _ref.get(apiClientProvider);
+    std::vector<FileTypeGroup> groups;
+    groups.push_back({.label = QStringLiteral("Manuscript"),
+                      .extensions = {QStringLiteral("pdf"), QStringLiteral("docx"), QStringLiteral("txt")}});
+    std::optional<QString> path;
+    try {
+        path = co_await dialogs->openFile(std::move(groups));
+    } catch (...) {
+        path.reset();
+    }
+    if (!current(token, ticket) || !path || path->isEmpty() || isBusy()) co_return;
+
+    // Only the file's name is shown and sent, never where it lives on this machine.
+    const QString name = uploadNameOf(*path);
+    _operating = true;
+    _readingManuscript = true;
+    _localError.clear();
+    _scopeNote = QStringLiteral("Reading ") + name + QStringLiteral("\u2026");
+    refresh();
+
+    std::optional<DocumentTextResult> result;
+    QString failure;
+    try {
+        const StoredUpload upload =
+            co_await api->importAnalysis(UploadSource::fromFile(*path), name.toStdString(), kReaderArea);
+        if (!current(token, ticket)) co_return;
+        result = co_await api->readDocumentText(upload.id());
+    } catch (const ApiException& error) {
+        failure = QString::fromStdString(error.message());
+        if (failure.trimmed().isEmpty()) failure = QString::fromUtf8(kManuscriptUnreadableMessage);
+    } catch (...) {
+        failure = QString::fromUtf8(kManuscriptUnreadableMessage);
+    }
+    if (!current(token, ticket)) co_return;
+    _operating = false;
+    _readingManuscript = false;
+
+    const QString text = result ? QString::fromStdString(result->text()) : QString();
+    if (!result || text.trimmed().isEmpty()) {
+        // A scanned PDF or a blank file has nothing to work on: the earlier manuscript and the
+        // Original stay, rather than being emptied under a note that says it loaded.
+        _scopeNote = result ? QString::fromUtf8(kManuscriptUnreadableMessage) : failure;
+        refresh();
+        co_return;
+    }
+    const QString scope = defaultScope(*result);
+    _fileName = name;
+    _manuscriptText = text;
+    _sections = result->sections();
+    _scope = scope;
+    _scopeNote = _sections.size() < 2
+                     ? QStringLiteral("Loaded ") + name + QStringLiteral(" into Original.")
+                     : QStringLiteral("Loaded ") + name + QStringLiteral(". Choose a section if you do not want the whole file.");
+    adopt(textForScope(text, _sections, scope), true);
+    refresh();
+    // The manuscript is the source now: the captured selection must not take a rewritten section.
+    call(_fields.onClearSource);
 }
 
 }  // namespace quillon

@@ -16,32 +16,48 @@
 // Passphrases stay in the form's fields; nothing of them reaches the session or this view.
 //
 // Built by the root for the writing category; owned by its parent widget. UI thread only; its own
-// operations (capture, run, try again, download) are awaited tasks that drop their results once
-// the view is gone or a newer operation (or Cancel) has started.
+// operations (capture, run, try again, download, manuscript upload) are awaited tasks that drop
+// their results once the view is gone or a newer operation (or Cancel) has started.
+//
+// The Original may also come from an uploaded manuscript (PDF, Word or text): the backend reads
+// its text and sections, and the Original gets the whole text or the section scope the manuscript
+// opens on; the scope picker's chips choose another. A loaded manuscript becomes the source: the
+// session's captured selection is dropped so that a rewritten section is never written over an
+// unrelated selection. A capture with text, or Clear, drops the manuscript again.
 #pragma once
 
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
+#include "app/core/api/records/document_section.h"
+#include "app/features/text_capture/capture_messages.h"
 #include "app/features/text_capture/selection_session.h"
+#include "app/features/writing/manuscript_scopes.h"
 #include "app/features/writing/word_diff.h"
 #include "app/features/writing/writing_tools.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace quillon {
 
 class CaptureSelectionButton;
+class Chip;
+class ElidedLabel;
+class FlowLayout;
 class MiniAppPicker;
 class OverlayActions;
 class OverlayBusyBanner;
@@ -61,13 +77,14 @@ class WritingPane;
 inline constexpr char kProtectToolId[] = "secure_text";
 inline constexpr char kProtectToolLabel[] = "Protect text";
 inline constexpr char kProtectToolDescription[] = "Encrypt or decrypt on this computer with a passphrase.";
-inline constexpr char kWritingNothingSelectedMessage[] = "Nothing was selected. Highlight text, then capture again.";
 inline constexpr char kWritingSourceHint[] =
     "Selected text appears here. You can also type, paste, or upload a manuscript.";
 inline constexpr char kProtectSourceHint[] = "Type, paste, or select the text.";
 inline constexpr char kWritingPasteHint[] =
     "This app cannot be edited directly. Use Replace Selection to paste into the original window.";
 inline constexpr char kWritingCopiedHint[] = "Preview copied to the clipboard.";
+inline constexpr char kManuscriptUnreadableMessage[] = "Could not read that manuscript.";
+inline constexpr char kReadingManuscriptBanner[] = "Reading manuscript";
 
 class WritingPreview : public QWidget {
     Q_OBJECT
@@ -87,6 +104,9 @@ public:
     static constexpr int kComparedOriginalMaxHeight = 110;
     static constexpr int kRevisedMaxHeight = 240;
     static constexpr int kProtectPreviewMaxHeight = 110;
+    // While a run streams with the comparison on, the words are compared and the two marked panes
+    // laid out again at most this often; the end of the run is always drawn at once.
+    static constexpr std::chrono::milliseconds kStreamingMarksInterval{100};
 
     struct Fields {
         SelectionSession session = {};
@@ -127,6 +147,11 @@ public:
     const QString& adoptedText() const { return _adopted; }
     const QString& localError() const { return _localError; }
     const QString& scopeNote() const { return _scopeNote; }
+    bool readingManuscript() const { return _readingManuscript; }
+    const std::optional<QString>& fileName() const { return _fileName; }
+    const QString& manuscriptText() const { return _manuscriptText; }
+    const std::vector<DocumentSection>& sections() const { return _sections; }
+    const QString& scope() const { return _scope; }
 
     // One icon per writing tool id; the biotech icon for any other.
     static Icon writingIcon(const QString& toolId);
@@ -145,6 +170,12 @@ public:
     WritingPane* comparedOriginal() const { return _comparedOriginal; }
     CaptureSelectionButton* captureButton() const { return _capture; }
     QPushButton* clearButton() const { return _clear; }
+    QPushButton* uploadButton() const { return _upload; }
+    // The "Work on" block with its chips; the chips shown, in order.
+    QWidget* scopePicker() const { return _scopePicker; }
+    ElidedLabel* scopeFileLabel() const { return _scopeFile; }
+    std::vector<Chip*> scopeChipButtons() const;
+    OverlayHint* sourceFileHint() const { return _sourceFileHint; }
     OverlayHint* errorLine() const { return _localErrorHint; }
     OverlayHint* noteLine() const { return _scopeNoteHint; }
     QWidget* revisedBlock() const { return _revisedBlock; }
@@ -186,8 +217,16 @@ private:
     void refreshOptions();
     void refresh();
     void refreshDiff();
+    // Whether the comparison is recomputed now; else the streaming timer draws it a little later.
+    bool marksDue();
     void pressApply();
     void clearSource();
+    // The manuscript, its sections and scope are forgotten; the note line goes with them.
+    void dropManuscript();
+    void refreshScopePicker(bool busy);
+    void applyScope(const QString& scope);
+    void startUpload();
+    QCoro::Task<> uploadManuscript(std::uint64_t ticket);
     void startCapture();
     void startRun();
     void startRetry();
@@ -208,6 +247,11 @@ private:
     QString _sessionText;
     QString _localError;
     QString _scopeNote;
+    bool _readingManuscript = false;
+    std::optional<QString> _fileName;
+    QString _manuscriptText;
+    std::vector<DocumentSection> _sections;
+    QString _scope = QString::fromLatin1(kWholeScope);
     bool _protect = false;
     // A capture, run, retry or export of this view is awaited.
     bool _operating = false;
@@ -215,6 +259,10 @@ private:
     // The comparison last computed and what it was computed from.
     std::optional<std::pair<QString, QString>> _diffInputs;
     WordDiff _diff;
+    // The marked panes were shown by the last refresh, and when they were last compared.
+    bool _marksShown = false;
+    QElapsedTimer _marksDrawn;
+    QTimer* _marksTimer = nullptr;
     QString _optionsToolId;
     std::map<QString, OptionControl> _options;
     Liveness _liveness;
@@ -231,6 +279,15 @@ private:
     WritingPane* _comparedOriginal = nullptr;
     CaptureSelectionButton* _capture = nullptr;
     QPushButton* _clear = nullptr;
+    QPushButton* _upload = nullptr;
+    QWidget* _scopePicker = nullptr;
+    ElidedLabel* _scopeFile = nullptr;
+    FlowLayout* _chipLayout = nullptr;
+    QWidget* _chipWrap = nullptr;
+    // Made as needed and kept; those past the current chips are hidden.
+    std::vector<Chip*> _chips;
+    std::vector<ScopeChip> _chipsShown;
+    OverlayHint* _sourceFileHint = nullptr;
     OverlayHint* _localErrorHint = nullptr;
     OverlayHint* _scopeNoteHint = nullptr;
     QWidget* _revisedBlock = nullptr;

@@ -2,12 +2,9 @@
 
 #include "app/core/api/brindlex_api.h"
 #include "app/core/api/upload_source.h"
-#include "app/core/files/save_bytes.h"
-#include "app/core/files/temporary_folder_service.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/provider_container.h"
 #include "app/core/kit/text.h"
-#include "app/core/window/document_opener.h"
 #include "app/core/window/file_dialog_service.h"
 #include "app/features/documents/studio_document_type.h"
 #include "app/features/documents/studio_save_name.h"
@@ -21,12 +18,12 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
+#include "app/features/floating_ui/widgets/workspaces/studios/studio_file_export.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_file_row.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/providers.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -433,30 +430,12 @@ QCoro::Task<> DocumentStudioPanel::exportTask(OperationRunner::Operation op, Exp
         group.extensions.append(extension);
         const std::optional<QString> path = co_await dialogs->saveLocation(name, std::move(group));
         if (!op || !path) co_return;
-        if (!saveBytes(*path, *bytes)) {
-            _status = QStringLiteral("Could not save ") + *path + u'.';
-            co_return;
-        }
-        _status = QStringLiteral("Saved ") + *path;
+        _status = saveChosenFile(*path, *bytes);
         co_return;
     }
 
-    const std::shared_ptr<TemporaryFolderService> folders = _ref.get(temporaryFolderProvider);
-    const std::optional<QString> folder = folders->create(QString::fromUtf8(kStudioDocumentFolderPrefix));
-    if (!folder) {
-        _status = QStringLiteral("Could not save ") + QDir::toNativeSeparators(QDir::tempPath()) + u'.';
-        co_return;
-    }
-    const QString path = QDir::toNativeSeparators(QDir(*folder).filePath(name));
-    if (!saveBytes(path, *bytes)) {
-        _status = QStringLiteral("Could not save ") + path + u'.';
-        co_return;
-    }
-    if (!_ref.get(documentOpenerProvider)->open(path)) {
-        _status = QStringLiteral("Could not open ") + path + QStringLiteral(" with its default application.");
-        co_return;
-    }
-    _status = QStringLiteral("Opened ") + path;
+    const StudioOpenOutcome opened = openInNewFolder(_ref, QString::fromUtf8(kStudioDocumentFolderPrefix), name, *bytes);
+    _status = opened.opened ? QStringLiteral("Opened ") + opened.path : opened.failure;
 }
 
 void DocumentStudioPanel::copy() {

@@ -2,6 +2,8 @@
 
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
+#include <QEvent>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -34,6 +36,16 @@ void StudioTextField::mousePressEvent(QMouseEvent* event) {
     QPlainTextEdit::mousePressEvent(event);
 }
 
+void StudioTextField::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitHeight();
+}
+
+void StudioTextField::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width()) fitHeight();
+}
+
 void StudioTextField::fitHeight() {
     // Wrapped lines count as the user sees them, so a long paragraph grows the box too.
     int lines = 0;
@@ -44,7 +56,7 @@ void StudioTextField::fitHeight() {
     const int lineHeight = fontMetrics().lineSpacing();
     const QMargins margins = contentsMargins();
     const int frame = static_cast<int>(document()->documentMargin() * 2) + margins.top() + margins.bottom();
-    setFixedHeight(lines * lineHeight + frame + 2 * Theme::kTextFieldPaddingY);
+    setFixedHeight(lines * lineHeight + frame + 2 * Theme::current().scaled(Theme::kTextFieldPaddingY));
 }
 
 }  // namespace quillon

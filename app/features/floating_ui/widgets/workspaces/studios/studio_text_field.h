@@ -26,6 +26,10 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // The theme's style sheet gives the box its own, larger font only when it is polished, and a
+    // new width wraps the text anew: the height is fitted again then.
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fitHeight();

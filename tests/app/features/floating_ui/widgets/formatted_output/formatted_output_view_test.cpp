@@ -591,6 +591,26 @@ INSTANTIATE_TEST_SUITE_P(
                                    QTextOption::WrapAtWordBoundaryOrAnywhere}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A view built with its text before its owner places it is measured at provisional widths
+// first; once placed, every text is laid out and sized at the width it is drawn at, whether
+// the content needs the scroll bar or not.
+TEST_F(FormattedOutputViewTest, FitsItsContentWhenFirstPlaced) {
+    for (const qsizetype length : {qsizetype{40}, qsizetype{20'000}}) {
+        SCOPED_TRACE(length);
+        FormattedOutputView view({.text = QStringLiteral("# Title\n\n") + QString(length, u'x'), .maxHeight = 200.0});
+        view.resize(420, 200);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const auto labels = view.findChildren<FormattedTextLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        for (const FormattedTextLabel* label : labels) {
+            EXPECT_GT(label->width(), 300);
+            EXPECT_EQ(label->document()->textWidth(), label->width());
+            EXPECT_EQ(label->height(), label->heightForWidth(label->width()));
+        }
+    }
+}
+
 TEST_F(FormattedOutputViewTest, AStreamedRunSwitchesToBreakingAnywhereOnceItGrowsLong) {
     FormattedOutputView view({.text = QStringLiteral("start ")});
     view.resize(360, 400);

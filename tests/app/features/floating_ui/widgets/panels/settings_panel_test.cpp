@@ -6,18 +6,24 @@
 #include "app/features/connectivity/connectivity_controller.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_card.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_nav_tile.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_status_dot.h"
+#include "app/features/floating_ui/widgets/panels/access_code_entry.h"
 #include "app/features/floating_ui/widgets/panels/appearance_settings.h"
+#include "app/features/floating_ui/widgets/panels/catalog_lab_panel.h"
 #include "app/features/floating_ui/widgets/panels/diagnostics_panel.h"
 #include "app/features/floating_ui/widgets/panels/panel_size_settings.h"
 #include "app/features/floating_ui/widgets/panels/settings_panel.h"
 #include "app/features/floating_ui/widgets/panels/shortcut_settings.h"
 #include "app/features/floating_ui/widgets/panels/text_size_slider.h"
+#include "app/features/floating_ui/widgets/panels/usage_meter_panel.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 #include "app/features/floating_ui/widgets/shell/hotkey_capture_scope.h"
@@ -25,6 +31,10 @@
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "tests/app/features/floating_ui/shell/shell_fixture.h"
 
+#include <QClipboard>
+#include <QLabel>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -571,6 +581,330 @@ TEST_P(StoredScaleTest, OpeningSettingsShowsItAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Settings, StoredScaleTest,
                          testing::Values(StoredScaleCase{"OneBetweenTwoStops", 1.0, 100, "1.00\u00D7"},
                                          StoredScaleCase{"TwoPastTheEnd", 2.0, TextSizeSlider::kPositions, "1.30\u00D7"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The usage meter and the catalog lab, opened from their tiles ---
+
+class OwnerPanelJourneyTest : public SettingsJourneyTest {
+public:
+    // Opens Settings, waits for the tile (shown once the backend says the feature is on) and taps
+    // it; the panel then shows in its own mode.
+    template <typename Panel>
+    Panel* openFromTile(OverlayNavTile* (SettingsPanel::*tile)() const, M mode) {
+        shell().openSettings();
+        if (!eventually([&] { return settings() && shown((settings()->*tile)()); })) return nullptr;
+        settleFrames();
+        tap((settings()->*tile)()->card());
+        Panel* panel = nullptr;
+        eventually([&] {
+            if (shell().state().mode() == mode && root->panel()->isVisible()) {
+                panel = qobject_cast<Panel*>(root->panel()->content());
+            }
+            return panel != nullptr;
+        });
+        return panel;
+    }
+    UsageMeterPanel* openMeter() {
+        return openFromTile<UsageMeterPanel>(&SettingsPanel::usageMeterTile, M::usageMeter);
+    }
+    CatalogLabPanel* openLab() { return openFromTile<CatalogLabPanel>(&SettingsPanel::catalogLabTile, M::catalogLab); }
+    static bool visible(QWidget* widget) { return widget->isVisibleTo(widget->window()); }
+    // Types `text` into the code field over what it held, then sends it with Return.
+    static void enterCode(QLineEdit* field, const QString& text) {
+        field->clear();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    std::vector<QByteArray> headersSent(const QString& prefix, const char* header) const {
+        std::vector<QByteArray> out;
+        for (const auto& entry : server->log().entries()) {
+            if (entry.request.path.startsWith(prefix)) out.push_back(entry.request.headers.value(header));
+        }
+        return out;
+    }
+    // Answers every report request with `report`, whatever code it carries; the script's id.
+    quint64 answerReport(const Json& report) {
+        return server->script(
+            backend::ScriptRule::on("GET", "/api/v1/usage-meter").answer(backend::Response::json(report)));
+    }
+};
+
+const Json kJourneyReport = {
+    {"total_runs", 5},
+    {"total_tokens", 2100},
+    {"installs", Json::array({{{"install_id", "lab-laptop"},
+                               {"runs", 5},
+                               {"total_tokens", 2100},
+                               {"tools", Json::array({{{"tool_id", "qx_academic_polish"},
+                                                       {"action", "polish"},
+                                                       {"runs", 5},
+                                                       {"total_tokens", 2100}}})}}})},
+    {"recent", Json::array({{{"install_id", "lab-laptop"},
+                             {"tool_id", "qx_academic_polish"},
+                             {"action", "polish"},
+                             {"total_tokens", 420}}})}};
+
+struct OwnerJourney {
+    const char* name;
+    std::function<void(OwnerPanelJourneyTest&)> run;
+};
+
+void PrintTo(const OwnerJourney& c, std::ostream* os) { *os << c.name; }
+
+class UsageMeterJourneys : public OwnerPanelJourneyTest, public testing::WithParamInterface<OwnerJourney> {};
+
+std::vector<OwnerJourney> usageMeterJourneys() {
+    using T = OwnerPanelJourneyTest;
+    const QString meter = QStringLiteral("/api/v1/usage-meter");
+    return {
+        {"WithoutACodeTheReportShowsAndRefreshAsksAgainThenBackLeadsToSettings",
+         [meter](T& t) {
+             t.server->settings().usageMeter.enabled = true;
+             t.answerReport(kJourneyReport);
+             UsageMeterPanel* panel = t.openMeter();
+             ASSERT_NE(panel, nullptr);
+             ASSERT_TRUE(t.eventually([&] { return panel->report().has_value() && !panel->loading(); }));
+             EXPECT_FALSE(T::visible(panel->gate()));
+             EXPECT_EQ(panel->totalsLine()->text(), QStringLiteral("5 runs \u00B7 2100 tokens"));
+             ASSERT_EQ(panel->installCards().size(), 1u);
+             EXPECT_EQ(panel->installCards()[0]->fields().title, QStringLiteral("Install lab-laptop"));
+             ASSERT_NE(panel->recentGroup(), nullptr);
+
+             T::tap(panel->refreshButton());
+             ASSERT_TRUE(t.eventually([&] { return t.server->log().withPath(meter).size() == 2 && !panel->loading(); }));
+             EXPECT_EQ(t.headersSent(meter, "X-Usage-Meter-Code"), (std::vector<QByteArray>{{}, {}}))
+                 << "no code header while none is required";
+             for (const auto& entry : t.server->log().withPath(meter)) EXPECT_EQ(entry.request.method, "GET");
+
+             panel->header()->backButton()->click();
+             EXPECT_TRUE(t.eventually([&] { return t.settings() != nullptr; }));
+         }},
+
+        {"TheCodeEntryTakesEmptyWrongAndSpacedRightCodesAndReopeningAsksAgain",
+         [meter](T& t) {
+             t.server->settings().usageMeter.enabled = true;
+             t.server->settings().usageMeter.code = QStringLiteral("owl-42");
+             UsageMeterPanel* panel = t.openMeter();
+             ASSERT_NE(panel, nullptr);
+             ASSERT_TRUE(t.eventually([&] { return T::visible(panel->gate()); }));
+             EXPECT_TRUE(t.server->log().withPath(meter).empty()) << "nothing asked before a code";
+
+             T::tap(panel->unlockButton());
+             ASSERT_TRUE(t.eventually([&] { return !panel->message().isEmpty() && !panel->loading(); }));
+             EXPECT_EQ(panel->message(), QStringLiteral("Enter the usage meter code."));
+             EXPECT_TRUE(T::visible(panel->messageHint()));
+
+             T::enterCode(panel->codeField(), QStringLiteral("wrong"));
+             ASSERT_TRUE(t.eventually([&] { return t.server->log().withPath(meter).size() == 2 && !panel->loading(); }));
+             EXPECT_EQ(panel->message(), QStringLiteral("That usage meter code is not valid."));
+             EXPECT_FALSE(panel->unlocked());
+
+             T::enterCode(panel->codeField(), QStringLiteral("  owl-42 "));
+             ASSERT_TRUE(t.eventually([&] { return panel->unlocked() && panel->report().has_value(); }));
+             EXPECT_TRUE(T::visible(panel->reportView()));
+             EXPECT_FALSE(T::visible(panel->messageHint()));
+             EXPECT_EQ(t.headersSent(meter, "X-Usage-Meter-Code"),
+                       (std::vector<QByteArray>{QByteArray(), "wrong", "owl-42"}));
+
+             // The code goes with the panel: the next visit asks again.
+             panel->header()->backButton()->click();
+             ASSERT_TRUE(t.eventually([&] { return t.settings() != nullptr; }));
+             panel = t.openMeter();
+             ASSERT_NE(panel, nullptr);
+             ASSERT_TRUE(t.eventually([&] { return T::visible(panel->gate()); }));
+             EXPECT_TRUE(panel->codeField()->text().isEmpty());
+             EXPECT_FALSE(panel->unlocked());
+         }},
+
+        {"AFailedRefreshKeepsTheReportAndSwitchingOffShowsOnlyTheOffHint",
+         [meter](T& t) {
+             t.server->settings().usageMeter.enabled = true;
+             const quint64 report = t.answerReport(kJourneyReport);
+             UsageMeterPanel* panel = t.openMeter();
+             ASSERT_NE(panel, nullptr);
+             ASSERT_TRUE(t.eventually([&] { return panel->report().has_value() && !panel->loading(); }));
+
+             t.server->scripts().remove(report);
+             t.server->script(backend::ScriptRule::on("GET", meter).answer(
+                 backend::Response::error(500, "boom", "Meter broke.")));
+             T::tap(panel->refreshButton());
+             ASSERT_TRUE(t.eventually([&] { return !panel->message().isEmpty() && !panel->loading(); }));
+             EXPECT_EQ(panel->message(), QStringLiteral("Meter broke."));
+             EXPECT_TRUE(T::visible(panel->totalsLine())) << "the last report stays";
+             EXPECT_EQ(panel->totalsLine()->text(), QStringLiteral("5 runs \u00B7 2100 tokens"));
+
+             t.server->settings().usageMeter.enabled = false;
+             quillon::test::waitFor(t.container->read(connectivityControllerProvider).refresh());
+             ASSERT_TRUE(t.eventually([&] { return T::visible(panel->offHint()); }));
+             EXPECT_FALSE(T::visible(panel->reportView()));
+             EXPECT_FALSE(T::visible(panel->messageHint()));
+             EXPECT_EQ(panel->header()->fields().subtitle, QStringLiteral("Owner only"));
+         }},
+    };
+}
+
+TEST_P(UsageMeterJourneys, Journey) {
+    startRoot();
+    GetParam().run(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, UsageMeterJourneys, testing::ValuesIn(usageMeterJourneys()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CatalogLabJourneys : public OwnerPanelJourneyTest, public testing::WithParamInterface<OwnerJourney> {};
+
+// The tile of the listed tool `id`, or none.
+OverlayNavTile* labTile(CatalogLabPanel* panel, const QString& id) {
+    for (OverlayNavTile* tile : panel->tiles()) {
+        if (tile->fields().subtitle.startsWith(id + QStringLiteral(" \u00B7 "))) return tile;
+    }
+    return nullptr;
+}
+
+// Chooses the drop-down entry `label` as a user would: opens the menu and triggers the entry.
+void chooseEntry(PanelDropDownField* field, const QString& label) {
+    field->openMenu();
+    for (QAction* entry : field->menu()->entries()) {
+        if (entry->text() == label) {
+            entry->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry " << label.toStdString();
+}
+
+std::vector<std::pair<QByteArray, QString>> labCalls(const OwnerPanelJourneyTest& t, std::size_t from = 0) {
+    std::vector<std::pair<QByteArray, QString>> out;
+    std::size_t index = 0;
+    for (const auto& entry : t.server->log().entries()) {
+        if (!entry.request.path.startsWith(QStringLiteral("/api/v1/dev/catalog"))) continue;
+        if (index++ >= from) out.emplace_back(entry.request.method, entry.request.target());
+    }
+    return out;
+}
+
+std::vector<OwnerJourney> catalogLabJourneys() {
+    using T = OwnerPanelJourneyTest;
+    const QString lab = QStringLiteral("/api/v1/dev/catalog");
+    return {
+        {"ListFilterOpenEditSaveResetExportAndBackThroughTheControls",
+         [lab](T& t) {
+             t.server->settings().catalogLab.enabled = true;
+             CatalogLabPanel* panel = t.openLab();
+             ASSERT_NE(panel, nullptr);
+             ASSERT_TRUE(t.eventually([&] { return !panel->apps().empty() && !panel->busy(); }));
+             EXPECT_EQ(panel->categoryField()->options(), (QStringList{"All", "ask", "email", "meetings", "writing"}));
+
+             chooseEntry(panel->categoryField(), QStringLiteral("email"));
+             ASSERT_TRUE(t.eventually([&] { return panel->category() == u"email" && !panel->busy(); }));
+             EXPECT_EQ(panel->tiles().size(), 2u);
+             OverlayNavTile* reply = labTile(panel, QStringLiteral("email_reply"));
+             ASSERT_NE(reply, nullptr);
+             t.settleFrames();
+             T::tap(reply->card());
+             ASSERT_TRUE(t.eventually([&] { return panel->selectedId() == u"email_reply" && !panel->busy(); }));
+             ASSERT_TRUE(t.eventually([&] { return T::visible(panel->editorView()); }));
+             EXPECT_EQ(panel->nameField()->text(), QStringLiteral("Email reply"));
+
+             panel->nameField()->selectAll();
+             QTest::keyClicks(panel->nameField(), QStringLiteral("Polite reply "));
+             T::tap(panel->saveButton());
+             ASSERT_TRUE(t.eventually([&] { return !panel->message().isEmpty() && !panel->busy(); }));
+             EXPECT_EQ(panel->message(), QString::fromUtf8(kCatalogLabSavedMessage));
+
+             T::tap(panel->resetButton());
+             ASSERT_TRUE(t.eventually([&] { return panel->message() == QString::fromUtf8(kCatalogLabRestoredMessage) &&
+                                                   !panel->busy(); }));
+             EXPECT_EQ(panel->nameField()->text(), QStringLiteral("Email reply"));
+
+             T::tap(panel->exportButton());
+             ASSERT_TRUE(t.eventually([&] { return !panel->exportText().isEmpty() && !panel->busy(); }));
+             EXPECT_EQ(QGuiApplication::clipboard()->text(), panel->exportText());
+             EXPECT_TRUE(T::visible(panel->exportLabel()));
+
+             T::tap(panel->backToListButton());
+             EXPECT_EQ(panel->selectedId(), std::nullopt);
+             EXPECT_TRUE(panel->exportText().isEmpty());
+             ASSERT_TRUE(t.eventually([&] { return T::visible(panel->listView()); }));
+
+             EXPECT_EQ(labCalls(t), (std::vector<std::pair<QByteArray, QString>>{
+                                        {"GET", "/api/v1/dev/catalog"},
+                                        {"GET", "/api/v1/dev/catalog?category=email"},
+                                        {"GET", "/api/v1/dev/catalog/email_reply"},
+                                        {"PUT", "/api/v1/dev/catalog/email_reply"},
+                                        {"GET", "/api/v1/dev/catalog?category=email"},
+                                        {"POST", "/api/v1/dev/catalog/email_reply/reset"},
+                                        {"GET", "/api/v1/dev/catalog/email_reply"},
+                                        {"GET", "/api/v1/dev/catalog/email_reply/export"},
+                                    }));
+             for (const QByteArray& code : t.headersSent(lab, "X-Dev-Catalog-Code")) EXPECT_TRUE(code.isEmpty());
+             const auto log = t.server->log().withPath(QStringLiteral("/api/v1/dev/catalog/email_reply"));
+             const auto put = std::find_if(log.begin(), log.end(), [](const auto& e) { return e.request.method == "PUT"; });
+             ASSERT_NE(put, log.end());
+             EXPECT_EQ(put->request.headers.value("Content-Type"), "application/json");
+             const Json body = Json::parse(put->request.body.toStdString());
+             EXPECT_EQ(body["name"], "Polite reply") << "trimmed";
+             EXPECT_EQ(body["max_tokens"], 1024);
+         }},
+
+        {"WithACodeEveryRequestCarriesItTrimmed",
+         [lab](T& t) {
+             t.server->settings().catalogLab.enabled = true;
+             t.server->settings().catalogLab.code = QStringLiteral("lab-7");
+             CatalogLabPanel* panel = t.openLab();
+             ASSERT_NE(panel, nullptr);
+             ASSERT_TRUE(t.eventually([&] { return T::visible(panel->gate()); }));
+             EXPECT_TRUE(labCalls(t).empty()) << "nothing asked before a code";
+
+             T::enterCode(panel->codeField(), QStringLiteral("nope"));
+             ASSERT_TRUE(t.eventually([&] { return !panel->message().isEmpty() && !panel->busy(); }));
+             EXPECT_FALSE(panel->unlocked());
+
+             T::enterCode(panel->codeField(), QStringLiteral(" lab-7  "));
+             ASSERT_TRUE(t.eventually([&] { return !panel->apps().empty() && !panel->busy(); }));
+             EXPECT_TRUE(panel->unlocked());
+             OverlayNavTile* tile = labTile(panel, QStringLiteral("summarize"));
+             ASSERT_NE(tile, nullptr);
+             t.settleFrames();
+             T::tap(tile->card());
+             ASSERT_TRUE(t.eventually([&] { return panel->selectedId() == u"summarize" && !panel->busy(); }));
+
+             const auto codes = t.headersSent(lab, "X-Dev-Catalog-Code");
+             ASSERT_GE(codes.size(), 4u);
+             EXPECT_EQ(codes[0], "nope");
+             for (std::size_t i = 1; i < codes.size(); ++i) EXPECT_EQ(codes[i], "lab-7") << i;
+         }},
+
+        {"SwitchedOffWhileEditingShowsOnlyTheOffHintAndKeepsTheEditor",
+         [](T& t) {
+             t.server->settings().catalogLab.enabled = true;
+             CatalogLabPanel* panel = t.openLab();
+             ASSERT_NE(panel, nullptr);
+             ASSERT_TRUE(t.eventually([&] { return !panel->apps().empty() && !panel->busy(); }));
+             panel->openTool(QStringLiteral("summarize"));
+             ASSERT_TRUE(t.eventually([&] { return panel->selectedId().has_value() && !panel->busy(); }));
+             panel->nameField()->setText(QStringLiteral("Typed"));
+
+             t.server->settings().catalogLab.enabled = false;
+             quillon::test::waitFor(t.container->read(connectivityControllerProvider).refresh());
+             ASSERT_TRUE(t.eventually([&] { return T::visible(panel->offHint()); }));
+             EXPECT_FALSE(T::visible(panel->editorView()));
+             EXPECT_EQ(panel->header()->fields().subtitle, QStringLiteral("Developer only"));
+
+             t.server->settings().catalogLab.enabled = true;
+             quillon::test::waitFor(t.container->read(connectivityControllerProvider).refresh());
+             ASSERT_TRUE(t.eventually([&] { return T::visible(panel->editorView()); }));
+             EXPECT_EQ(panel->nameField()->text(), QStringLiteral("Typed")) << "the user's edit is kept";
+         }},
+    };
+}
+
+TEST_P(CatalogLabJourneys, Journey) {
+    startRoot();
+    GetParam().run(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, CatalogLabJourneys, testing::ValuesIn(catalogLabJourneys()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

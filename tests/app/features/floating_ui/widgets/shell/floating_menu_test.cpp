@@ -128,12 +128,19 @@ TEST_F(MenuFixture, TheGridHoldsTheTwelveCategoriesInOrderWithTheirTooltips) {
     EXPECT_EQ(DelayedTooltip::of(menu->tiles()[0])->text(),
               QStringLiteral("Scientific Writing\nWhat you find: Proofread and polish academic text\n"
                              "Clarity, structure, and academic tone"));
-    // Two a row, 2.15 times as wide as high.
+    // Two a row, as high as each other, never flatter than 2.15 times as wide as high, and tall
+    // enough that no label or subtitle is cut.
     const QRect first = menu->tiles()[0]->geometry();
     const QRect second = menu->tiles()[1]->geometry();
     EXPECT_EQ(first.top(), second.top());
+    EXPECT_EQ(first.height(), second.height());
     EXPECT_EQ(second.left() - first.right() - 1, FloatingMenu::kTileGap);
-    EXPECT_NEAR(first.width() / static_cast<double>(first.height()), FloatingMenu::kTileAspect, 0.05);
+    EXPECT_LE(first.width() / static_cast<double>(first.height()), FloatingMenu::kTileAspect + 0.05);
+    for (OverlayCard* tile : menu->tiles()) {
+        for (ElidedLabel* label : tile->findChildren<ElidedLabel*>()) {
+            EXPECT_FALSE(label->isElided()) << label->text().toStdString();
+        }
+    }
 
     QTest::mouseClick(menu->tiles()[5], Qt::LeftButton);
     EXPECT_EQ(categories, std::vector<AssistantCategory>{AssistantCategory::researchComms});

@@ -23,20 +23,10 @@ namespace {
 using namespace std::chrono_literals;
 using C = AssistantCategory;
 
-const char* kStreamPattern = "/api/v1/apps/{appId}/execute/stream";
-const char* kCancelPattern = "/api/v1/runs/{runId}/cancel";
 const char* kAskStream = "/api/v1/apps/ask_ai/execute/stream";
-const char* kPasteRequiredMessage =
-    "Native replace is not available. Confirm a controlled paste into the original window.";
-
-Json event(const char* json) { return parseJson(std::string_view(json)); }
 
 class WorkbenchTest;
-
-struct WorkbenchJourney {
-    const char* name;
-    void (*run)(WorkbenchTest&);
-};
+using WorkbenchJourney = Journey<WorkbenchTest>;
 
 class WorkbenchTest : public RootTest, public ::testing::WithParamInterface<WorkbenchJourney> {
 public:
@@ -46,17 +36,9 @@ public:
         EXPECT_TRUE(eventually([&] { return workbench() != nullptr && workbench()->isVisible(); }));
         return *workbench();
     }
-    const SelectionSession& session() { return shell().state().session(); }
 
     // An answer of three deltas, `pace` apart, carrying a run id.
-    void scriptSlowAnswer(std::chrono::milliseconds pace = 60ms) {
-        server->script(ScriptRule::on("POST", kStreamPattern)
-                           .forNext(1)
-                           .answer(Response::sse({event(R"({"event":"delta","run_id":"run-w","text":"Hel"})"),
-                                                  event(R"({"event":"delta","run_id":"run-w","text":"lo "})"),
-                                                  event(R"({"event":"delta","run_id":"run-w","text":"there"})")}))
-                           .deliver(Delivery().inPieces(0, pace)));
-    }
+    void scriptSlowAnswer(std::chrono::milliseconds pace = 60ms) { scriptAnswer({"Hel", "lo ", "there"}, pace); }
     // Captures, opens the Ask workbench, asks, and waits for the whole streamed answer.
     SelectionWorkbench& answered(bool nativeReplace = true) {
         captureText("Selected words", nativeReplace);
@@ -69,7 +51,6 @@ public:
         processEventsFor(5ms);
         return *workbench();
     }
-    static bool shown(const OverlayHint* hint) { return hint->parentWidget()->isVisibleTo(hint->window()); }
 };
 
 std::vector<WorkbenchJourney> journeys() {
@@ -124,7 +105,7 @@ std::vector<WorkbenchJourney> journeys() {
              view.writeBackButton()->click();
              ASSERT_TRUE(t.eventually([&] { return t.session().phase() == SelectionPhase::replaced; }));
              processEventsFor(5ms);
-             EXPECT_TRUE(WorkbenchTest::shown(view.replacedHint()));
+             EXPECT_TRUE(WorkbenchTest::shownHint(view.replacedHint()));
              EXPECT_EQ(view.replacedHint()->text(), QStringLiteral("Replaced with uia."));
              ASSERT_EQ(t.selection->replaceCalls().size(), 1u);
              EXPECT_EQ(t.selection->replaceCalls().back().replacement, QStringLiteral("Hello there"));
@@ -135,7 +116,7 @@ std::vector<WorkbenchJourney> journeys() {
          [](WorkbenchTest& t) {
              SelectionWorkbench& view = t.answered(false);
              EXPECT_EQ(view.writeBackButton()->text(), QStringLiteral("Confirm paste"));
-             EXPECT_TRUE(WorkbenchTest::shown(view.pasteHint()));
+             EXPECT_TRUE(WorkbenchTest::shownHint(view.pasteHint()));
              view.writeBackButton()->click();
              ASSERT_TRUE(t.eventually([&] { return t.session().phase() == SelectionPhase::replaced; }));
              ASSERT_EQ(t.selection->replaceCalls().size(), 1u);
@@ -153,10 +134,10 @@ std::vector<WorkbenchJourney> journeys() {
              processEventsFor(5ms);
              EXPECT_EQ(view.writeBackButton()->text(), QStringLiteral("Confirm paste"));
              EXPECT_TRUE(view.writeBackButton()->isEnabled());
-             EXPECT_TRUE(WorkbenchTest::shown(view.errorHint()));
+             EXPECT_TRUE(WorkbenchTest::shownHint(view.errorHint()));
              EXPECT_EQ(view.errorHint()->text(), QString::fromUtf8(kPasteRequiredMessage));
              EXPECT_FALSE(view.errorHint()->fields().isError) << "a question, not a failure";
-             EXPECT_TRUE(WorkbenchTest::shown(view.pasteHint()));
+             EXPECT_TRUE(WorkbenchTest::shownHint(view.pasteHint()));
 
              t.selection->setReplaceOutcome(std::nullopt);
              view.writeBackButton()->click();
@@ -172,7 +153,7 @@ std::vector<WorkbenchJourney> journeys() {
              view.copyButton()->click();
              ASSERT_TRUE(t.eventually([&] { return t.session().phase() == SelectionPhase::copied; }));
              processEventsFor(5ms);
-             EXPECT_TRUE(WorkbenchTest::shown(view.copiedHint()));
+             EXPECT_TRUE(WorkbenchTest::shownHint(view.copiedHint()));
              EXPECT_EQ(view.copiedHint()->text(), QStringLiteral("Preview copied to the clipboard."));
              EXPECT_EQ(t.selection->copyCalls(), std::vector<QString>{QStringLiteral("Hello there")});
              EXPECT_EQ(view.writeBackButton()->text(), QStringLiteral("Replace"));
@@ -199,7 +180,7 @@ std::vector<WorkbenchJourney> journeys() {
              ASSERT_TRUE(t.eventually([&] { return !t.shell().state().runInProgress(); }));
              processEventsFor(5ms);
              EXPECT_EQ(t.session().errorCode(), QStringLiteral("llm_not_configured"));
-             EXPECT_TRUE(WorkbenchTest::shown(view.errorHint()));
+             EXPECT_TRUE(WorkbenchTest::shownHint(view.errorHint()));
              EXPECT_TRUE(view.errorHint()->fields().isError);
              EXPECT_EQ(view.errorHint()->text(), *t.session().errorMessage());
              EXPECT_FALSE(view.previewPane()->isVisibleTo(&view));
@@ -271,8 +252,7 @@ std::vector<WorkbenchJourney> journeys() {
 
 TEST_P(WorkbenchTest, Journey) { GetParam().run(*this); }
 
-INSTANTIATE_TEST_SUITE_P(Journeys, WorkbenchTest, ::testing::ValuesIn(journeys()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Journeys, WorkbenchTest, ::testing::ValuesIn(journeys()), journeyName<WorkbenchTest>);
 
 // The write-back button's offer for each phase it can meet.
 struct WriteBackCase {

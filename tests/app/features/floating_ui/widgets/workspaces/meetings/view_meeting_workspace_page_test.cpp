@@ -5,6 +5,7 @@
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_edit_field.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_notes_view.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_transcript_list.h"
@@ -127,7 +128,7 @@ TEST_F(MeetingPage, FocusWithoutTypingSendsNothing) {
     page->titleField()->editor()->setFocus();
     page->copyButton()->setFocus();
     processEventsFor(50ms);
-    EXPECT_TRUE(logged(from).isEmpty());
+    EXPECT_TRUE(loggedWithoutListLoads(from).isEmpty());
 }
 
 TEST_F(MeetingPage, AFailedSaveIsANoticeAndRetriesOnTheNextLossOfFocus) {
@@ -458,6 +459,146 @@ TEST_F(MeetingPage, ANonObjectExportReplyEndsSilently) {
     EXPECT_FALSE(notice().has_value());
     EXPECT_TRUE(dialogs->requests().empty());
     EXPECT_EQ(count(QStringLiteral("GET /api/v1/documents/"), from), 0u);
+}
+
+// A long saved transcript in a scroll area as the page holds it: only the lines shown are
+// widgets, and editing, focus and Tab work as with a widget for every line.
+class LongTranscript : public ::testing::Test {
+protected:
+    static constexpr int kLines = 1500;
+
+    void SetUp() override {
+        area.setWidgetResizable(true);
+        area.resize(360, 500);
+        list = new MeetingTranscriptList(context);
+        area.setWidget(list);
+        std::vector<TranscriptLine> lines;
+        for (int i = 0; i < kLines; ++i) {
+            // Every seventh line wraps to several lines.
+            const QString text = i % 7 == 3 ? QStringLiteral("A much longer remark about the survey, the pilot and the "
+                                                             "budget that wraps over a few lines of the card. ")
+                                                  .repeated(2)
+                                            : QStringLiteral("Line %1.").arg(i + 1);
+            lines.push_back(TranscriptLine{.id = QStringLiteral("s%1").arg(i), .text = text, .speakerLabel = "Ana",
+                                           .startMs = 1000LL * i});
+        }
+        list->apply({.lines = std::move(lines),
+                     .live = false,
+                     .save = [this](QString id, std::optional<QString> speaker, std::optional<QString> text) {
+                         saves.push_back(id + u'=' + speaker.value_or(QString()) + u'|' + text.value_or(QString()));
+                         return []() -> QCoro::Task<> { co_return; }();
+                     }});
+        area.show();
+        QApplication::setActiveWindow(&area);
+        // The window gives its first field the focus, which would keep that line a widget.
+        area.setFocus();
+        settle();
+    }
+    void TearDown() override { Theme::setCurrent(Theme()); }
+    static void settle() { processEventsFor(30ms); }
+    QString id(int i) const { return QStringLiteral("s%1").arg(i); }
+    void scrollTo(int value) {
+        area.verticalScrollBar()->setValue(value);
+        settle();
+    }
+    // The shown rows do not overlap and stand in line order.
+    void expectRowsInOrder() const {
+        int lastBottom = -1;
+        for (int i = 0; i < kLines; ++i) {
+            auto* row = list->findChild<QWidget*>(QStringLiteral("transcript-line-") + id(i));
+            if (!row || row->isHidden()) continue;
+            EXPECT_GT(row->y(), lastBottom) << i;
+            EXPECT_EQ(row->y(), list->rowTop(id(i))) << i;
+            lastBottom = row->geometry().bottom();
+        }
+    }
+
+    MeetingEditField::Context context{.edits = std::make_shared<MeetingPageEdits>()};
+    QScrollArea area;
+    MeetingTranscriptList* list = nullptr;
+    std::vector<QString> saves;
+};
+
+TEST_F(LongTranscript, OnlyTheShownLinesAreWidgets) {
+    EXPECT_GT(list->shownRowCount(), 0);
+    EXPECT_LT(list->shownRowCount(), 40);
+    EXPECT_GT(list->height(), kLines * 30);
+    EXPECT_NE(list->fieldFor(id(0), false), nullptr);
+    EXPECT_EQ(list->fieldFor(id(kLines - 1), false), nullptr);
+    expectRowsInOrder();
+    scrollTo(area.verticalScrollBar()->maximum());
+    EXPECT_LT(list->shownRowCount(), 40);
+    EXPECT_EQ(list->fieldFor(id(0), false), nullptr);
+    MeetingEditField* last = list->fieldFor(id(kLines - 1), false);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text(), QStringLiteral("Line %1.").arg(kLines));
+    // The last card ends inside the list, the list's end in view.
+    auto* row = list->findChild<QWidget*>(QStringLiteral("transcript-line-") + id(kLines - 1));
+    ASSERT_NE(row, nullptr);
+    EXPECT_LE(row->geometry().bottom(), list->height());
+    EXPECT_GE(row->mapTo(area.viewport(), QPoint(0, 0)).y(), 0);
+    expectRowsInOrder();
+}
+
+TEST_F(LongTranscript, TheFocusedLineStaysAWidgetAndSavesOnceWhenLeft) {
+    MeetingEditField* text = list->fieldFor(id(0), false);
+    ASSERT_NE(text, nullptr);
+    text->editor()->setFocus();
+    text->setTypedText(QStringLiteral("Changed."));
+    scrollTo(area.verticalScrollBar()->maximum() / 2);
+    EXPECT_EQ(list->fieldFor(id(0), false), text);
+    EXPECT_TRUE(text->editor()->hasFocus());
+    EXPECT_TRUE(saves.empty());
+    area.setFocus();
+    settle();
+    EXPECT_EQ(saves, std::vector<QString>{QStringLiteral("s0=|Changed.")});
+}
+
+TEST_F(LongTranscript, ALineMadeAgainShowsWhatWasTypedAndNotSaved) {
+    MeetingEditField* speaker = list->fieldFor(id(1), true);
+    ASSERT_NE(speaker, nullptr);
+    speaker->setTypedText(QStringLiteral("Ben"));
+    scrollTo(area.verticalScrollBar()->maximum());
+    ASSERT_EQ(list->fieldFor(id(1), true), nullptr);
+    scrollTo(0);
+    MeetingEditField* again = list->fieldFor(id(1), true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text(), QStringLiteral("Ben"));
+    EXPECT_EQ(list->fieldFor(id(2), true)->text(), QStringLiteral("Ana"));
+}
+
+TEST_F(LongTranscript, TabWalksTheLinesInOrderPastTheShownOnes) {
+    constexpr int kSteps = 25;
+    list->fieldFor(id(0), true)->editor()->setFocus();
+    settle();
+    for (int i = 0; i < 2 * kSteps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    }
+    MeetingEditField* reached = list->fieldFor(id(kSteps), true);
+    ASSERT_NE(reached, nullptr);
+    EXPECT_TRUE(reached->editor()->hasFocus());
+    const QRect shown(reached->editor()->mapTo(area.viewport(), QPoint(0, 0)), reached->editor()->size());
+    EXPECT_TRUE(area.viewport()->rect().intersects(shown));
+}
+
+TEST_F(LongTranscript, RowsKeepTheirPlacesAtEveryScaleAndInTheDarkTheme) {
+    for (const double scale : {1.5, 0.85}) {
+        Theme::setCurrent(Theme::forBrightness(Brightness::dark, scale));
+        settle();
+        scrollTo(area.verticalScrollBar()->maximum() / 3);
+        expectRowsInOrder();
+        EXPECT_LT(list->shownRowCount(), 60) << scale;
+    }
+}
+
+TEST_F(LongTranscript, RevealLineBringsAFarLineIntoView) {
+    list->revealLine(id(1200));
+    settle();
+    MeetingEditField* field = list->fieldFor(id(1200), false);
+    ASSERT_NE(field, nullptr);
+    const QRect shown(field->mapTo(area.viewport(), QPoint(0, 0)), field->size());
+    EXPECT_TRUE(area.viewport()->rect().intersects(shown));
 }
 
 // The live forms, which the live page shows while a meeting records: read-only.

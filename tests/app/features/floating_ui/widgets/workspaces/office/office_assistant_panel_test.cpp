@@ -309,7 +309,7 @@ TEST_F(OfficeFixture, FailedCaptureNeverPutsTheEarlierSelectionBack) {
     selection->setAnswerDelay(2s);
     capture();
     EXPECT_EQ(box(), "");
-    EXPECT_EQ(message(), kOfficeNothingSelectedMessage);
+    EXPECT_EQ(message(), kNothingSelectedMessage);
 }
 
 struct MissingCase {
@@ -487,7 +487,11 @@ TEST_F(OfficeFixture, DeleteOfTheMeetingBeingRecordedIsRefused) {
     MeetingRecorderState recording;
     recording.recording = true;
     recording.meeting = MeetingSummary{.id = QStringLiteral("m1")};
+    const std::size_t lists = server->log().withPath(kMeetingsPath).size();
     container->overrideWithValue(meetingRecorderProvider, std::make_shared<MeetingRecorder>(*container, recording));
+    // The recorder loads the saved list once after its creation: that load goes before the
+    // panel's scripted one.
+    ASSERT_TRUE(waitUntil([&] { return server->log().withPath(kMeetingsPath).size() > lists; }));
     server->script(ScriptRule::on("GET", kContextPath).answer(Response::json(Json{{"text", "Loaded"}})));
     openMeetings(Json::array({meeting("m1", "Lab sync")}));
     chooseSaved(1);

@@ -1,23 +1,36 @@
 // The writing preview through the real root, on the shell controller, the fake window host and
 // selection service and the stand-in backend over loopback: each journey gives the Original (a
-// capture, typing or a blank), runs a tool or the protect mode, and acts on the controls as a
-// user would.
+// capture, typing, a blank or an uploaded manuscript), runs a tool or the protect mode, and acts
+// on the controls as a user would. Manuscripts are text files written into the test's folder and
+// picked through the fake file dialog.
+#include "app/core/window/fake_file_dialog_service.h"
+#include "app/features/floating_ui/widgets/base/chip.h"
+#include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
+#include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_export_sheet.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/mini_app_picker.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_card.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_nav_tile.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/panels/secure_text_form.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_pane.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_preview.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/providers.h"
 #include "tests/app/features/floating_ui/widgets/shell/root_fixture.h"
+#include "tools/backend/files/rendered_document.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,45 +44,18 @@ namespace {
 using namespace std::chrono_literals;
 using C = AssistantCategory;
 
-const char* kStreamPattern = "/api/v1/apps/{appId}/execute/stream";
-const char* kCancelPattern = "/api/v1/runs/{runId}/cancel";
 const char* kPolishStream = "/api/v1/apps/qx_academic_polish/execute/stream";
-const char* kPasteRequiredMessage =
-    "Native replace is not available. Confirm a controlled paste into the original window.";
-
-Json event(const char* json) { return parseJson(std::string_view(json)); }
 
 class WritingTest;
+using WritingJourney = Journey<WritingTest>;
 
-struct WritingJourney {
-    const char* name;
-    void (*run)(WritingTest&);
-};
-
-class WritingTest : public RootTest, public ::testing::WithParamInterface<WritingJourney> {
+class WritingFixture : public RootTest {
 public:
     WritingPreview* view() const { return contentAs<WritingPreview>(); }
     WritingPreview& open() {
         shell().openCategory(C::writing);
         EXPECT_TRUE(eventually([&] { return view() != nullptr && view()->isVisible(); }));
         return *view();
-    }
-    const SelectionSession& session() { return shell().state().session(); }
-    static bool shown(const QWidget* widget) { return widget->isVisibleTo(widget->window()); }
-    static bool shownHint(const OverlayHint* hint) { return hint->parentWidget()->isVisibleTo(hint->window()); }
-
-    // An answer of `words` deltas, `pace` apart, carrying a run id.
-    void scriptAnswer(std::vector<const char*> deltas, std::chrono::milliseconds pace = 5ms) {
-        std::vector<Json> events;
-        for (const char* delta : deltas) {
-            Json one = event(R"({"event":"delta","run_id":"run-w"})");
-            one["text"] = delta;
-            events.push_back(std::move(one));
-        }
-        server->script(ScriptRule::on("POST", kStreamPattern)
-                           .forNext(1)
-                           .answer(Response::sse(std::move(events)))
-                           .deliver(Delivery().inPieces(0, pace)));
     }
     // Runs the shown tool and waits for its whole answer.
     void runToEnd(WritingPreview& preview) {
@@ -98,7 +84,65 @@ public:
         preview.toolPicker()->choose(QString::fromLatin1(id));
         processEventsFor(5ms);
     }
+
+    FakeFileDialogService& dialogs() { return static_cast<FakeFileDialogService&>(container->read(fileDialogProvider)); }
+    // A manuscript file in the test's folder.
+    QString manuscript(const QString& name, const QString& text) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return path;
+    }
+    // Picks `path` in the upload dialog and waits until the note says `note` and the view is idle.
+    void upload(WritingPreview& preview, const QString& path, const QString& note) {
+        dialogs().answerWith(path);
+        preview.uploadButton()->click();
+        ASSERT_TRUE(eventually([&] { return preview.scopeNote() == note && !preview.isBusy(); }))
+            << "note: " << preview.scopeNote().left(200).toStdString();
+        processEventsFor(5ms);
+    }
+    static QStringList chipLabels(const WritingPreview& preview) {
+        QStringList labels;
+        for (const Chip* chip : preview.scopeChipButtons()) labels << chip->fields().label;
+        return labels;
+    }
+    static Chip* chip(const WritingPreview& preview, const QString& label) {
+        for (Chip* chip : preview.scopeChipButtons()) {
+            if (chip->fields().label == label) return chip;
+        }
+        ADD_FAILURE() << "no chip " << label.toStdString();
+        return nullptr;
+    }
+    static QString selectedChip(const WritingPreview& preview) {
+        for (const Chip* chip : preview.scopeChipButtons()) {
+            if (chip->fields().selected) return chip->fields().label;
+        }
+        return {};
+    }
+    void tap(WritingPreview& preview, const QString& label) {
+        Chip* found = chip(preview, label);
+        ASSERT_NE(found, nullptr);
+        found->click();
+        processEventsFor(5ms);
+    }
 };
+
+// `length` characters of words, ending in a letter.
+QString filler(qsizetype length) {
+    QString out;
+    while (out.size() < length) out += QStringLiteral("lorem ipsum dolor sit amet ");
+    out.truncate(length);
+    if (out.endsWith(u' ')) out[length - 1] = u'x';
+    return out;
+}
+
+class WritingTest : public WritingFixture, public ::testing::WithParamInterface<WritingJourney> {};
+
+QString loadedNote(const char* name) { return QStringLiteral("Loaded ") + QString::fromLatin1(name) + QStringLiteral(" into Original."); }
+QString sectionedNote(const char* name) {
+    return QStringLiteral("Loaded ") + QString::fromLatin1(name) + QStringLiteral(". Choose a section if you do not want the whole file.");
+}
 
 std::vector<WritingJourney> journeys() {
     return {
@@ -130,7 +174,7 @@ std::vector<WritingJourney> journeys() {
              view.captureButton()->click();
              ASSERT_TRUE(t.eventually([&] { return !view.localError().isEmpty(); }));
              processEventsFor(5ms);
-             EXPECT_EQ(view.errorLine()->text(), QString::fromUtf8(kWritingNothingSelectedMessage));
+             EXPECT_EQ(view.errorLine()->text(), QString::fromUtf8(kNothingSelectedMessage));
              EXPECT_TRUE(WritingTest::shownHint(view.errorLine()));
              EXPECT_EQ(view.sourceField()->toPlainText(), QStringLiteral("typed text"));
              EXPECT_FALSE(WritingTest::shownHint(view.sessionErrorHint())) << "the session's empty_selection is quiet";
@@ -152,7 +196,7 @@ std::vector<WritingJourney> journeys() {
              ASSERT_TRUE(t.eventually([&] { return t.selection->captureCount() == before + 2 && !view.isBusy(); }));
              processEventsFor(30ms);
              EXPECT_EQ(t.requestsUnder("/api/v1/apps/"), 0u);
-             EXPECT_EQ(view.localError(), QString::fromUtf8(kWritingNothingSelectedMessage));
+             EXPECT_EQ(view.localError(), QString::fromUtf8(kNothingSelectedMessage));
          }},
 
         {"AnEarlierErrorGoesWhenARunIsSent",
@@ -250,6 +294,25 @@ std::vector<WritingJourney> journeys() {
              processEventsFor(5ms);
              EXPECT_TRUE(WritingTest::shown(view.sourceCard()));
              EXPECT_FALSE(view.revisedPane()->fields().pieces.has_value());
+         }},
+
+        {"AStreamedRunWithTheDiffOnEndsOnTheWholeComparison",
+         [](WritingTest& t) {
+             t.captureText("alpha beta gamma delta");
+             WritingPreview& view = t.open();
+             t.shell().toggleWritingDiff();
+             processEventsFor(5ms);
+             // Deltas closer together than the redraw interval: the last ones are drawn only
+             // because the run ends.
+             t.scriptAnswer({"alpha ", "beta ", "gamma ", "epsilon"}, 2ms);
+             t.runToEnd(view);
+             ASSERT_EQ(t.session().previewText(), QStringLiteral("alpha beta gamma epsilon"));
+             const std::vector<DiffPiece> revised{{DiffKind::equal, QStringLiteral("alpha beta gamma")},
+                                                  {DiffKind::insert, QStringLiteral("epsilon")}};
+             EXPECT_EQ(view.revisedPane()->fields().pieces, revised);
+             const std::vector<DiffPiece> original{{DiffKind::equal, QStringLiteral("alpha beta gamma")},
+                                                   {DiffKind::delete_, QStringLiteral("delta")}};
+             EXPECT_EQ(view.comparedOriginal()->fields().pieces, original);
          }},
 
         {"MarkupLookingTextShowsLiterallyInBothPanes",
@@ -473,13 +536,335 @@ std::vector<WritingJourney> journeys() {
              processEventsFor(300ms);
              EXPECT_EQ(t.session().phase(), SelectionPhase::failed) << "no late result";
          }},
+
+        {"ScopeChipsFillTheOriginalAndReTappingRestoresIt",
+         [](WritingTest& t) {
+             WritingPreview& view = t.open();
+             const QString text = QStringLiteral(
+                 "# Abstract\nWhat we did.\n# Methods\nHow we did it.\n# Appendix\nTables.\n# Appendix\nMore tables.");
+             t.upload(view, t.manuscript(QStringLiteral("paper.txt"), text), sectionedNote("paper.txt"));
+             EXPECT_EQ(view.scope(), QStringLiteral("abstract"));
+             EXPECT_EQ(view.sourceField()->toPlainText(), QStringLiteral("## Abstract\n\nWhat we did."));
+             EXPECT_EQ(WritingTest::chipLabels(view),
+                       (QStringList{QStringLiteral("Whole document"), QStringLiteral("Abstract"), QStringLiteral("Methods"),
+                                    QStringLiteral("Appendix")}));
+
+             t.tap(view, QStringLiteral("Methods"));
+             EXPECT_EQ(view.scope(), QStringLiteral("methods"));
+             EXPECT_EQ(WritingTest::selectedChip(view), QStringLiteral("Methods"));
+             EXPECT_EQ(view.sourceField()->toPlainText(), QStringLiteral("## Methods\n\nHow we did it."));
+             EXPECT_EQ(view.noteLine()->text(), QStringLiteral("Working on Methods from paper.txt."));
+
+             view.sourceField()->moveCursor(QTextCursor::End);
+             QTest::keyClicks(view.sourceField(), QStringLiteral(" Edited."));
+             t.tap(view, QStringLiteral("Methods"));
+             EXPECT_EQ(view.sourceField()->toPlainText(), QStringLiteral("## Methods\n\nHow we did it.")) << "edits discarded";
+
+             t.tap(view, QStringLiteral("Appendix"));
+             EXPECT_EQ(view.scope(), QStringLiteral("section:Appendix"));
+             EXPECT_EQ(view.sourceField()->toPlainText(), QStringLiteral("## Appendix\n\nTables.\n\n## Appendix\n\nMore tables."));
+             EXPECT_EQ(view.scopeNote(), QStringLiteral("Working on Appendix from paper.txt."));
+
+             t.tap(view, QStringLiteral("Whole document"));
+             EXPECT_EQ(view.sourceField()->toPlainText(), text);
+             EXPECT_EQ(view.scopeNote(), QStringLiteral("Working on Whole document from paper.txt.")) << "short: no warning";
+
+             // The chips hold still while a run streams.
+             t.scriptAnswer({"One ", "two ", "three"}, 80ms);
+             view.runButton()->click();
+             ASSERT_TRUE(t.eventually([&] { return t.session().previewText().has_value(); }));
+             for (const Chip* chip : view.scopeChipButtons()) EXPECT_FALSE(chip->isEnabled()) << chip->fields().label.toStdString();
+             EXPECT_FALSE(view.uploadButton()->isEnabled());
+             ASSERT_TRUE(t.eventually([&] { return !view.isBusy(); }));
+             for (const Chip* chip : view.scopeChipButtons()) EXPECT_TRUE(chip->isEnabled());
+         }},
+
+        {"WholeOnALongManuscriptWarnsOfItsLength",
+         [](WritingTest& t) {
+             WritingPreview& view = t.open();
+             t.upload(view, t.manuscript(QStringLiteral("long.txt"), filler(20000)), loadedNote("long.txt"));
+             view.sourceField()->setPlainText(QStringLiteral("trimmed by hand"));
+             t.tap(view, QStringLiteral("Whole document"));
+             EXPECT_EQ(view.scopeNote(),
+                       QStringLiteral("Whole document is long (20000 characters). Consider a section for faster, safer edits."));
+             EXPECT_EQ(view.sourceField()->toPlainText().size(), 20000);
+         }},
+
+        {"ALoadedManuscriptBecomesTheSourceUntilTheNextCapture",
+         [](WritingTest& t) {
+             t.captureText("Selected words in another app");
+             WritingPreview& view = t.open();
+             t.upload(view, t.manuscript(QStringLiteral("draft.txt"), QStringLiteral("Manuscript words here.")),
+                      loadedNote("draft.txt"));
+             EXPECT_FALSE(t.session().context().has_value()) << "the selection no longer takes write-back";
+             EXPECT_EQ(view.sourceField()->toPlainText(), QStringLiteral("Manuscript words here."));
+             EXPECT_FALSE(WritingTest::shown(view.sourceLabelHint()));
+             t.scriptAnswer({"Better ", "manuscript ", "words."});
+             t.runToEnd(view);
+             ASSERT_EQ(t.requestsTo(kPolishStream).size(), 1u);
+             EXPECT_FALSE(view.applyButton()->isEnabled());
+             view.applyButton()->click();
+             ASSERT_TRUE(view.copyButton()->isEnabled());
+             view.copyButton()->click();
+             ASSERT_TRUE(t.eventually([&] { return t.session().phase() == SelectionPhase::copied; }));
+             EXPECT_EQ(t.selection->copyCalls(), std::vector<QString>{QStringLiteral("Better manuscript words.")});
+             EXPECT_TRUE(t.selection->replaceCalls().empty());
+
+             // Try again keeps the manuscript.
+             t.scriptAnswer({"Again."});
+             view.retryButton()->click();
+             ASSERT_TRUE(t.eventually([&] { return t.requestsTo(kPolishStream).size() == 2u && !view.isBusy(); }));
+             EXPECT_EQ(view.fileName(), QStringLiteral("draft.txt"));
+
+             // A capture makes the selection the source again and drops the manuscript.
+             t.selection->setCaptureOutcome(WritingTest::captured("A fresh selection"));
+             view.captureButton()->click();
+             ASSERT_TRUE(t.eventually([&] { return view.sourceField()->toPlainText() == QStringLiteral("A fresh selection"); }));
+             t.selection->setCaptureOutcome(std::nullopt);
+             processEventsFor(5ms);
+             EXPECT_FALSE(view.fileName().has_value());
+             EXPECT_TRUE(view.scopeNote().isEmpty());
+             EXPECT_FALSE(WritingTest::shownHint(view.sourceFileHint()));
+             t.scriptAnswer({"Fresh."});
+             t.runToEnd(view);
+             EXPECT_TRUE(view.applyButton()->isEnabled());
+             view.applyButton()->click();
+             ASSERT_TRUE(t.eventually([&] { return t.selection->replaceCalls().size() == 1u; }));
+             EXPECT_EQ(t.selection->replaceCalls().back().replacement, QStringLiteral("Fresh."));
+         }},
+
+        {"ClearDropsTheManuscriptAndItsPicker",
+         [](WritingTest& t) {
+             WritingPreview& view = t.open();
+             t.upload(view, t.manuscript(QStringLiteral("paper.txt"), QStringLiteral("# Methods\nSteps.\n# Results\nData.")),
+                      sectionedNote("paper.txt"));
+             ASSERT_TRUE(WritingTest::shown(view.scopePicker()));
+             view.clearButton()->click();
+             processEventsFor(5ms);
+             EXPECT_FALSE(view.fileName().has_value());
+             EXPECT_TRUE(view.manuscriptText().isEmpty());
+             EXPECT_EQ(view.scope(), QStringLiteral("whole"));
+             EXPECT_FALSE(WritingTest::shown(view.scopePicker()));
+             EXPECT_FALSE(WritingTest::shownHint(view.sourceFileHint()));
+             EXPECT_FALSE(WritingTest::shownHint(view.noteLine()));
+             EXPECT_TRUE(view.sourceField()->toPlainText().isEmpty());
+         }},
+
+        {"ClosingDuringADelayedReadIsCleanAndReopeningShowsNoManuscript",
+         [](WritingTest& t) {
+             WritingPreview& view = t.open();
+             t.server->script(ScriptRule::on("POST", "/api/v1/reader/text")
+                                  .forNext(1)
+                                  .deliver(Delivery().withHeadDelay(300ms)));
+             t.dialogs().answerWith(t.manuscript(QStringLiteral("slow.txt"), QStringLiteral("Slow words.")));
+             view.uploadButton()->click();
+             ASSERT_TRUE(t.eventually([&] { return view.readingManuscript(); }));
+             processEventsFor(5ms);
+             EXPECT_EQ(view.scopeNote(), QStringLiteral("Reading slow.txt\u2026"));
+             EXPECT_EQ(view.uploadButton()->text(), QStringLiteral("Uploading\u2026"));
+             EXPECT_TRUE(view.isBusy());
+             EXPECT_TRUE(WritingTest::shown(view.busyBanner()));
+             EXPECT_EQ(view.busyBanner()->fields().label, QStringLiteral("Reading manuscript"));
+             EXPECT_FALSE(view.uploadButton()->isEnabled());
+             ASSERT_TRUE(t.eventually([&] { return t.requestsTo("/api/v1/reader/text").size() == 1u; }));
+             view.header()->backButton()->click();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             processEventsFor(400ms);
+             WritingPreview& again = t.open();
+             EXPECT_FALSE(again.fileName().has_value());
+             EXPECT_TRUE(again.sourceField()->toPlainText().isEmpty());
+             EXPECT_TRUE(again.scopeNote().isEmpty());
+             EXPECT_FALSE(again.isBusy());
+         }},
+
+        {"DownloadSavesTheRevisedTextAndSaysSoAfterTheFileIsWritten",
+         [](WritingTest& t) {
+             WritingPreview& view = t.answered();
+             const auto exportAs = [&](const QString& target) {
+                 t.dialogs().answerWith(target);
+                 view.downloadButton()->click();
+                 PanelDialogHost* host = PanelDialogHost::forPanel(&view);
+                 ASSERT_TRUE(t.eventually([&] {
+                     return host && qobject_cast<FormattedExportSheet*>(host->topContent()) != nullptr;
+                 }));
+                 OverlayNavTile* entry = qobject_cast<FormattedExportSheet*>(host->topContent())->wordEntry();
+                 QTest::mouseClick(entry->card(), Qt::LeftButton, {}, entry->card()->rect().center());
+                 ASSERT_TRUE(t.eventually([&] { return !view.isBusy() && !view.scopeNote().isEmpty(); }));
+                 processEventsFor(5ms);
+             };
+             ASSERT_TRUE(QDir(t.folder.path()).mkdir(QStringLiteral("out")));
+             const QString target = t.folder.filePath(QStringLiteral("out/polished.docx"));
+             exportAs(target);
+             EXPECT_EQ(view.scopeNote(), QStringLiteral("Saved formatted DOCX."));
+             EXPECT_TRUE(WritingTest::shownHint(view.noteLine()));
+             ASSERT_EQ(t.dialogs().requests().size(), 1u);
+             EXPECT_EQ(t.dialogs().requests()[0].suggestedName, QStringLiteral("qx_academic_polish.docx"));
+             QFile saved(target);
+             ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+             EXPECT_EQ(saved.readAll(), backend::renderedDocument(QStringLiteral("docx"), QStringLiteral("Academic Polish"),
+                                                                  QStringLiteral("alpha delta gamma"), QStringLiteral("Report")));
+             EXPECT_EQ(QDir(t.folder.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+                       QStringList{QStringLiteral("polished.docx")})
+                 << "no temporary file is left";
+
+             // A place that cannot be written is never reported as saved.
+             exportAs(t.folder.filePath(QStringLiteral("missing-folder/polished.docx")));
+             EXPECT_NE(view.scopeNote(), QStringLiteral("Saved formatted DOCX."));
+             EXPECT_EQ(view.scopeNote(), QString::fromLatin1(kExportFailedMessage));
+             EXPECT_FALSE(QFile::exists(t.folder.filePath(QStringLiteral("missing-folder/polished.docx"))));
+         }},
     };
 }
 
 TEST_P(WritingTest, Journey) { GetParam().run(*this); }
 
-INSTANTIATE_TEST_SUITE_P(Journeys, WritingTest, ::testing::ValuesIn(journeys()),
-                         [](const ::testing::TestParamInfo<WritingJourney>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Journeys, WritingTest, ::testing::ValuesIn(journeys()), journeyName<WritingTest>);
+
+// A manuscript as the reader gets it, and what the view opens it on.
+struct ManuscriptCase {
+    const char* name;
+    const char* file;
+    QString text;
+    QString scope;
+    // The Original; the whole text when empty.
+    QString original;
+    // The chips, in order; none when the picker does not show.
+    QStringList chips;
+    QString selected;
+    QString note;
+};
+
+void PrintTo(const ManuscriptCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ManuscriptCase> manuscriptCases() {
+    const QString methods15999 = filler(15999 - 10);
+    const QString methods16000 = filler(16000 - 10);
+    const QString chapter = filler(64001);
+    const QString whole = QStringLiteral("Whole document");
+    return {
+        {"OneMethodsSectionJustUnderTheLongMarkOpensWhole", "m15999.txt", QStringLiteral("# Methods\n") + methods15999,
+         QStringLiteral("whole"), {}, {whole, QStringLiteral("Methods")}, whole, loadedNote("m15999.txt")},
+        {"OneMethodsSectionAtTheLongMarkOpensOnMethods", "m16000.txt", QStringLiteral("# Methods\n") + methods16000,
+         QStringLiteral("methods"), QStringLiteral("## Methods\n\n") + methods16000, {whole, QStringLiteral("Methods")},
+         QStringLiteral("Methods"), loadedNote("m16000.txt")},
+        {"ALongTextWithoutHeadingsOpensWhole", "plain.txt", filler(20000), QStringLiteral("whole"), {}, {whole}, whole,
+         loadedNote("plain.txt")},
+        {"LongSectionsThatMatchNoScopeOpenWhole", "chapters.txt",
+         QStringLiteral("# Chapter A\n") + chapter + QStringLiteral("\n# Chapter B\n") + chapter, QStringLiteral("whole"),
+         {}, {whole, QStringLiteral("Chapter A"), QStringLiteral("Chapter B")}, whole, sectionedNote("chapters.txt")},
+        {"PartAndPageSectionsGetTheirOwnChips", "parts.txt",
+         QStringLiteral("# Part 1 Methods\nHow we worked.\n# Page 2\nA page.\n# Results\nWhat we found."),
+         QStringLiteral("methods"), QStringLiteral("## Part 1 Methods\n\nHow we worked."),
+         {whole, QStringLiteral("Methods"), QStringLiteral("Results"), QStringLiteral("Part 1 Methods"), QStringLiteral("Page 2")},
+         QStringLiteral("Methods"), sectionedNote("parts.txt")},
+        {"ASharedSectionNameHasOneChip", "shared.txt",
+         QStringLiteral("# Appendix\nFirst table.\n# Appendix\nSecond table.\n# Glossary\nTerms."),
+         QStringLiteral("section:Appendix"), QStringLiteral("## Appendix\n\nFirst table.\n\n## Appendix\n\nSecond table."),
+         {whole, QStringLiteral("Appendix"), QStringLiteral("Glossary")}, QStringLiteral("Appendix"),
+         sectionedNote("shared.txt")},
+        {"AShortPlainTextNamesItsSourceFile", "short.txt", QStringLiteral("A short note to polish."),
+         QStringLiteral("whole"), {}, {}, {}, loadedNote("short.txt")},
+    };
+}
+
+class ManuscriptTest : public WritingFixture, public ::testing::WithParamInterface<ManuscriptCase> {};
+
+TEST_P(ManuscriptTest, OpensOnItsDefaultScope) {
+    const ManuscriptCase& c = GetParam();
+    WritingPreview& view = open();
+    view.sourceField()->setPlainText(QStringLiteral("Draft in progress"));
+    upload(view, manuscript(QString::fromLatin1(c.file), c.text), c.note);
+    EXPECT_EQ(view.fileName(), QString::fromLatin1(c.file)) << "the name, not the path";
+    EXPECT_EQ(view.manuscriptText(), c.text);
+    EXPECT_EQ(view.scope(), c.scope);
+    const QString original = view.sourceField()->toPlainText();
+    EXPECT_EQ(original.size(), (c.original.isEmpty() ? c.text : c.original).size());
+    EXPECT_TRUE(original == (c.original.isEmpty() ? c.text : c.original)) << original.left(80).toStdString();
+    EXPECT_EQ(chipLabels(view), c.chips);
+    EXPECT_EQ(shown(view.scopePicker()), !c.chips.isEmpty());
+    if (!c.chips.isEmpty()) {
+        EXPECT_EQ(selectedChip(view), c.selected);
+        EXPECT_EQ(view.scopeFileLabel()->text(), QString::fromLatin1(c.file));
+        EXPECT_FALSE(shownHint(view.sourceFileHint()));
+    } else {
+        EXPECT_TRUE(shownHint(view.sourceFileHint()));
+        EXPECT_EQ(view.sourceFileHint()->text(), QStringLiteral("Source file: ") + QString::fromLatin1(c.file));
+    }
+    EXPECT_TRUE(shownHint(view.noteLine()));
+    EXPECT_EQ(view.uploadButton()->text(), QStringLiteral("Upload manuscript"));
+    ASSERT_EQ(dialogs().requests().size(), 1u);
+    const std::vector<FileTypeGroup> groups{
+        {QStringLiteral("Manuscript"), {QStringLiteral("pdf"), QStringLiteral("docx"), QStringLiteral("txt")}}};
+    EXPECT_EQ(dialogs().requests()[0].groups, groups);
+}
+
+// A manuscript that cannot be uploaded or read leaves the one loaded before as it was.
+struct UnreadableCase {
+    const char* name;
+    // Scripts the failure and gives the path to pick.
+    QString (*prepare)(WritingFixture&);
+    const char* note;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableTest : public WritingFixture, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableTest, KeepsTheEarlierManuscript) {
+    const UnreadableCase& c = GetParam();
+    WritingPreview& view = open();
+    const QString text = QStringLiteral("# Methods\nSteps.\n# Results\nData.");
+    upload(view, manuscript(QStringLiteral("first.txt"), text), sectionedNote("first.txt"));
+    tap(view, QStringLiteral("Results"));
+    view.sourceField()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view.sourceField(), QStringLiteral(" Mine."));
+    const QString original = view.sourceField()->toPlainText();
+
+    upload(view, c.prepare(*this), QString::fromUtf8(c.note));
+    EXPECT_TRUE(shownHint(view.noteLine()));
+    EXPECT_EQ(view.fileName(), QStringLiteral("first.txt"));
+    EXPECT_EQ(view.manuscriptText(), text);
+    EXPECT_EQ(view.scope(), QStringLiteral("results"));
+    EXPECT_EQ(selectedChip(view), QStringLiteral("Results"));
+    EXPECT_EQ(view.sourceField()->toPlainText(), original);
+    EXPECT_EQ(view.uploadButton()->text(), QStringLiteral("Upload manuscript"));
+    EXPECT_TRUE(view.uploadButton()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, UnreadableTest,
+    ::testing::Values(
+        UnreadableCase{"AnImportTooLarge",
+                       [](WritingFixture& f) {
+                           f.server->script(ScriptRule::on("POST", "/api/v1/reader/import")
+                                                .forNext(1)
+                                                .answer(Response::error(413, "payload_too_large",
+                                                                        "The manuscript is larger than 25 MB.")));
+                           return f.manuscript(QStringLiteral("big.txt"), QStringLiteral("Big words."));
+                       },
+                       "The manuscript is larger than 25 MB."},
+        UnreadableCase{"AReaderThatFails",
+                       [](WritingFixture& f) {
+                           f.server->script(ScriptRule::on("POST", "/api/v1/reader/text")
+                                                .forNext(1)
+                                                .answer(Response::error(422, "unreadable", "The reader could not open it.")));
+                           return f.manuscript(QStringLiteral("odd.txt"), QStringLiteral("Odd words."));
+                       },
+                       "The reader could not open it."},
+        UnreadableCase{"AMissingFile",
+                       [](WritingFixture& f) { return f.folder.filePath(QStringLiteral("gone.txt")); },
+                       "Could not read the file to upload (\"gone.txt\")."},
+        UnreadableCase{"AnEmptyFile",
+                       [](WritingFixture& f) { return f.manuscript(QStringLiteral("empty.txt"), QString()); },
+                       "The uploaded file is empty."},
+        // A scanned PDF reads as blank: loading it would empty the Original under "Loaded".
+        UnreadableCase{"ABlankText",
+                       [](WritingFixture& f) { return f.manuscript(QStringLiteral("scan.txt"), QStringLiteral(" \n\n \t\n")); },
+                       "Could not read that manuscript."}),
+    [](const ::testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Manuscripts, ManuscriptTest, ::testing::ValuesIn(manuscriptCases()),
+                         [](const ::testing::TestParamInfo<ManuscriptCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillon::test
