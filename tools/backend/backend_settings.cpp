@@ -15,6 +15,7 @@ BackendSettings BackendSettings::fromEnvironment(const QProcessEnvironment& envi
     settings.catalogLab.code = environment.value(QStringLiteral("DEV_CATALOG_LAB_CODE")).trimmed();
     settings.usageMeter.enabled = isOn(environment.value(QStringLiteral("USAGE_METER_ADMIN")));
     settings.usageMeter.code = environment.value(QStringLiteral("USAGE_METER_CODE")).trimmed();
+    settings.llmNotConfigured = isOn(environment.value(QStringLiteral("LLM_NOT_CONFIGURED")));
     return settings;
 }
 

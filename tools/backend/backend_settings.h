@@ -3,7 +3,9 @@
 // Mirrors the switches that the real backend takes from its environment file: the developer
 // catalog lab (DEV_CATALOG_LAB, DEV_CATALOG_LAB_CODE) and the owner usage meter
 // (USAGE_METER_ADMIN, USAGE_METER_CODE). A feature with a code requires it. The codes are only
-// ever compared, never printed or logged. Owned by StandInBackend; plain value.
+// ever compared, never printed or logged. LLM_NOT_CONFIGURED plays a backend without a
+// language-model provider: the generative tools refuse to run. Owned by StandInBackend; plain
+// value.
 #pragma once
 
 #include <QProcessEnvironment>
@@ -23,6 +25,7 @@ struct BackendSettings {
     QString environment = QStringLiteral("local");
     Feature catalogLab;
     Feature usageMeter;
+    bool llmNotConfigured = false;
 
     static BackendSettings fromEnvironment(
         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());

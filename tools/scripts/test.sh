@@ -13,7 +13,8 @@ bash tools/scripts/install-deps.sh
 jobs=$(nproc)
 fuzz_seconds=${QUILLON_FUZZ_SECONDS:-30}
 
-step() { printf '\n==== %s ====\n' "$*"; }
+# Each step names itself and the disk space left, so a full disk shows where it filled.
+step() { printf '\n==== %s ====  (%s free)\n' "$*" "$(df -h --output=avail . | tail -1 | tr -d ' ')"; }
 
 # Object files are cached outside the clone by ccache, keyed by what compiled them, so a second
 # run on the same machine rebuilds only what changed; paths inside the clone hash as relative.
@@ -33,10 +34,11 @@ for preset in dev asan mingw fuzz; do
   fi
 done
 
-step "build dev";   cmake --build --preset dev -j "$jobs"
-step "build asan";  cmake --build --preset asan -j "$jobs"
-step "build mingw"; cmake --build --preset mingw -j "$jobs"
-step "build fuzz";  cmake --build --preset fuzz -j "$jobs" --target fuzz_all
+# Each preset but dev is built, run and then removed before the next is built, so the disk holds
+# at most two build trees at a time (a full set of four outgrew a CI machine's disk once).
+release() { rm -rf "build/$1"; }
+
+step "build dev"; cmake --build --preset dev -j "$jobs"
 
 step "benchmarks (each program once, briefly)"
 # Not for their figures: a benchmark program that crashes or fails, even at its exit, fails here.
@@ -47,6 +49,8 @@ for program in build/dev/benchmarks/*/*; do
   "$program" --benchmark_min_time=0.01 >"build/dev/benchmarks/$name.log" 2>&1 ||
     { status=$?; tail -30 "build/dev/benchmarks/$name.log"; echo "$name failed (exit code $status)"; exit 1; }
 done
+
+step "build fuzz"; cmake --build --preset fuzz -j "$jobs" --target fuzz_all
 
 step "fuzz (${fuzz_seconds}s each)"
 for fuzzer in build/fuzz/fuzz/*/fuzz_*; do
@@ -61,6 +65,9 @@ for fuzzer in build/fuzz/fuzz/*/fuzz_*; do
   "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" "${seeds[@]}" \
     >"build/fuzz/$name.log" 2>&1 || { tail -50 "build/fuzz/$name.log"; exit 1; }
 done
+release fuzz
+
+step "build mingw"; cmake --build --preset mingw -j "$jobs"
 
 step "test mingw (Wine)"
 # shellcheck source=wine-env.sh
@@ -68,9 +75,13 @@ source tools/scripts/wine-env.sh
 # shellcheck source=pulse-test-env.sh
 source tools/scripts/pulse-test-env.sh
 ctest --preset mingw -j "$jobs"
+release mingw
+
+step "build asan"; cmake --build --preset asan -j "$jobs"
 
 step "test asan"
 ctest --preset asan -j "$jobs"
+release asan
 
 step "test dev"
 ctest --preset dev -j "$jobs"

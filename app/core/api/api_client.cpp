@@ -289,17 +289,22 @@ QUrl ApiClient::_uri(std::string_view path) const {
     return QUrl(toQString(_config.baseUrl() + std::string(path)));
 }
 
-QCoro::Task<ApiClient::Reply> ApiClient::_send(Request request, std::chrono::milliseconds timeout) {
+QCoro::Task<ApiClient::Reply> ApiClient::_send(Request request, std::chrono::milliseconds timeout,
+                                               std::optional<StreamCancellation> cancel) {
     // Taken now: after the wait this object may be gone.
     const std::string unreachable = unreachableBackendMessage(_config.baseUrl());
+    if (cancel && cancel->isCancelled()) throw ApiException(kRunCancelledMessage);
     const QUrl url = _uri(request.path);
     requireSendable(*_closedFlag, _network, url, unreachable);
 
     QNetworkReply* reply =
         issue(*_network, buildRequest(url, request.headers), request.method, request.body);
     ReplyGuard guard(reply);
+    if (cancel) cancel->attach(reply);
     ReplyWait wait(reply, &ReplyWait::finished, scaledLimit(timeout));
     const auto wake = co_await wait;
+    // An aborted reply would otherwise read as an unreachable backend.
+    if (cancel && cancel->isCancelled()) throw ApiException(kRunCancelledMessage);
     // A passed limit leaves the guard to abort the request.
     if (wake != ReplyWait::Wake::reached) throw ApiException(unreachable);
     co_return endedReply(*reply, unreachable);
@@ -331,7 +336,8 @@ std::string ApiClient::pathSegment(std::string_view id) {
 
 QCoro::Task<ApiClient::Reply> ApiClient::_call(HeaderSet headerSet, QByteArray method,
                                                std::string path, std::optional<Json> body,
-                                               std::chrono::milliseconds timeout, Headers extra) {
+                                               std::chrono::milliseconds timeout, Headers extra,
+                                               std::optional<StreamCancellation> cancel) {
     const auto life = _life.token();
     const std::string unreachable = unreachableBackendMessage(_config.baseUrl());
     Headers headers = jsonPair();
@@ -342,7 +348,7 @@ QCoro::Task<ApiClient::Reply> ApiClient::_call(HeaderSet headerSet, QByteArray m
     for (auto& header : extra) headers.push_back(std::move(header));
     Request request{std::move(method), std::move(path), std::move(headers), std::nullopt};
     if (body) request.body = bodyBytes(*body);
-    co_return co_await _send(std::move(request), timeout);
+    co_return co_await _send(std::move(request), timeout, std::move(cancel));
 }
 
 template <typename Record>
@@ -387,11 +393,15 @@ QCoro::Task<EchoResponse> ApiClient::echo(std::string message) {
 
 // --- Tool runs ---
 
-QCoro::Task<AppExecutionResult> ApiClient::executeApp(std::string appId, ToolInputs inputs) {
+QCoro::Task<AppExecutionResult> ApiClient::executeApp(std::string appId, ToolInputs inputs,
+                                                      StreamCancellation cancel) {
     std::string path = "/api/v1/apps/" + pathSegment(appId) + "/execute";
     Json body = {{"inputs", inputsJson(inputs)}};
-    co_return co_await _record<AppExecutionResult>(HeaderSet::client, "POST", std::move(path),
-                                                   std::move(body), kExecuteTimeout);
+    // Built apart: GCC 12 mishandles a braced list inside a co_await expression.
+    Headers extra;
+    const Reply reply = co_await _call(HeaderSet::client, "POST", std::move(path), std::move(body),
+                                       kExecuteTimeout, std::move(extra), std::move(cancel));
+    co_return AppExecutionResult::fromJson(_decodeMap(reply));
 }
 
 QCoro::AsyncGenerator<Json> ApiClient::executeAppStream(std::string appId, ToolInputs inputs,

@@ -98,7 +98,8 @@ public:
     QCoro::Task<std::vector<RegisteredApp>> listApps() override;
     QCoro::Task<EchoResponse> echo(std::string message) override;
 
-    QCoro::Task<AppExecutionResult> executeApp(std::string appId, ToolInputs inputs) override;
+    QCoro::Task<AppExecutionResult> executeApp(std::string appId, ToolInputs inputs,
+                                               StreamCancellation cancel = {}) override;
     QCoro::AsyncGenerator<Json> executeAppStream(std::string appId, ToolInputs inputs,
                                                  StreamCancellation cancel = {}) override;
     QCoro::Task<bool> cancelRun(std::string runId) override;
@@ -158,7 +159,9 @@ public:
     // baseUrl immediately followed by `path`, parsed as given.
     QUrl _uri(std::string_view path) const;
     // Runs one request within `timeout` (scaled for tests) and applies the status test.
-    QCoro::Task<Reply> _send(Request request, std::chrono::milliseconds timeout = kDefaultTimeout);
+    // A `cancel` that fires before or during the wait ends it as ApiException kRunCancelledMessage.
+    QCoro::Task<Reply> _send(Request request, std::chrono::milliseconds timeout = kDefaultTimeout,
+                             std::optional<StreamCancellation> cancel = std::nullopt);
     // The reply body as a JSON object: JsonFormatError when it is not JSON, ApiException
     // "Backend returned an unexpected payload." when it is another JSON value.
     static Json _decodeMap(const Reply& reply);
@@ -176,7 +179,8 @@ private:
 
     QCoro::Task<Reply> _call(HeaderSet headerSet, QByteArray method, std::string path,
                              std::optional<Json> body, std::chrono::milliseconds timeout,
-                             Headers extra = {});
+                             Headers extra = {},
+                             std::optional<StreamCancellation> cancel = std::nullopt);
     // _call, then the reply read as one record (_decodeMap and the record's reader).
     template <typename Record>
     QCoro::Task<Record> _record(HeaderSet headerSet, QByteArray method, std::string path,

@@ -55,8 +55,11 @@ public:
     virtual QCoro::Task<EchoResponse> echo(std::string message) = 0;
 
     // --- Tool runs ---
-    // The whole result (180 s).
-    virtual QCoro::Task<AppExecutionResult> executeApp(std::string appId, ToolInputs inputs) = 0;
+    // The whole result (180 s). Cancelling through `cancel` aborts the request; the call then
+    // fails as ApiException kRunCancelledMessage (no request is made when it was cancelled
+    // before it was sent).
+    virtual QCoro::Task<AppExecutionResult> executeApp(std::string appId, ToolInputs inputs,
+                                                       StreamCancellation cancel = {}) = 0;
     // The run's events as they arrive. Lazy: the request is made when the stream is first read.
     // The reply head must come within 240 s (then TimeoutError); after it no limit applies.
     // Connection failures arrive as TransportError, a status of 400 or more as ApiException,

@@ -17,6 +17,9 @@
 
 namespace quillon {
 
+// The failure of a whole-result call (executeApp) that was cancelled; its caller has let go.
+inline constexpr const char* kRunCancelledMessage = "The run was cancelled.";
+
 class StreamCancellation {
 public:
     StreamCancellation() : _state(std::make_shared<State>()) {}

@@ -44,9 +44,11 @@ std::string AppRun::input(const char* key) const {
     return it != inputs.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-void AppDispatch::add(const std::string& appId, AppBehaviour behaviour) { _behaviours[appId] = std::move(behaviour); }
+void AppDispatch::add(const std::string& appId, AppBehaviour behaviour, AppCompute compute) {
+    _behaviours[appId] = Entry{.behaviour = std::move(behaviour), .compute = compute};
+}
 
-const AppBehaviour* AppDispatch::find(const std::string& appId) const {
+const AppDispatch::Entry* AppDispatch::find(const std::string& appId) const {
     const auto it = _behaviours.find(appId);
     return it == _behaviours.end() ? nullptr : &it->second;
 }
@@ -55,6 +57,10 @@ const AppDispatch& AppDispatch::standard() {
     static const AppDispatch table = [] {
         AppDispatch dispatch;
         addDesignBehaviours(dispatch);
+        addStatisticsBehaviours(dispatch);
+        addReviewBehaviours(dispatch);
+        addGrantsBehaviours(dispatch);
+        addCommsBehaviours(dispatch);
         return dispatch;
     }();
     return table;
@@ -122,8 +128,13 @@ AppAnswer genericAnswer(const AppRun& run) {
 }
 
 AppAnswer answerAppRun(const AppRun& run) {
-    if (const AppBehaviour* behaviour = AppDispatch::standard().find(run.appId)) return (*behaviour)(run);
-    return genericAnswer(run);
+    const AppDispatch::Entry* entry = AppDispatch::standard().find(run.appId);
+    if (!entry) return genericAnswer(run);
+    if (entry->compute == AppCompute::generative && run.context.settings.llmNotConfigured) {
+        throw RouteError(503, "llm_not_configured",
+                         "No AI provider is configured. Deterministic compute tools still run without it.");
+    }
+    return entry->behaviour(run);
 }
 
 }  // namespace quillon::backend

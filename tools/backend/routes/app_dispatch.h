@@ -10,7 +10,11 @@
 //
 // The generic answer keeps the first line "[appId] text" (the "text" input, else "question")
 // and adds a mark-up list of every other input received, files by name, so journeys and
-// screenshots show what arrived. Used on the backend's one thread.
+// screenshots show what arrived.
+//
+// A behaviour marked generative stands for one that needs the language model: while the
+// backend's "AI not configured" switch is on it answers 503 "llm_not_configured" (after the
+// resolver's checks), and the deterministic ones still run. Used on the backend's one thread.
 #pragma once
 
 #include "tools/backend/json_text.h"
@@ -49,21 +53,33 @@ struct AppAnswer {
 
 using AppBehaviour = std::function<AppAnswer(const AppRun& run)>;
 
+// Whether a behaviour needs the language model (and so fails while none is configured).
+enum class AppCompute { deterministic, generative };
+
 class AppDispatch {
 public:
-    void add(const std::string& appId, AppBehaviour behaviour);
+    struct Entry {
+        AppBehaviour behaviour;
+        AppCompute compute = AppCompute::deterministic;
+    };
+
+    void add(const std::string& appId, AppBehaviour behaviour, AppCompute compute = AppCompute::deterministic);
     // Null for ids without a behaviour.
-    const AppBehaviour* find(const std::string& appId) const;
+    const Entry* find(const std::string& appId) const;
 
     // The table every stand-in backend uses, filled once by the area files.
     static const AppDispatch& standard();
 
 private:
-    std::map<std::string, AppBehaviour> _behaviours;
+    std::map<std::string, Entry> _behaviours;
 };
 
 // The areas' parts of the table.
 void addDesignBehaviours(AppDispatch& dispatch);
+void addStatisticsBehaviours(AppDispatch& dispatch);
+void addReviewBehaviours(AppDispatch& dispatch);
+void addGrantsBehaviours(AppDispatch& dispatch);
+void addCommsBehaviours(AppDispatch& dispatch);
 
 // Resolves the references of `inputs` for the request; throws the 404 described above.
 AppRun resolveAppRun(const Request& request, BackendContext& context, std::string appId, Json inputs);
@@ -75,7 +91,8 @@ AppAnswer genericAnswer(const AppRun& run);
 // The list of the generic answer alone (empty when no other input arrived).
 std::string receivedInputsList(const AppRun& run);
 
-// The answer for the run: its behaviour's, else the generic one.
+// The answer for the run: its behaviour's, else the generic one; 503 "llm_not_configured" for a
+// generative behaviour while the switch is on.
 AppAnswer answerAppRun(const AppRun& run);
 
 }  // namespace quillon::backend

@@ -76,8 +76,8 @@ void registerControlRoutes(Router& router, BackendContext& context) {
         return Response::empty();
     });
 
-    // {"dev_catalog_lab": {"enabled": true, "code": "..."}, "usage_meter": {...}}; members left
-    // out keep their value.
+    // {"dev_catalog_lab": {"enabled": true, "code": "..."}, "usage_meter": {...},
+    // "llm_not_configured": true}; members left out keep their value.
     router.post(QStringLiteral("/__control/settings"), [&context](const Request& request) {
         if (!jsonDepthWithin(request.body)) {
             throw RouteError(400, "invalid_settings", "The settings nest too deeply.");
@@ -86,6 +86,10 @@ void registerControlRoutes(Router& router, BackendContext& context) {
         BackendSettings next = context.settings;
         applyFeature(payload, "dev_catalog_lab", next.catalogLab);
         applyFeature(payload, "usage_meter", next.usageMeter);
+        if (const auto llm = payload.find("llm_not_configured"); llm != payload.end() && !llm->is_null()) {
+            if (!llm->is_boolean()) throw RouteError(400, "invalid_settings", "llm_not_configured must be true or false.");
+            next.llmNotConfigured = llm->get<bool>();
+        }
         context.settings = next;
         return Response::empty();
     });

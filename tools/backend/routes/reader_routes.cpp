@@ -248,6 +248,12 @@ std::string requiredSource(const Json& body) {
 
 }  // namespace
 
+std::vector<TextSection> textSections(const QString& text) {
+    std::vector<TextSection> found;
+    for (const Section& s : detectSections(text)) found.push_back({s.name, s.text});
+    return found;
+}
+
 void registerReaderRoutes(Router& router, BackendContext& context) {
     router.post(QStringLiteral("/api/v1/reader/import"), [&context](const Request& request) {
         return Response::json(fileInfoJson(importUpload(context, request, "reader")));

@@ -1,34 +1,47 @@
-// Research projects: a project's framing, its documents, notes, revision tasks and milestones,
-// the analyses tools ran on it and the outputs the user kept.
+// Research projects: a project's framing, its documents, notes, revision tasks
+// and milestones, the analyses tools ran on it and the outputs the user kept.
 //
-//   GET    /api/v1/research-projects[/]            -> {"projects": [{"id", "title", "discipline",
+//   GET    /api/v1/research-projects[/]            -> {"projects": [{"id",
+//   "title", "discipline",
 //          "document_count", "created_at", "updated_at"}]}
-//   POST   /api/v1/research-projects[/] {"title", "discipline", "research_problem",
+//   POST   /api/v1/research-projects[/] {"title", "discipline",
+//   "research_problem",
 //          "research_questions", "objectives"} -> 201 project
 //   GET    /api/v1/research-projects/{id}          -> project
-//   PATCH  /api/v1/research-projects/{id} {the five members, each optional} -> project
-//   DELETE /api/v1/research-projects/{id}          -> 204
-//   POST   /api/v1/research-projects/{id}/documents {"file_id", "kind"} -> 201 {"id", "file_id",
+//   PATCH  /api/v1/research-projects/{id} {the five members, each optional} ->
+//   project DELETE /api/v1/research-projects/{id}          -> 204 POST
+//   /api/v1/research-projects/{id}/documents {"file_id", "kind"} -> 201 {"id",
+//   "file_id",
 //          "kind", "filename", "version", "size", "created_at"}
-//   POST   /api/v1/research-projects/{id}/notes {"title", "content"} -> 201 note
-//   POST   /api/v1/research-projects/{id}/tasks {"title", "kind", "status"} -> 201 task
-//   POST   /api/v1/research-projects/{id}/execute {"app_id", "use_project_context", "inputs"}
-//          -> {"result": {"text", "content": {"text"}}, "analysis": {"id", "app_id",
-//          "used_project_context", "inputs", "result_text", "created_at"}, "deduplicated"}
-//   POST   /api/v1/research-projects/{id}/outputs {"analysis_id", "app_id", "title", "content"}
+//   POST   /api/v1/research-projects/{id}/notes {"title", "content"} -> 201
+//   note POST   /api/v1/research-projects/{id}/tasks {"title", "kind",
+//   "status"} -> 201 task POST   /api/v1/research-projects/{id}/execute
+//   {"app_id", "use_project_context", "inputs"}
+//          -> {"result": {"text", "content": {"text"}}, "analysis": {"id",
+//          "app_id", "used_project_context", "inputs", "result_text",
+//          "created_at"}, "deduplicated"}
+//   POST   /api/v1/research-projects/{id}/outputs {"analysis_id", "app_id",
+//   "title", "content"}
 //          -> 201 output
-//   GET    /api/v1/research-projects/{id}/{documents|notes|tasks|analyses|outputs|milestones}
+//   GET
+//   /api/v1/research-projects/{id}/{documents|notes|tasks|analyses|outputs|milestones}
 //          -> that list
 //
-// A project: "id", the five framing members, "confidentiality_note", the six lists and the
-// times. The list and the create answer with and without the trailing slash, as clients write
-// the family's root both ways. A run that repeats an earlier one (same tool, inputs and context
-// switch, on an unchanged project) answers that analysis again with "deduplicated": true.
-// Kept per install key.
+// A project: "id", the five framing members, "confidentiality_note", the six
+// lists and the times. The list and the create answer with and without the
+// trailing slash, as clients write the family's root both ways. A run that
+// repeats an earlier one (same tool, inputs and context switch, on an unchanged
+// project) answers that analysis again with "deduplicated": true. A run answers
+// what POST /api/v1/apps/{id}/execute answers for the tool (the dispatch table,
+// with its "AI not configured" switch), followed by the project's context when
+// asked; the two reviewer-pair tools refuse a run without both
+// "reviewer_comments" and "revision_evidence" (422 "app_input_invalid"). Kept
+// per install key.
 #include "tools/backend/backend_context.h"
 #include "tools/backend/memory_store.h"
 #include "tools/backend/route_error.h"
 #include "tools/backend/router.h"
+#include "tools/backend/routes/app_dispatch.h"
 #include "tools/backend/routes/route_areas.h"
 #include "tools/backend/routes/route_helpers.h"
 
@@ -40,13 +53,13 @@ namespace quillon::backend {
 
 namespace {
 
-const char* const kFramingKeys[] = {"title", "discipline", "research_problem", "research_questions",
-                                    "objectives"};
+const char* const kFramingKeys[] = {"title", "discipline", "research_problem", "research_questions", "objectives"};
 const char* const kLists[] = {"documents", "notes", "tasks", "analyses", "outputs", "milestones"};
 
-// The install's area with both of its members in place. The store is ordered JSON, whose
-// objects keep their members in a vector: adding a member moves its siblings, so the members are
-// made before any handler holds a reference into them.
+// The install's area with both of its members in place. The store is ordered
+// JSON, whose objects keep their members in a vector: adding a member moves its
+// siblings, so the members are made before any handler holds a reference into
+// them.
 Json& projectArea(BackendContext& context, const Request& request) {
     Json& area = context.store.area(request.installKey(), "research_projects");
     for (const char* key : {"projects", "fingerprints"}) {
@@ -55,11 +68,10 @@ Json& projectArea(BackendContext& context, const Request& request) {
     return area;
 }
 
-Json& projects(BackendContext& context, const Request& request) {
-    return projectArea(context, request)["projects"];
-}
+Json& projects(BackendContext& context, const Request& request) { return projectArea(context, request)["projects"]; }
 
-// Run fingerprints by analysis id, beside the projects so that no reply carries them.
+// Run fingerprints by analysis id, beside the projects so that no reply carries
+// them.
 Json& fingerprints(BackendContext& context, const Request& request) {
     return projectArea(context, request)["fingerprints"];
 }
@@ -81,7 +93,8 @@ Json milestone(BackendContext& context, const char* title, const char* due) {
     return m;
 }
 
-// What a run with the project's context reads: the framing, the documents and the notes.
+// What a run with the project's context reads: the framing, the documents and
+// the notes.
 std::string contextFingerprint(const Json& project) {
     Json basis;
     for (const char* key : kFramingKeys) basis[key] = project[key];
@@ -93,27 +106,41 @@ std::string contextFingerprint(const Json& project) {
 Json stringInputs(const Json& body) {
     const Json inputs = objectMember(body, "inputs");
     for (const auto& [key, value] : inputs.items()) {
-        if (!value.is_string())
-            throw RouteError(422, "validation_error", "The input \"" + key + "\" must be text.");
+        if (!value.is_string()) throw RouteError(422, "validation_error", "The input \"" + key + "\" must be text.");
     }
     return inputs;
 }
 
-QString runText(const std::string& appId, const Json& inputs, const Json& project, bool useContext) {
-    QStringList parts{QStringLiteral("## ") + fromStd(appId)};
-    for (const auto& [key, value] : inputs.items()) {
-        const QString text = fromStd(value.get<std::string>()).trimmed();
-        if (!text.isEmpty()) parts.append(QStringLiteral("**%1:** %2").arg(fromStd(key), text));
+// The tools that answer reviewers point by point need both the comments and the
+// evidence.
+bool isReviewerPairTool(const std::string& appId) {
+    return appId == "qx_reviewer_response_drafter" || appId == "qx_response_to_reviewers";
+}
+
+void checkReviewerPair(const std::string& appId, const Json& inputs) {
+    if (!isReviewerPairTool(appId)) return;
+    for (const char* key : {"reviewer_comments", "revision_evidence"}) {
+        if (trimmed(inputs.value(key, std::string())).empty()) {
+            throw RouteError(422, "app_input_invalid",
+                             "Add reviewer comments and evidence of revisions before "
+                             "drafting a response.");
+        }
     }
+}
+
+// The tool's own answer, as /apps/{id}/execute gives it, and the project's
+// context under it when the run asked for it.
+std::string runText(const AppRun& run, const Json& project, bool useContext) {
+    std::string text = answerAppRun(run).text;
     if (useContext) {
-        parts.append(
-            QStringLiteral("*Project context: %1. Research problem: %2. %3 document(s), %4 note(s).*")
-                .arg(fromStd(project.value("title", std::string())),
-                     fromStd(project.value("research_problem", std::string())))
-                .arg(project["documents"].size())
-                .arg(project["notes"].size()));
+        text += toStd(QStringLiteral("\n\n*Project context: %1. Research problem: %2. %3 "
+                                     "document(s), %4 note(s).*")
+                          .arg(fromStd(project.value("title", std::string())),
+                               fromStd(project.value("research_problem", std::string())))
+                          .arg(project["documents"].size())
+                          .arg(project["notes"].size()));
     }
-    return parts.join(QStringLiteral("\n\n"));
+    return text;
 }
 
 Json runReply(const Json& analysis, bool deduplicated) {
@@ -155,7 +182,8 @@ void registerResearchProjectsRoutes(Router& router, BackendContext& context) {
             if (std::string_view(key) != "title") project[key] = trimmed(textMember(body, key));
         }
         project["confidentiality_note"] =
-            "Kept for this installation only. Documents are never shared across users or projects.";
+            "Kept for this installation only. Documents are never shared across "
+            "users or projects.";
         for (const char* key : kLists) project[key] = Json::array();
         project["milestones"].push_back(milestone(context, "Research questions agreed", "Month 1"));
         project["milestones"].push_back(milestone(context, "Full draft for review", "Month 6"));
@@ -170,17 +198,15 @@ void registerResearchProjectsRoutes(Router& router, BackendContext& context) {
         router.post(root, create);
     }
 
-    router.get(base + QStringLiteral("/{id}"), [&context](const Request& request) {
-        return Response::json(requireProject(context, request));
-    });
+    router.get(base + QStringLiteral("/{id}"),
+               [&context](const Request& request) { return Response::json(requireProject(context, request)); });
 
     router.patch(base + QStringLiteral("/{id}"), [&context](const Request& request) {
         const Json body = request.jsonObject();
         Json& project = requireProject(context, request);
         for (const char* key : kFramingKeys) {
             if (!body.contains(key) || body[key].is_null()) continue;
-            project[key] =
-                std::string_view(key) == "title" ? requiredText(body, key) : trimmed(textMember(body, key));
+            project[key] = std::string_view(key) == "title" ? requiredText(body, key) : trimmed(textMember(body, key));
         }
         project["updated_at"] = nowIso();
         return Response::json(project);
@@ -203,8 +229,7 @@ void registerResearchProjectsRoutes(Router& router, BackendContext& context) {
     router.post(base + QStringLiteral("/{id}/documents"), [&context](const Request& request) {
         const Json body = request.jsonObject();
         Json& project = requireProject(context, request);
-        const StoredFile file =
-            requireFile(context.store, request.installKey(), requiredText(body, "file_id"));
+        const StoredFile file = requireFile(context.store, request.installKey(), requiredText(body, "file_id"));
         const std::string kind = textMember(body, "kind", "paper");
         if (kind != "paper" && kind != "dataset" && kind != "other") {
             throw RouteError(422, "validation_error", "kind must be paper, dataset or other.");
@@ -264,9 +289,13 @@ void registerResearchProjectsRoutes(Router& router, BackendContext& context) {
         const std::string appId = requiredText(body, "app_id");
         const bool useContext = boolMember(body, "use_project_context", true);
         const Json inputs = stringInputs(body);
-        const std::string fingerprint =
-            appId + "|" + (useContext ? "context:" + contextFingerprint(project) : "no-context") + "|" +
-            toJsonBytes(inputs).toStdString();
+        checkReviewerPair(appId, inputs);
+        // Unknown uploads are refused, and the "AI not configured" switch
+        // applies, as for any run.
+        const AppRun run = resolveAppRun(request, context, appId, inputs);
+        const std::string fingerprint = appId + "|" +
+                                        (useContext ? "context:" + contextFingerprint(project) : "no-context") + "|" +
+                                        toJsonBytes(inputs).toStdString();
         Json& known = fingerprints(context, request);
         for (const Json& earlier : project["analyses"]) {
             const auto it = known.find(earlier.value("id", std::string()));
@@ -277,7 +306,7 @@ void registerResearchProjectsRoutes(Router& router, BackendContext& context) {
         analysis["app_id"] = appId;
         analysis["used_project_context"] = useContext;
         analysis["inputs"] = inputs;
-        analysis["result_text"] = toStd(runText(appId, inputs, project, useContext));
+        analysis["result_text"] = runText(run, project, useContext);
         analysis["created_at"] = nowIso();
         known[analysis["id"].get<std::string>()] = fingerprint;
         project["analyses"].push_back(analysis);
@@ -290,9 +319,8 @@ void registerResearchProjectsRoutes(Router& router, BackendContext& context) {
         const std::string analysisId = trimmed(textMember(body, "analysis_id"));
         if (!analysisId.empty()) {
             const Json& analyses = project["analyses"];
-            const bool known = std::any_of(analyses.begin(), analyses.end(), [&](const Json& a) {
-                return a.value("id", std::string()) == analysisId;
-            });
+            const bool known = std::any_of(analyses.begin(), analyses.end(),
+                                           [&](const Json& a) { return a.value("id", std::string()) == analysisId; });
             if (!known) notFound("analysis", analysisId);
         }
         Json output;

@@ -49,6 +49,13 @@ std::string nowIso();
 QStringList contentLines(const QString& text);
 // Up to `count` sentences of a text, as written.
 QStringList sentences(const QString& text, int count);
+// The sections of a text as the document reader finds them: a mark-up heading or a line holding
+// a known section name ("Methods", "2. Results:") starts one; text before the first belongs to none.
+struct TextSection {
+    QString name;
+    QString text;
+};
+std::vector<TextSection> textSections(const QString& text);
 // The first `count` words of a text, joined with single spaces.
 QString firstWords(const QString& text, int count);
 // One CSV line (RFC 4180): fields with a comma, quote or line break are quoted.

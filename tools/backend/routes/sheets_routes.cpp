@@ -24,6 +24,7 @@
 // other upload is not read: the stand-in says so and writes a placeholder workbook.
 #include "tools/backend/backend_context.h"
 #include "tools/backend/files/rendered_document.h"
+#include "tools/backend/files/csv_reader.h"
 #include "tools/backend/files/xlsx_reader.h"
 #include "tools/backend/files/xlsx_writer.h"
 #include "tools/backend/memory_store.h"
@@ -192,54 +193,6 @@ const SheetTool& sheetTool(const std::string& id) {
         if (id == tool.id) return tool;
     }
     throw RouteError(422, "validation_error", "Unknown sheet tool \"" + id + "\".");
-}
-
-// RFC 4180 fields, with quoted fields that may hold commas, quotes and line breaks.
-std::vector<QStringList> parseCsv(const QString& text) {
-    std::vector<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    bool any = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == u'"') {
-            quoted = true;
-            any = true;
-        } else if (c == u',') {
-            row.append(field);
-            field.clear();
-            any = true;
-        } else if (c == u'\n' || c == u'\r') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            if (any || !field.isEmpty()) {
-                row.append(field);
-                rows.push_back(row);
-            }
-            row.clear();
-            field.clear();
-            any = false;
-        } else {
-            field += c;
-            any = true;
-        }
-    }
-    if (any || !field.isEmpty()) {
-        row.append(field);
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 QString columnLetter(int index) {

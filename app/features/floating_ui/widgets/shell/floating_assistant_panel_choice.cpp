@@ -16,12 +16,15 @@
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace.h"
 #include "app/features/floating_ui/widgets/workspaces/office/office_assistant_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
+#include "app/features/floating_ui/widgets/workspaces/research/comms_workspace.h"
 #include "app/features/floating_ui/widgets/workspaces/research/design_workspace.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_projects_workspace.h"
+#include "app/features/floating_ui/widgets/workspaces/research/grants_workspace.h"
+#include "app/features/floating_ui/widgets/workspaces/research/document_review_workspace.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_preview.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/spreadsheet_workspace.h"
+#include "app/features/floating_ui/widgets/workspaces/studios/data_workspace.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_studio_panel.h"
 #include "app/features/preferences/ui_preferences_controller.h"
-#include "app/features/statistics/stats_tools.h"
 #include "app/providers.h"
 
 #include <QWidget>
@@ -305,9 +308,16 @@ std::vector<PanelRow> makeRows() {
             if (auto* palette = qobject_cast<CommandPalette*>(content)) palette->apply(paletteFields(a, services));
         }));
 
-    rows.push_back(modeRow(PanelKind::researchProjectsWorkspace, M::researchProjects, {}, [](const FloatingShellState&) {
-        return PanelArguments{.back = PanelBack::menu, .title = QStringLiteral("Research Projects")};
-    }));
+    rows.push_back(modeRow(
+        PanelKind::researchProjectsWorkspace, M::researchProjects, {},
+        [](const FloatingShellState&) {
+            return PanelArguments{.back = PanelBack::menu, .title = QStringLiteral("Research Projects")};
+        },
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            return new ResearchProjectsWorkspace(services.container, {.onBack = backAction(a.back, services.shell),
+                                                                      .onFieldTap = services.onFieldTap});
+        },
+        {}));
 
     // Keeps its set-up choices while the note-taker stays open; the recorder drives its pages.
     rows.push_back(modeRow(
@@ -418,19 +428,44 @@ std::vector<PanelRow> makeRows() {
                                     PanelArguments a = workbench(s);
                                     a.toolId = toolOr(s, "qx_manuscript_reviewer");
                                     return a;
-                                }));
-    rows.push_back(workbenchRow(PanelKind::grantsWorkspace, {C::grants}, keyed("grants-"),
-                                [](const FloatingShellState& s) {
-                                    PanelArguments a = workbench(s);
-                                    a.toolId = toolOr(s, "qx_funding_call_analyser");
-                                    return a;
-                                }));
-    rows.push_back(workbenchRow(PanelKind::commsWorkspace, {C::researchComms}, keyed("comms-"),
-                                [](const FloatingShellState& s) {
-                                    PanelArguments a = workbench(s);
-                                    a.toolId = toolOr(s, "qx_conference_abstract_writer");
-                                    return a;
-                                }));
+                                },
+                                [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+                                    return new DocumentReviewWorkspace(services.container,
+                                                                       {.onBack = backAction(a.back, services.shell),
+                                                                        .onFieldTap = services.onFieldTap,
+                                                                        .toolId = a.toolId,
+                                                                        .initialText = a.text},
+                                                                       true);
+                                },
+                                {}));
+    rows.push_back(workbenchRow(
+        PanelKind::grantsWorkspace, {C::grants}, keyed("grants-"),
+        [](const FloatingShellState& s) {
+            PanelArguments a = workbench(s);
+            a.toolId = toolOr(s, "qx_funding_call_analyser");
+            return a;
+        },
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            return new GrantsWorkspace(services.container, {.onBack = backAction(a.back, services.shell),
+                                                            .onFieldTap = services.onFieldTap,
+                                                            .toolId = a.toolId,
+                                                            .initialText = a.text});
+        },
+        {}));
+    rows.push_back(workbenchRow(
+        PanelKind::commsWorkspace, {C::researchComms}, keyed("comms-"),
+        [](const FloatingShellState& s) {
+            PanelArguments a = workbench(s);
+            a.toolId = toolOr(s, "qx_conference_abstract_writer");
+            return a;
+        },
+        [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
+            return new CommsWorkspace(services.container, {.onBack = backAction(a.back, services.shell),
+                                                           .onFieldTap = services.onFieldTap,
+                                                           .toolId = a.toolId,
+                                                           .initialText = a.text});
+        },
+        {}));
     rows.push_back(workbenchRow(
         PanelKind::dataWorkspace, {C::data}, keyed("data-"),
         [](const FloatingShellState& s) {
@@ -439,14 +474,10 @@ std::vector<PanelRow> makeRows() {
             a.toolId = s.contextToolId();
             return a;
         },
-        // The sheet tools until the statistics side joins them here.
         [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
-            auto* view = new SpreadsheetWorkspace(
-                services.container, {.onBack = backAction(a.back, services.shell),
-                                     .onFieldTap = services.onFieldTap,
-                                     .toolId = isStatsToolId(a.toolId) ? QString() : a.toolId});
-            view->setObjectName(QStringLiteral("sheets-") + a.toolId);
-            return view;
+            return new DataWorkspace(services.container, {.onBack = backAction(a.back, services.shell),
+                                                          .onFieldTap = services.onFieldTap,
+                                                          .toolId = a.toolId});
         },
         {}));
     rows.push_back(workbenchRow(

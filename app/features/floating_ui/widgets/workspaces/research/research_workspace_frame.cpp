@@ -153,21 +153,31 @@ void ResearchWorkspaceFrame::refresh() {
     _downloadButton->setEnabled((hasOutput || hasExportFile()) && idle && !_exporting);
     _closeButton->setText(idle ? QStringLiteral("Close") : QStringLiteral("Cancel"));
 
-    std::vector<QWidget*> children = {_pickerGroup};
-    for (QWidget* view : inputViews()) children.push_back(view);
-    children.push_back(_statusLine);
-    children.push_back(_errorLine);
-    children.push_back(_busyBanner);
-    if (hasOutput) {
-        children.push_back(_outputLabel);
-        children.push_back(_outputBox ? static_cast<QWidget*>(_outputBox) : _outputView);
-    }
-    for (QWidget* view : resultViews()) children.push_back(view);
-    children.push_back(_fixedHint);
+    BodyViews views{.picker = _pickerGroup,
+                    .inputs = inputViews(),
+                    .status = _statusLine,
+                    .error = _errorLine,
+                    .busyBanner = _busyBanner,
+                    .output = {},
+                    .results = resultViews(),
+                    .fixedHint = _fixedHint};
+    if (hasOutput) views.output = {_outputLabel, _outputBox ? static_cast<QWidget*>(_outputBox) : _outputView};
     _scaffold->apply({.header = _header,
-                      .children = std::move(children),
+                      .children = arrange(std::move(views)),
                       .actions = {_runButton, _copyButton, _downloadButton, _closeButton},
                       .spacing = kGap});
+}
+
+std::vector<QWidget*> ResearchWorkspaceFrame::arrange(BodyViews views) const {
+    std::vector<QWidget*> children = {views.picker};
+    children.insert(children.end(), views.inputs.begin(), views.inputs.end());
+    children.push_back(views.status);
+    children.push_back(views.error);
+    children.push_back(views.busyBanner);
+    children.insert(children.end(), views.output.begin(), views.output.end());
+    children.insert(children.end(), views.results.begin(), views.results.end());
+    children.push_back(views.fixedHint);
+    return children;
 }
 
 void ResearchWorkspaceFrame::addField(QWidget* field) {
@@ -234,7 +244,7 @@ QCoro::Task<> ResearchWorkspaceFrame::runTask(OperationRunner::Operation op, QSt
     if (!op.live()) co_return;
     _output = QString::fromStdString(result.text());
     takeResult(result);
-    _status = _member.doneStatus;
+    _status = doneStatus();
 }
 
 void ResearchWorkspaceFrame::failed(const OperationRunner::Failure& failure) {
@@ -243,13 +253,13 @@ void ResearchWorkspaceFrame::failed(const OperationRunner::Failure& failure) {
     _status.clear();
 }
 
-void ResearchWorkspaceFrame::uploadOneFile(FileTypeGroup group, UploadDone onUploaded) {
+void ResearchWorkspaceFrame::uploadOneFile(FileTypeGroup group, UploadDone onUploaded, QString uploadingStatus) {
     if (busy()) return;
-    runDetached(pickTask(_runner.watch(), std::move(group), std::move(onUploaded)));
+    runDetached(pickTask(_runner.watch(), std::move(group), std::move(onUploaded), std::move(uploadingStatus)));
 }
 
 QCoro::Task<> ResearchWorkspaceFrame::pickTask(OperationRunner::Operation watch, FileTypeGroup group,
-                                               UploadDone onUploaded) {
+                                               UploadDone onUploaded, QString uploadingStatus) {
     const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
     std::vector<FileTypeGroup> groups;
     groups.push_back(std::move(group));
@@ -257,7 +267,7 @@ QCoro::Task<> ResearchWorkspaceFrame::pickTask(OperationRunner::Operation watch,
     // A run started while the dialog was open goes on; the pick is dropped.
     if (!watch.live() || !path || path->isEmpty() || busy()) co_return;
     _error.reset();
-    _status = QString::fromUtf8(kUploadingStatus);
+    _status = uploadingStatus;
     const QString picked = *path;
     _runInputs.reset();
     _runner.start([this, picked, onUploaded](OperationRunner::Operation op) { return uploadTask(op, picked, onUploaded); },
@@ -336,7 +346,7 @@ void ResearchWorkspaceFrame::download() {
     if (!exportFile && (!_output || _output->isEmpty())) return;
     _exporting = true;
     refresh();
-    runDetached(exportTask(_runner.watch(), exportFile, fileStem(), _output.value_or(QString()), toolLabel(_toolId)));
+    runDetached(exportTask(_runner.watch(), exportFile, fileStem(), _output.value_or(QString()), downloadTitle()));
 }
 
 QCoro::Task<> ResearchWorkspaceFrame::exportTask(OperationRunner::Operation watch, bool exportFile, QString stem,

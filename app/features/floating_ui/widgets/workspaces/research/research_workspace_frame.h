@@ -25,7 +25,9 @@
 //   applyInputs   brings its own input views up to the state (called on every refresh)
 //   takeResult    extra parts of a successful result; clearResult clears them at a run's start
 //   resultViews   views after the output section
-//   fileStem      the download's file stem
+//   fileStem      the download's file stem; downloadTitle its title (the current tool's label)
+//   doneStatus    the status of a successful run (the member's fixed text unless it varies)
+//   arrange       the body's order, for a member whose order differs from the frame's
 //   hasExportFile/saveExportFile  a backend export file that the download saves instead
 //   cancelling    extra work of Cancel (the member's backend job), told the run's inputs
 //
@@ -166,6 +168,26 @@ protected:
     virtual void clearResult() {}
     virtual std::vector<QWidget*> resultViews() { return {}; }
     virtual QString fileStem() const = 0;
+    // The title of a formatted download; a member whose result outlives a tool switch names the
+    // tool that made it.
+    virtual QString downloadTitle() const { return toolLabel(_toolId); }
+    // The status of a run that succeeded, read once takeResult has taken the result.
+    virtual QString doneStatus() const { return _member.doneStatus; }
+
+    // The body's views, for a member that orders them its own way.
+    struct BodyViews {
+        QWidget* picker = nullptr;
+        std::vector<QWidget*> inputs;
+        QWidget* status = nullptr;
+        QWidget* error = nullptr;
+        QWidget* busyBanner = nullptr;
+        // The section label and the output; empty while there is no output.
+        std::vector<QWidget*> output;
+        std::vector<QWidget*> results;
+        QWidget* fixedHint = nullptr;
+    };
+    // The frame's order: picker, inputs, status, error, busy banner, output, results, fixed hint.
+    virtual std::vector<QWidget*> arrange(BodyViews views) const;
     virtual bool hasExportFile() const { return false; }
     // Saves the export file; answers the status message, or none.
     virtual QCoro::Task<std::optional<QString>> saveExportFile() { co_return std::nullopt; }
@@ -182,7 +204,8 @@ protected:
     // One file: the open dialog with `group`, then the upload (status "Uploading…"); `onUploaded`
     // gets the stored upload and the file's name while the operation is still current.
     using UploadDone = std::function<void(const StoredUpload& upload, const QString& name)>;
-    void uploadOneFile(FileTypeGroup group, UploadDone onUploaded);
+    void uploadOneFile(FileTypeGroup group, UploadDone onUploaded,
+                       QString uploadingStatus = QString::fromUtf8(kUploadingStatus));
     // Several files: the multi-file dialog with `group`, then one upload after the other in the
     // dialog's order (status "Uploading…"); `onUploaded` gets each stored upload at once, so a
     // failure part-way keeps the earlier ones, and the files after a failure are not sent.
@@ -202,7 +225,8 @@ protected:
 
 private:
     QCoro::Task<> runTask(OperationRunner::Operation op, QString toolId, ToolInputs inputs);
-    QCoro::Task<> pickTask(OperationRunner::Operation watch, FileTypeGroup group, UploadDone onUploaded);
+    QCoro::Task<> pickTask(OperationRunner::Operation watch, FileTypeGroup group, UploadDone onUploaded,
+                           QString uploadingStatus);
     QCoro::Task<> uploadTask(OperationRunner::Operation op, QString path, UploadDone onUploaded);
     QCoro::Task<> pickFilesTask(OperationRunner::Operation watch, FileTypeGroup group, UploadDone onUploaded,
                                 std::function<void()> onEnded);

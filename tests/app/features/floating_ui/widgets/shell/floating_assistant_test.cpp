@@ -2,7 +2,7 @@
 #include "app/features/floating_ui/widgets/shell/floating_assistant.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 #include "app/features/floating_ui/widgets/shell/floating_menu.h"
-#include "app/features/floating_ui/widgets/shell/placeholder_workspace.h"
+#include "app/features/floating_ui/widgets/workspaces/research/grants_workspace.h"
 #include "app/features/floating_ui/widgets/shell/orb_view.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
@@ -139,7 +139,7 @@ TEST_F(FloatingAssistantTest, AModeChangeUpdatesTheSameWidgetsAndOnlyANewPanelGe
     ASSERT_TRUE(eventually([&] { return panelShows(FloatingUiMode::selectionWorkbench); }));
     EXPECT_EQ(root->orb(), orb);
     EXPECT_EQ(root->panel(), panel);
-    auto* workbench = qobject_cast<PlaceholderWorkspace*>(panel->content());
+    auto* workbench = qobject_cast<GrantsWorkspace*>(panel->content());
     ASSERT_NE(workbench, nullptr);
     EXPECT_NE(static_cast<QWidget*>(workbench), menu);
     EXPECT_EQ(workbench->header()->fields().title, QStringLiteral("Grants & Funding"));

@@ -1,0 +1,468 @@
+#include "app/features/research_projects/research_projects_controller.h"
+
+#include "app/core/api/api_client.h"
+#include "app/core/api/api_exception.h"
+#include "app/core/api/brindlex_api.h"
+#include "app/core/kit/async.h"
+#include "app/core/kit/operation_runner.h"
+#include "app/core/kit/text.h"
+#include "app/core/window/file_dialog_service.h"
+#include "app/features/research_projects/project_tool_catalog.h"
+#include "app/features/research_projects/research_project_record.h"
+#include "app/providers.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace quillon {
+
+namespace {
+
+constexpr char kLlmUnavailableCode[] = "llm_not_configured";
+constexpr char kReaderArea[] = "reader";
+constexpr char kSheetsArea[] = "sheets";
+
+QString trimmed(const QString& text) { return trimWhiteSpace(text); }
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+bool isSpreadsheetName(const QString& name) {
+    const QString lower = name.toLower();
+    return lower.endsWith(QLatin1String(".csv")) || lower.endsWith(QLatin1String(".xlsx"));
+}
+
+QString fileNameOf(const QString& path) {
+    const qsizetype separator = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(separator + 1);
+}
+
+// The reply as a project, or ApiException: a value that is no object would
+// empty the form, and a later Save overview would then blank the record.
+Json requireProjectReply(const std::optional<Json>& reply) {
+    if (!reply || !reply->is_object()) throw ApiException(kNoProjectReplyMessage);
+    return *reply;
+}
+
+// The five framing texts of a record, in field order.
+std::array<QString, kFramingFieldCount> framingOf(const Json& project) {
+    std::array<QString, kFramingFieldCount> out;
+    for (std::size_t i = 0; i < kFramingFieldCount; ++i) out[i] = recordText(project, kFramingKeys[i]);
+    return out;
+}
+
+}  // namespace
+
+ResearchProjectsController::ResearchProjectsController(ProviderContainer& ref) : _ref(ref) {}
+
+ResearchProjectsController::~ResearchProjectsController() { _life.end(); }
+
+void ResearchProjectsController::_update(const std::function<void(ResearchProjectsState&)>& change) {
+    ResearchProjectsState next = state();
+    change(next);
+    _state.set(std::move(next));
+}
+
+// --- Local changes ---
+
+void ResearchProjectsController::setField(ProjectField field, QString text) {
+    if (state().busy || state().field(field) == text) return;
+    _update([&](ResearchProjectsState& s) { s.field(field) = std::move(text); });
+}
+
+void ResearchProjectsController::setTab(const QString& tab) {
+    if (state().busy || state().tab == tab) return;
+    _update([&](ResearchProjectsState& s) { s.tab = tab; });
+}
+
+void ResearchProjectsController::pickCategory(ProjectToolCategory category) {
+    if (state().busy) return;
+    _update([&](ResearchProjectsState& s) {
+        s.category = category;
+        const QList<ProjectToolEntry> tools = projectToolsFor(category);
+        const bool holds =
+            std::any_of(tools.begin(), tools.end(), [&](const ProjectToolEntry& e) { return e.id == s.appId; });
+        if (!tools.isEmpty() && !holds) s.appId = tools.front().id;
+    });
+}
+
+void ResearchProjectsController::pickTool(const QString& appId) {
+    if (state().busy) return;
+    _update([&](ResearchProjectsState& s) {
+        s.appId = appId;
+        if (s.category == ProjectToolCategory::all) return;
+        const QList<ProjectToolEntry> tools = projectToolsFor(s.category);
+        const bool holds =
+            std::any_of(tools.begin(), tools.end(), [&](const ProjectToolEntry& e) { return e.id == appId; });
+        if (!holds) s.category = ProjectToolCategory::all;
+    });
+}
+
+void ResearchProjectsController::setUseProjectContext(bool on) {
+    if (state().busy || state().useProjectContext == on) return;
+    _update([&](ResearchProjectsState& s) { s.useProjectContext = on; });
+}
+
+void ResearchProjectsController::setAbstractStyle(const QString& style) {
+    if (state().busy) return;
+    const QString value = style.isEmpty() ? QString::fromUtf8(kAbstractStructured) : style;
+    if (state().abstractStyle == value) return;
+    _update([&](ResearchProjectsState& s) { s.abstractStyle = value; });
+}
+
+void ResearchProjectsController::dismissResult() {
+    if (state().busy) return;
+    _update([](ResearchProjectsState& s) {
+        s.resultText.reset();
+        s.lastAnalysisId.reset();
+        s.resultLabel.reset();
+        s.resultAppId.reset();
+    });
+}
+
+void ResearchProjectsController::showStatus(const QString& status) {
+    _update([&](ResearchProjectsState& s) { s.status = status; });
+}
+
+// --- The operation frame ---
+
+bool ResearchProjectsController::_start(const std::function<void(ResearchProjectsState&)>& begin, Body body) {
+    if (state().busy) return false;
+    const QString before = state().status;
+    _update([&](ResearchProjectsState& s) {
+        s.busy = true;
+        begin(s);
+        // Only a status the operation set itself is its progress line.
+        _progress = s.status == before ? QString() : s.status;
+    });
+    runDetached(_drive(this, _life.token(), std::move(body)));
+    return true;
+}
+
+QCoro::Task<> ResearchProjectsController::_drive(ResearchProjectsController* self, Liveness::Token token, Body body) {
+    std::optional<OperationRunner::Failure> failure;
+    try {
+        co_await body(token);
+    } catch (const ApiException& error) {
+        failure = OperationRunner::Failure{QString::fromStdString(error.message()), error.code()};
+    } catch (...) {
+        failure = OperationRunner::Failure{QString::fromUtf8(kUnreadableReplyMessage), std::nullopt};
+    }
+    if (!token) co_return;
+    if (failure) {
+        self->_fail(failure->message, failure->code);
+        co_return;
+    }
+    self->_update([](ResearchProjectsState& s) { s.busy = false; });
+}
+
+void ResearchProjectsController::_fail(const QString& message, const std::optional<std::string>& code) {
+    const QString shown = code == kLlmUnavailableCode ? QString::fromUtf8(kProjectLlmUnavailable) : message;
+    _update([&](ResearchProjectsState& s) {
+        s.busy = false;
+        s.error = shown;
+        if (!_progress.isEmpty() && s.status == _progress) s.status.clear();
+    });
+}
+
+BrindlexApi& ResearchProjectsController::_api() { return _ref.read(apiClientProvider); }
+
+QCoro::Task<std::optional<Json>> ResearchProjectsController::_call(std::string path, std::optional<Json> body,
+                                                                   std::string method) {
+    return _api().researchProjectsApi(std::move(path), std::move(body), std::move(method));
+}
+
+std::string ResearchProjectsController::_projectPath(const QString& id, const char* suffix) {
+    return std::string(kProjectsPath) + '/' + ApiClient::pathSegment(utf8(id)) + suffix;
+}
+
+// --- Steps shared by the operations ---
+
+QCoro::Task<> ResearchProjectsController::_loadListStep(Liveness::Token token) {
+    _progress = QString::fromUtf8(kLoadingProjectsStatus);
+    if (state().status != _progress) _update([this](ResearchProjectsState& s) { s.status = _progress; });
+    const std::optional<Json> reply = co_await _call(kProjectsPath, std::nullopt, "GET");
+    if (!token) co_return;
+    auto entries = std::make_shared<const std::vector<Json>>(projectListEntries(reply));
+    _update([&](ResearchProjectsState& s) {
+        s.status = QString::number(entries->size()) + QStringLiteral(" project(s)");
+        s.error.reset();
+        s.projects = entries;
+    });
+}
+
+QCoro::Task<> ResearchProjectsController::_openStep(Liveness::Token token, QString id, bool resetView) {
+    const std::string path = _projectPath(id);
+    const std::optional<Json> reply = co_await _call(path, std::nullopt, "GET");
+    if (!token) co_return;
+    auto project = std::make_shared<const Json>(requireProjectReply(reply));
+    _update([&](ResearchProjectsState& s) {
+        const bool changed = s.selectedId != id;
+        const std::array<QString, kFramingFieldCount> framing = framingOf(*project);
+        for (std::size_t i = 0; i < kFramingFieldCount; ++i) {
+            // Another project replaces the whole form; a reload keeps what the user
+            // is editing.
+            if (changed || s.fields[i] == s.loadedFraming[i]) s.fields[i] = framing[i];
+        }
+        s.loadedFraming = framing;
+        s.project = project;
+        s.selectedId = id;
+        s.error.reset();
+        if (resetView && changed) {
+            s.tab = QString::fromUtf8(kTabOverview);
+            s.resultText.reset();
+            s.lastAnalysisId.reset();
+            s.resultLabel.reset();
+            s.resultAppId.reset();
+            s.status =
+                QStringLiteral("Opened ") + recordTextOrNone(*project, "title").value_or(QStringLiteral("Project"));
+        }
+    });
+}
+
+// --- Operations ---
+
+void ResearchProjectsController::loadList() {
+    _start(
+        [](ResearchProjectsState& s) {
+            s.error.reset();
+            s.status = QString::fromUtf8(kLoadingProjectsStatus);
+        },
+        [this](Liveness::Token token) { return _loadListBody(token); });
+}
+
+QCoro::Task<> ResearchProjectsController::_loadListBody(Liveness::Token token) { co_await _loadListStep(token); }
+
+void ResearchProjectsController::open(const QString& id) {
+    if (isBlank(id)) return;
+    const bool changed = state().selectedId != id;
+    _start(
+        [&](ResearchProjectsState& s) {
+            s.error.reset();
+            if (changed) s.status = QString::fromUtf8(kOpeningProjectStatus);
+        },
+        [this, id](Liveness::Token token) { return _openBody(token, id); });
+}
+
+QCoro::Task<> ResearchProjectsController::_openBody(Liveness::Token token, QString id) {
+    co_await _openStep(token, id, true);
+}
+
+void ResearchProjectsController::create() {
+    if (state().busy) return;
+    const QString title = trimmed(state().field(ProjectField::title));
+    if (title.isEmpty()) {
+        _update([](ResearchProjectsState& s) { s.error = QString::fromUtf8(kEnterProjectTitleMessage); });
+        return;
+    }
+    _start([](ResearchProjectsState& s) { s.error.reset(); },
+           [this, title](Liveness::Token token) { return _createBody(token, title); });
+}
+
+QCoro::Task<> ResearchProjectsController::_createBody(Liveness::Token token, QString title) {
+    // A new project starts with its own framing: the open project's texts in the
+    // form are not copied into it, and the form then shows what the backend made.
+    Json body = {{"title", utf8(title)},
+                 {"discipline", ""},
+                 {"research_problem", ""},
+                 {"research_questions", ""},
+                 {"objectives", ""}};
+    const std::optional<Json> reply = co_await _call(kProjectsPath, std::move(body), "POST");
+    if (!token) co_return;
+    auto project = std::make_shared<const Json>(requireProjectReply(reply));
+    _update([&](ResearchProjectsState& s) {
+        s.project = project;
+        s.selectedId = projectEntryId(*project);
+        const std::array<QString, kFramingFieldCount> framing = framingOf(*project);
+        for (std::size_t i = 0; i < kFramingFieldCount; ++i) s.fields[i] = framing[i];
+        s.loadedFraming = framing;
+        s.tab = QString::fromUtf8(kTabOverview);
+        s.resultText.reset();
+        s.lastAnalysisId.reset();
+        s.resultLabel.reset();
+        s.resultAppId.reset();
+        s.error.reset();
+        s.status = QStringLiteral("Created ") + recordTextOrNone(*project, "title").value_or(title);
+    });
+    co_await _loadListStep(token);
+}
+
+void ResearchProjectsController::saveOverview() {
+    if (state().busy || !state().hasOpenProject()) return;
+    Json body = Json::object();
+    for (std::size_t i = 0; i < kFramingFieldCount; ++i) body[kFramingKeys[i]] = utf8(trimmed(state().fields[i]));
+    if (body["title"].get<std::string>().empty()) {
+        // A blank title would blank the record's name on the backend.
+        _update([](ResearchProjectsState& s) { s.error = QString::fromUtf8(kEnterProjectTitleMessage); });
+        return;
+    }
+    const QString id = *state().selectedId;
+    _start([](ResearchProjectsState&) {},
+           [this, id, body](Liveness::Token token) { return _saveOverviewBody(token, id, body); });
+}
+
+QCoro::Task<> ResearchProjectsController::_saveOverviewBody(Liveness::Token token, QString id, Json body) {
+    const std::optional<Json> reply = co_await _call(_projectPath(id), std::move(body), "PATCH");
+    if (!token) co_return;
+    _update([&](ResearchProjectsState& s) {
+        if (reply && reply->is_object() && s.selectedId == id) {
+            s.project = std::make_shared<const Json>(*reply);
+            s.loadedFraming = framingOf(*reply);
+        }
+        s.status = QString::fromUtf8(kOverviewSavedStatus);
+        s.error.reset();
+    });
+}
+
+void ResearchProjectsController::uploadDocument() {
+    if (state().busy || !state().hasOpenProject()) return;
+    const QString id = *state().selectedId;
+    // Busy from the dialog on: nothing else may start while the user is choosing
+    // the file.
+    _start([](ResearchProjectsState&) {}, [this, id](Liveness::Token token) { return _uploadBody(token, id); });
+}
+
+QCoro::Task<> ResearchProjectsController::_uploadBody(Liveness::Token token, QString id) {
+    FileDialogService& dialogs = _ref.read(fileDialogProvider);
+    std::vector<FileTypeGroup> groups = {
+        FileTypeGroup{QString::fromUtf8(kResearchFilesLabel),
+                      QStringList{QStringLiteral("pdf"), QStringLiteral("docx"), QStringLiteral("txt"),
+                                  QStringLiteral("csv"), QStringLiteral("xlsx")}}};
+    const std::optional<QString> path = co_await dialogs.openFile(std::move(groups));
+    if (!token || !path) co_return;
+    const QString name = fileNameOf(*path);
+    const bool spreadsheet = isSpreadsheetName(name);
+    _progress = QString::fromUtf8(kUploadingStatus);
+    _update([](ResearchProjectsState& s) { s.status = QString::fromUtf8(kUploadingStatus); });
+    const StoredUpload upload = co_await _api().importAnalysis(UploadSource::fromFile(*path), utf8(name),
+                                                               spreadsheet ? kSheetsArea : kReaderArea);
+    if (!token) co_return;
+    Json body = {{"file_id", upload.id()}, {"kind", spreadsheet ? "dataset" : "paper"}};
+    co_await _call(_projectPath(id, "/documents"), std::move(body), "POST");
+    if (!token) co_return;
+    co_await _openStep(token, id, false);
+    if (!token) co_return;
+    _update([&](ResearchProjectsState& s) { s.status = QStringLiteral("Attached ") + name; });
+}
+
+void ResearchProjectsController::addNote() {
+    if (state().busy || !state().hasOpenProject()) return;
+    const QString note = trimmed(state().field(ProjectField::note));
+    if (note.isEmpty()) return;
+    const QString id = *state().selectedId;
+    _start([](ResearchProjectsState&) {},
+           [this, id, note](Liveness::Token token) { return _noteBody(token, id, note); });
+}
+
+QCoro::Task<> ResearchProjectsController::_noteBody(Liveness::Token token, QString id, QString note) {
+    Json body = {{"title", "Note"}, {"content", utf8(note)}};
+    co_await _call(_projectPath(id, "/notes"), std::move(body), "POST");
+    if (!token) co_return;
+    _update([](ResearchProjectsState& s) { s.field(ProjectField::note).clear(); });
+    co_await _openStep(token, id, false);
+}
+
+void ResearchProjectsController::addTask() {
+    if (state().busy || !state().hasOpenProject()) return;
+    const QString task = trimmed(state().field(ProjectField::task));
+    if (task.isEmpty()) return;
+    const QString id = *state().selectedId;
+    _start([](ResearchProjectsState&) {},
+           [this, id, task](Liveness::Token token) { return _taskBody(token, id, task); });
+}
+
+QCoro::Task<> ResearchProjectsController::_taskBody(Liveness::Token token, QString id, QString task) {
+    Json body = {{"title", utf8(task)}, {"kind", "revision"}, {"status", "pending"}};
+    co_await _call(_projectPath(id, "/tasks"), std::move(body), "POST");
+    if (!token) co_return;
+    _update([](ResearchProjectsState& s) { s.field(ProjectField::task).clear(); });
+    co_await _openStep(token, id, false);
+}
+
+void ResearchProjectsController::runTool() {
+    const ResearchProjectsState& s = state();
+    if (s.busy || !s.hasOpenProject()) return;
+    const QString appId = s.appId;
+    const QString label = projectToolDisplayName(appId);
+    const QString instruction = trimmed(s.field(ProjectField::instruction));
+    const QString evidence = trimmed(s.field(ProjectField::evidence));
+    Json inputs = Json::object();
+    if (s.needsReviewerPair()) {
+        if (instruction.isEmpty() || evidence.isEmpty()) {
+            _update([](ResearchProjectsState& n) { n.error = QString::fromUtf8(kReviewerPairMissingMessage); });
+            return;
+        }
+        inputs["reviewer_comments"] = utf8(instruction);
+        inputs["revision_evidence"] = utf8(evidence);
+        if (s.useProjectContext) inputs["text"] = "";
+    } else if (!instruction.isEmpty()) {
+        inputs["text"] = utf8(instruction);
+    }
+    if (s.needsAbstractStyle()) inputs["abstract_style"] = utf8(s.abstractStyle);
+    Json body = {{"app_id", utf8(appId)}, {"use_project_context", s.useProjectContext}, {"inputs", std::move(inputs)}};
+    const QString id = *s.selectedId;
+    _start(
+        [&](ResearchProjectsState& n) {
+            n.error.reset();
+            n.status = QStringLiteral("Running ") + label + QStringLiteral("…");
+            n.resultText.reset();
+            n.lastAnalysisId.reset();
+            n.resultLabel = label;
+            n.resultAppId = appId;
+        },
+        [this, id, appId, label, body](Liveness::Token token) { return _runBody(token, id, appId, label, body); });
+}
+
+QCoro::Task<> ResearchProjectsController::_runBody(Liveness::Token token, QString id, QString appId, QString label,
+                                                   Json body) {
+    const std::optional<Json> reply = co_await _call(_projectPath(id, "/execute"), std::move(body), "POST");
+    if (!token) co_return;
+    const Json run = reply && reply->is_object() ? *reply : Json::object();
+    const std::optional<QString> text = extractResultText(run);
+    _update([&](ResearchProjectsState& s) {
+        s.lastAnalysisId = runAnalysisId(run);
+        s.resultText = text;
+        s.resultLabel = label;
+        s.resultAppId = appId;
+        s.tab = QString::fromUtf8(kTabRun);
+        s.error.reset();
+        if (run.contains("deduplicated") && run["deduplicated"].is_boolean() && run["deduplicated"].get<bool>()) {
+            s.status = QString::fromUtf8(kDeduplicatedStatus);
+        } else {
+            s.status = QString::fromUtf8(text ? kResultReadyStatus : kNoResultTextStatus);
+        }
+    });
+    // The result stands even when the reload fails; the reload reports its own
+    // failure.
+    _progress.clear();
+    co_await _openStep(token, id, false);
+    if (!token) co_return;
+    _update([](ResearchProjectsState& s) { s.tab = QString::fromUtf8(kTabRun); });
+}
+
+void ResearchProjectsController::saveOutput() {
+    const ResearchProjectsState& s = state();
+    if (s.busy || !s.hasOpenProject() || !s.resultText || s.resultText->isEmpty()) return;
+    // The tool that produced the result, not the one chosen since.
+    const QString appId = s.resultAppId.value_or(s.appId);
+    const QString label = s.resultLabel.value_or(projectToolDisplayName(appId));
+    Json body = {{"analysis_id", utf8(s.lastAnalysisId.value_or(QString()))},
+                 {"app_id", utf8(appId)},
+                 {"title", utf8(QStringLiteral("Approved: ") + label)},
+                 {"content", utf8(*s.resultText)}};
+    const QString id = *s.selectedId;
+    _start([](ResearchProjectsState&) {},
+           [this, id, body](Liveness::Token token) { return _saveOutputBody(token, id, body); });
+}
+
+QCoro::Task<> ResearchProjectsController::_saveOutputBody(Liveness::Token token, QString id, Json body) {
+    co_await _call(_projectPath(id, "/outputs"), std::move(body), "POST");
+    if (!token) co_return;
+    co_await _openStep(token, id, false);
+    if (!token) co_return;
+    _update([](ResearchProjectsState& s) {
+        s.tab = QString::fromUtf8(kTabOutputs);
+        s.status = QString::fromUtf8(kOutputSavedStatus);
+    });
+}
+
+}  // namespace quillon
