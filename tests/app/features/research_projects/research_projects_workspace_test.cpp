@@ -7,10 +7,13 @@
 #include "app/core/api/brindlex_api.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_export_sheet.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/overlay/mini_app_picker.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_card.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_export_toggle.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
@@ -23,6 +26,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -209,6 +213,50 @@ TEST_F(ProjectsWorkspaceTest, AResultShowsWithItsToolAndDismissHidesIt) {
     for (auto* l : labels) texts << l->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Scientific Proofread")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Used project context")));
+}
+
+// Both downloads go through the formatted export: the result is named and titled after the tool
+// that made it, even after another tool was picked, and a saved output after its own title.
+TEST_F(ProjectsWorkspaceTest, DownloadsNameTheToolThatMadeTheResultAndTheSavedOutputsTitle) {
+    seed("Downloads");
+    refreshAndOpen();
+    view->controller().pickTool(QStringLiteral("qx_scientific_proofread"));
+    QTest::mouseClick(view->tabButton(QStringLiteral("run")), Qt::LeftButton);
+    QTest::mouseClick(view->runToolButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(view->state().resultText.has_value());
+    view->controller().pickTool(QStringLiteral("qx_research_question_builder"));
+
+    const auto download = [this](QPushButton* button, const QString& target) {
+        dialogs->answerWith(target);
+        QTest::mouseClick(button, Qt::LeftButton);
+        PanelDialogHost* host = PanelDialogHost::forPanel(view);
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<FormattedExportSheet*>(host->topContent()) != nullptr; }, 10s));
+        OverlayNavTile* word = qobject_cast<FormattedExportSheet*>(host->topContent())->wordEntry();
+        QTest::mouseClick(word->card(), Qt::LeftButton, {}, word->card()->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(target) && view->state().status.startsWith("Saved"); }, 10s));
+    };
+    const auto renderTitle = [this](std::size_t index) {
+        const auto renders = server->log().withPath(QStringLiteral("/api/v1/documents/render"));
+        return renders.size() > index ? Json::parse(renders[index].request.body.toStdString()).at("title").get<std::string>()
+                                      : std::string("(no render)");
+    };
+
+    download(view->findChild<QPushButton*>(QStringLiteral("project-download-result")), folder.filePath("result.docx"));
+    ASSERT_EQ(dialogs->requests().size(), 1u);
+    EXPECT_EQ(dialogs->requests()[0].suggestedName, QStringLiteral("qx_scientific_proofread.docx"));
+    EXPECT_EQ(renderTitle(0), "Scientific Proofread");
+    EXPECT_EQ(view->state().status, QStringLiteral("Saved formatted DOCX."));
+
+    view->controller().saveOutput();
+    settle();
+    QTest::mouseClick(view->tabButton(QStringLiteral("outputs")), Qt::LeftButton);
+    ASSERT_EQ(view->outputCards().size(), 1u);
+    download(view->outputCards().front()->findChild<QPushButton*>(QStringLiteral("project-output-download")),
+             folder.filePath("output.docx"));
+    ASSERT_EQ(dialogs->requests().size(), 2u);
+    EXPECT_EQ(dialogs->requests()[1].suggestedName, QStringLiteral("project-output.docx"));
+    EXPECT_EQ(renderTitle(1), "Approved: Scientific Proofread");
 }
 
 TEST_F(ProjectsWorkspaceTest, HistoryNamesAnUnknownToolByItsIdAndCopyOfAnEmptyOutputDoesNothing) {

@@ -3,11 +3,9 @@
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_markup.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_rich_text.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollBar>
 
 namespace quillon {
 
@@ -41,18 +39,7 @@ private:
 
 }  // namespace
 
-FormattedTableView::FormattedTableView(QWidget* parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(false);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-
+FormattedTableView::FormattedTableView(QWidget* parent) : SidewaysScrollArea(parent) {
     auto* grid = new TableGrid(this);
     _layout = new QGridLayout(grid);
     _layout->setContentsMargins(kHorizontalMargin, 0, kHorizontalMargin, 0);
@@ -60,19 +47,7 @@ FormattedTableView::FormattedTableView(QWidget* parent) : QScrollArea(parent) {
     _layout->setVerticalSpacing(1);  // room for the rule between rows
     _layout->setSizeConstraint(QLayout::SetFixedSize);
     _grid = grid;
-    setWidget(grid);
-    // setWidget turns the background fill on; the view behind must show through.
-    grid->setAutoFillBackground(false);
-    grid->installEventFilter(this);
-}
-
-bool FormattedTableView::eventFilter(QObject* watched, QEvent* event) {
-    // A scroll area does not pass on a change of its content's size, and this one's height
-    // follows it: without this the column keeps the old height (cells grow when polished).
-    if (watched == _grid && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
-        updateGeometry();
-    }
-    return QScrollArea::eventFilter(watched, event);
+    setContent(grid);
 }
 
 QLabel* FormattedTableView::cell(int row, int column) const {
@@ -147,22 +122,5 @@ void FormattedTableView::fitGrid() {
     _grid->adjustSize();
     updateGeometry();
 }
-
-int FormattedTableView::heightForWidth(int width) const {
-    const QSize content = _grid->sizeHint();
-    const QMargins m = contentsMargins();
-    // The scroll bar takes room under the rows only when the table is wider than the view.
-    const bool scrolls = content.width() > width - m.left() - m.right();
-    const int bar = scrolls ? horizontalScrollBar()->sizeHint().height() : 0;
-    return content.height() + bar + m.top() + m.bottom();
-}
-
-QSize FormattedTableView::sizeHint() const {
-    const QMargins m = contentsMargins();
-    const int contentWidth = _grid->sizeHint().width() + m.left() + m.right();
-    return {contentWidth, heightForWidth(contentWidth)};
-}
-
-QSize FormattedTableView::minimumSizeHint() const { return {0, heightForWidth(0)}; }
 
 }  // namespace quillon

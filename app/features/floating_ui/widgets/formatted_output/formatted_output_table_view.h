@@ -7,10 +7,10 @@
 // keeps the cells that are already there.
 #pragma once
 
+#include "app/features/floating_ui/widgets/base/sideways_scroll_area.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_style.h"
 
 #include <QList>
-#include <QScrollArea>
 #include <QStringList>
 
 #include <vector>
@@ -20,7 +20,7 @@ class QLabel;
 
 namespace quillon {
 
-class FormattedTableView : public QScrollArea {
+class FormattedTableView : public SidewaysScrollArea {
     Q_OBJECT
 
 public:
@@ -37,15 +37,6 @@ public:
     int rowCount() const { return static_cast<int>(_cells.size()); }
     int columnCount() const { return _columns; }
     QLabel* cell(int row, int column) const;
-
-    // The height depends on the width: a table wider than the view needs room for the bar.
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void clearCells();

@@ -243,7 +243,7 @@ void MeetingTranscriptList::revealLine(const QString& lineId) {
     if (index < 0) return;
     const int top = _tops[static_cast<std::size_t>(index)];
     const int height = _heights[static_cast<std::size_t>(index)];
-    if (auto* area = qobject_cast<QScrollArea*>(_area.data()); area && area->widget() && area->widget()->isAncestorOf(this)) {
+    if (auto* area = qobject_cast<QScrollArea*>(_areaWidget.data()); area && area->widget() && area->widget()->isAncestorOf(this)) {
         const QPoint at = mapTo(area->widget(), QPoint(0, top + height / 2));
         area->ensureVisible(at.x(), at.y(), 0, height / 2 + kItemGap);
     }
@@ -252,20 +252,26 @@ void MeetingTranscriptList::revealLine(const QString& lineId) {
 
 // ---- where the rows go ----
 
+QAbstractScrollArea* MeetingTranscriptList::scrollArea() const {
+    return qobject_cast<QAbstractScrollArea*>(_areaWidget.data());
+}
+
 void MeetingTranscriptList::findScrollArea() {
     QAbstractScrollArea* area = nullptr;
     for (QWidget* up = parentWidget(); up && !area; up = up->parentWidget()) area = qobject_cast<QAbstractScrollArea*>(up);
-    if (area == _area) return;
-    if (_area) _area->viewport()->removeEventFilter(this);
+    QAbstractScrollArea* const previous = scrollArea();
+    if (area == previous && area == _areaWidget.data()) return;
+    if (previous) previous->viewport()->removeEventFilter(this);
     disconnect(_scrolled);
-    _area = area;
-    if (!_area) return;
-    _area->viewport()->installEventFilter(this);
-    _scrolled = connect(_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleLayout(); });
+    _areaWidget = area;
+    if (!area) return;
+    area->viewport()->installEventFilter(this);
+    _scrolled = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleLayout(); });
 }
 
 QRect MeetingTranscriptList::shownArea() const {
-    if (!_area || !_area->viewport()->isAncestorOf(this)) {
+    const QAbstractScrollArea* const area = scrollArea();
+    if (!area || !area->viewport()->isAncestorOf(this)) {
         // No scroll area (yet): what the window can show of the list, and never more than a
         // screen of it (a parent made as tall as the whole list is no window anyone sees).
         const QWidget* top = window();
@@ -274,7 +280,7 @@ QRect MeetingTranscriptList::shownArea() const {
         shown.setHeight(std::min(shown.height(), screenHeight));
         return shown;
     }
-    const QWidget* viewport = _area->viewport();
+    const QWidget* viewport = area->viewport();
     return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
 }
 
@@ -440,9 +446,9 @@ void MeetingTranscriptList::layoutRows() {
         recountTops();
     }
 
-    if (moved && anchor >= 0 && anchor < count && _area) {
+    if (QAbstractScrollArea* const area = scrollArea(); moved && anchor >= 0 && anchor < count && area) {
         const int shift = _tops[static_cast<std::size_t>(anchor)] - anchorTop;
-        if (shift != 0) _area->verticalScrollBar()->setValue(_area->verticalScrollBar()->value() + shift);
+        if (shift != 0) area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + shift);
     }
 
     // Tab goes from line to line in their order, whichever widget a line was given.
@@ -494,7 +500,10 @@ void MeetingTranscriptList::resizeEvent(QResizeEvent* event) {
 }
 
 bool MeetingTranscriptList::eventFilter(QObject* watched, QEvent* event) {
-    if (_area && watched == _area->viewport() && event->type() == QEvent::Resize) scheduleLayout();
+    if (const QAbstractScrollArea* const area = scrollArea();
+        area && watched == area->viewport() && event->type() == QEvent::Resize) {
+        scheduleLayout();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -117,7 +117,10 @@ private:
     int _rowBase = -1;
     int _wrapInset = -1;
     std::vector<std::unique_ptr<Row>> _rows;
-    QPointer<QAbstractScrollArea> _area;
+    // Kept as a plain widget and cast on each use: while the area is being destroyed it is no
+    // scroll area any more, and its children still get events that read this.
+    QPointer<QWidget> _areaWidget;
+    QAbstractScrollArea* scrollArea() const;
     QMetaObject::Connection _scrolled;
     ElidedLabel* _empty = nullptr;
     // The text face's mean advance and line height, for the estimates.

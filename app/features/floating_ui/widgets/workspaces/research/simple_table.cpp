@@ -3,9 +3,7 @@
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
-#include <QEvent>
 #include <QGridLayout>
-#include <QScrollBar>
 
 namespace quillon {
 
@@ -18,18 +16,8 @@ TextStyle tableStyle(const Theme& theme, int weight) { return theme.text().label
 
 SimpleTable::SimpleTable(QWidget* parent) : SimpleTable(Fields{}, parent) {}
 
-SimpleTable::SimpleTable(Fields fields, QWidget* parent) : QScrollArea(parent) {
+SimpleTable::SimpleTable(Fields fields, QWidget* parent) : SidewaysScrollArea(parent) {
     setObjectName(QStringLiteral("simple-table"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(false);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 
     _grid = new QWidget(this);
     _layout = new QGridLayout(_grid);
@@ -37,10 +25,7 @@ SimpleTable::SimpleTable(Fields fields, QWidget* parent) : QScrollArea(parent) {
     _layout->setHorizontalSpacing(kColumnGap);
     _layout->setVerticalSpacing(kRowGap);
     _layout->setSizeConstraint(QLayout::SetFixedSize);
-    setWidget(_grid);
-    // setWidget turns the background fill on; the panel behind must show through.
-    _grid->setAutoFillBackground(false);
-    _grid->installEventFilter(this);
+    setContent(_grid);
     _themeListener = Theme::listen([this](const Theme&) { restyle(); });
     apply(std::move(fields));
 }
@@ -106,31 +91,5 @@ void SimpleTable::restyle() {
     _grid->adjustSize();
     updateGeometry();
 }
-
-bool SimpleTable::eventFilter(QObject* watched, QEvent* event) {
-    // A scroll area does not pass on a change of its content's size, and this one's height follows
-    // it.
-    if (watched == _grid && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
-        updateGeometry();
-    }
-    return QScrollArea::eventFilter(watched, event);
-}
-
-int SimpleTable::heightForWidth(int width) const {
-    const QSize content = _grid->sizeHint();
-    const QMargins m = contentsMargins();
-    // The scroll bar takes room under the rows only when the table is wider than the view.
-    const bool scrolls = content.width() > width - m.left() - m.right();
-    const int bar = scrolls ? horizontalScrollBar()->sizeHint().height() : 0;
-    return content.height() + bar + m.top() + m.bottom();
-}
-
-QSize SimpleTable::sizeHint() const {
-    const QMargins m = contentsMargins();
-    const int contentWidth = _grid->sizeHint().width() + m.left() + m.right();
-    return {contentWidth, heightForWidth(contentWidth)};
-}
-
-QSize SimpleTable::minimumSizeHint() const { return {0, heightForWidth(0)}; }
 
 }  // namespace quillon

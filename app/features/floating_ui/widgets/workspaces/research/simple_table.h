@@ -8,8 +8,8 @@
 #pragma once
 
 #include "app/core/kit/observable.h"
+#include "app/features/floating_ui/widgets/base/sideways_scroll_area.h"
 
-#include <QScrollArea>
 #include <QStringList>
 
 #include <vector>
@@ -20,7 +20,7 @@ namespace quillon {
 
 class ElidedLabel;
 
-class SimpleTable : public QScrollArea {
+class SimpleTable : public SidewaysScrollArea {
     Q_OBJECT
 
 public:
@@ -45,14 +45,6 @@ public:
     // The heading of a column, and a cell by row (from 0, headings excluded) and column.
     ElidedLabel* heading(int column) const;
     ElidedLabel* cell(int row, int column) const;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();

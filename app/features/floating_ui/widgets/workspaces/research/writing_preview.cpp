@@ -745,7 +745,7 @@ QCoro::Task<> WritingPreview::captureSelection(std::uint64_t ticket) {
     } catch (...) {
         failed = true;
     }
-    if (!current(token, ticket)) co_return;
+    if (!token || !current(token, ticket)) co_return;
     _operating = false;
     if (failed || answer.trimmed().isEmpty()) {
         _localError = QString::fromUtf8(kNothingSelectedMessage);
@@ -772,7 +772,7 @@ QCoro::Task<> WritingPreview::run(std::uint64_t ticket) {
                 const auto capture = _fields.onCaptureSource;
                 QString answer;
                 if (capture) answer = co_await capture();
-                if (!current(token, ticket)) co_return;
+                if (!token || !current(token, ticket)) co_return;
                 adopt(answer, true);
             }
             const qsizetype length = _source->toPlainText().trimmed().size();
@@ -803,7 +803,7 @@ QCoro::Task<> WritingPreview::retry(std::uint64_t ticket) {
         const auto capture = _fields.onCaptureSource;
         QString answer;
         if (capture) answer = co_await capture();
-        if (!current(token, ticket)) co_return;
+        if (!token || !current(token, ticket)) co_return;
         if (!answer.trimmed().isEmpty()) adopt(answer, true);
         if (_source->toPlainText().trimmed().isEmpty()) {
             _localError = QString::fromUtf8(kNothingSelectedMessage);
@@ -829,7 +829,7 @@ QCoro::Task<> WritingPreview::sendRun(QString text) {
 }
 
 void WritingPreview::finish(const Liveness::Token& token, std::uint64_t ticket, bool failed) {
-    if (!current(token, ticket)) return;
+    if (!token || !current(token, ticket)) return;
     _operating = false;
     if (failed) _localError = kRunFailedMessage;
     refresh();
@@ -844,7 +844,7 @@ QCoro::Task<> WritingPreview::downloadRevised(std::uint64_t ticket, QString stem
     } catch (...) {
         message = QString::fromLatin1(kExportFailedMessage);
     }
-    if (!self || !current(token, ticket)) co_return;
+    if (!self || !token || !current(token, ticket)) co_return;
     _operating = false;
     if (message) _scopeNote = *message;
     refresh();
@@ -951,7 +951,7 @@ QCoro::Task<> WritingPreview::uploadManuscript(std::uint64_t ticket) {
     } catch (...) {
         path.reset();
     }
-    if (!current(token, ticket) || !path || path->isEmpty() || isBusy()) co_return;
+    if (!token || !current(token, ticket) || !path || path->isEmpty() || isBusy()) co_return;
 
     // Only the file's name is shown and sent, never where it lives on this machine.
     const QString name = uploadNameOf(*path);
@@ -966,7 +966,7 @@ QCoro::Task<> WritingPreview::uploadManuscript(std::uint64_t ticket) {
     try {
         const StoredUpload upload =
             co_await api->importAnalysis(UploadSource::fromFile(*path), name.toStdString(), kReaderArea);
-        if (!current(token, ticket)) co_return;
+        if (!token || !current(token, ticket)) co_return;
         result = co_await api->readDocumentText(upload.id());
     } catch (const ApiException& error) {
         failure = QString::fromStdString(error.message());
@@ -974,7 +974,7 @@ QCoro::Task<> WritingPreview::uploadManuscript(std::uint64_t ticket) {
     } catch (...) {
         failure = QString::fromUtf8(kManuscriptUnreadableMessage);
     }
-    if (!current(token, ticket)) co_return;
+    if (!token || !current(token, ticket)) co_return;
     _operating = false;
     _readingManuscript = false;
 

@@ -209,6 +209,8 @@ private:
     QString optionValue(const WritingOption& option) const;
     // A ticket for a new view operation; results of older ones are dropped.
     std::uint64_t beginOperation();
+    // Callers test the token first: a member function must not even be called on a view that has
+    // gone, which a resumed operation could otherwise do.
     bool current(const Liveness::Token& token, std::uint64_t ticket) const;
 
     void adopt(const QString& text, bool force);

@@ -17,10 +17,13 @@
 #include "app/features/floating_ui/widgets/shell/floating_menu.h"
 #include "app/features/floating_ui/widgets/shell/placeholder_workspace.h"
 #include "app/features/floating_ui/widgets/shell/selection_workbench.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_projects_workspace.h"
+#include "app/features/research_projects/research_projects_state.h"
 #include "tests/app/features/floating_ui/shell/shell_fixture.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -392,6 +395,26 @@ INSTANTIATE_TEST_SUITE_P(Buttons, HeaderButtonTest,
                                            HeaderCase{"settings", "settings", M::settings},
                                            HeaderCase{"close", "close", M::collapsed}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The menu's research button opens the projects workspace, which loads the list from the backend
+// by itself; its Close goes back to the category menu.
+TEST_F(AssistantRootTest, TheResearchButtonOpensTheProjectsWorkspaceWithTheBackendsList) {
+    startRoot();
+    shell().expand();
+    ASSERT_TRUE(eventually([&] { return shows(M::expanded) && menu(); }));
+    QToolButton* research = menu()->headerButton(QStringLiteral("research-workspace"));
+    ASSERT_NE(research, nullptr);
+    research->click();
+    ASSERT_TRUE(eventually([&] { return shows(M::researchProjects) && contentAs<ResearchProjectsWorkspace>(); }));
+    auto* projects = contentAs<ResearchProjectsWorkspace>();
+    ASSERT_TRUE(eventually([&] { return !projects->state().busy && !projects->state().status.isEmpty(); }))
+        << projects->state().status.toStdString();
+    EXPECT_FALSE(projects->state().error.has_value());
+    EXPECT_FALSE(server->log().withPath(QStringLiteral("/api/v1/research-projects")).empty());
+
+    projects->closeButton()->click();
+    ASSERT_TRUE(eventually([&] { return shows(M::expanded) && menu(); }));
+}
 
 TEST_F(AssistantRootTest, ATileOpensTheWorkbenchTitledWithItsLabelAndTheAskStripThePalette) {
     startRoot();
