@@ -112,9 +112,11 @@ void BM_StreamWithAnEndlessLine(benchmark::State& state) {
         const double before = statusBytes("VmRSS");
         std::string error;
         bool done = false;
-        // Built apart: GCC 12 mishandles a braced list inside a co_await expression.
+        // Built apart: GCC 12 mishandles a braced list inside a co_await expression. The value is
+        // constructed, not assigned: at -O3 GCC 12 takes assigning a literal to the new string for
+        // an overlapping copy (a false -Wrestrict).
         ToolInputs inputs;
-        inputs["text"] = "x";
+        inputs.emplace("text", std::string(1, 'x'));
         auto run = [&]() -> QCoro::Task<> {
             auto reading = readToTheEnd(client.executeAppStream("summarize", inputs));
             error = co_await std::move(reading);

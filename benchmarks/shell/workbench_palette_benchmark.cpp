@@ -1,7 +1,8 @@
 // A 32 kB answer streamed in 64-character deltas through the shell, the root and the selection
 // workbench (goal: under 0.5 s for the whole answer and no delta over 16 ms, one frame), and one
 // keystroke in the command palette with a 100 kB selection (goal: 2 ms or less until the rows are
-// routed). Each delta goes the way a streamed one does: the shell publishes the longer preview,
+// routed). worst_delta_ms is wall time, worst_delta_cpu_ms the UI thread's CPU time of the same
+// delta, which a loaded machine does not inflate. Each delta goes the way a streamed one does: the shell publishes the longer preview,
 // the root brings the open workbench up to it, and the preview pane lays out its open end.
 #include "app/core/kit/provider_container.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
@@ -9,6 +10,7 @@
 #include "app/features/floating_ui/widgets/shell/floating_assistant.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 #include "app/features/floating_ui/widgets/shell/selection_workbench.h"
+#include "benchmarks/support/thread_clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,6 +54,7 @@ void WorkbenchStreams32kBAnswerIn64ByteDeltas(benchmark::State& state) {
     }
     const qsizetype deltas = kAnswerBytes / kDeltaBytes;
     double worstMs = 0;
+    double worstCpuMs = 0;
     double totalMs = 0;
     for (auto _ : state) {
         shell->beginLocalAction();
@@ -62,13 +65,16 @@ void WorkbenchStreams32kBAnswerIn64ByteDeltas(benchmark::State& state) {
             preview += deltaAt(i);
             QElapsedTimer one;
             one.start();
+            const double cpuStart = bench::threadCpuMs();
             shell->applyLocalPreview(preview);
+            worstCpuMs = std::max(worstCpuMs, bench::threadCpuMs() - cpuStart);
             worstMs = std::max(worstMs, one.nsecsElapsed() / 1e6);
         }
         totalMs = whole.nsecsElapsed() / 1e6;
         benchmark::DoNotOptimize(workbench()->fields().session.previewText());
     }
     state.counters["worst_delta_ms"] = worstMs;
+    state.counters["worst_delta_cpu_ms"] = worstCpuMs;
     state.counters["answer_ms"] = totalMs;
 }
 BENCHMARK(WorkbenchStreams32kBAnswerIn64ByteDeltas)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -2,16 +2,22 @@
 // (minimal_round_window.cpp, built with this benchmark): the time from starting the process to
 // its first window being mapped on the display, and the resident memory once it sits idle with
 // that window shown. Goals: start at most 1.2 × the peer (median of 10 runs), idle memory at
-// most 1.25 × the peer's.
+// most 1.25 × the peer's. The same start with the backend silent (every request stalls before
+// its reply) must keep the same goal: nothing on the way to the orb waits on the network.
 //
 // Needs an X display (DISPLAY, normally Xvfb: tools/scripts/run-benchmarks.sh starts one) with
-// no other client mapping windows. The stand-in backend runs on loopback for the whole program.
+// no other client mapping windows. The stand-in backend runs on loopback for the whole program,
+// on the port the measured application has compiled in (QUILLON_BENCH_BACKEND_PORT, see
+// CMakeLists.txt); it is reset before each run, and backend_requests counts what the
+// application asked it during the run, so a figure taken without reaching it shows as 0.
 // The application runs with a private, empty home each time, as on a first start.
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -24,9 +30,12 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,9 +49,13 @@ constexpr auto kMapTimeout = std::chrono::seconds(30);
 // How long a program sits after its first map before its memory is read: long enough for the
 // start-up work that follows the first frame (fonts, icons, the first animation frames).
 constexpr auto kIdleSettle = std::chrono::milliseconds(1500);
+constexpr auto kControlTimeout = std::chrono::seconds(5);
 constexpr int kRuns = 10;
 constexpr double kStartGoal = 1.2;
 constexpr double kMemoryGoal = 1.25;
+// Script rules match a path segment by segment; one rule per depth up to this stalls them all.
+constexpr int kStalledPathDepth = 10;
+constexpr int kBackendPort = QUILLON_BENCH_BACKEND_PORT;
 
 struct Sample {
     double mapMs = 0;
@@ -166,21 +179,68 @@ std::optional<Sample> launch(const std::string& program, const std::vector<std::
     return sample;
 }
 
-// The stand-in backend on loopback, for as long as the program runs.
+// One HTTP/1.1 exchange with a loopback server on `port`: the reply's body when its status is
+// 2xx, else nullopt. Enough for the stand-in's control endpoints, which answer with a length.
+std::optional<std::string> loopbackRequest(int port, const std::string& method, const std::string& path,
+                                           const std::string& body = {}) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::nullopt;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                    "Content-Type: application/json\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        bool sent = send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+        const Clock::time_point deadline = Clock::now() + kControlTimeout;
+        while (sent && Clock::now() < deadline) {
+            pollfd readable{fd, POLLIN, 0};
+            if (poll(&readable, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got <= 0) break;
+            reply.append(buffer, static_cast<std::size_t>(got));
+            // Complete once the head and as many body bytes as it announces are in.
+            const std::size_t headEnd = reply.find("\r\n\r\n");
+            if (headEnd == std::string::npos) continue;
+            std::size_t length = 0;
+            std::string head = reply.substr(0, headEnd);
+            std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (const std::size_t at = head.find("content-length:"); at != std::string::npos) {
+                length = std::strtoul(head.c_str() + at + 15, nullptr, 10);
+            }
+            if (reply.size() >= headEnd + 4 + length) break;
+        }
+    }
+    close(fd);
+    // "HTTP/1.1 2xx ..."
+    if (reply.size() < 12 || reply.compare(0, 5, "HTTP/") != 0 || reply[9] != '2') return std::nullopt;
+    const std::size_t headEnd = reply.find("\r\n\r\n");
+    return headEnd == std::string::npos ? std::string() : reply.substr(headEnd + 4);
+}
+
+// The stand-in backend on loopback, on the port the measured application has compiled in, for as
+// long as the program runs.
 class Backend {
 public:
     Backend() {
         int pipeFds[2];
         if (pipe(pipeFds) != 0) return;
-        _pid = spawn({QUILLON_BENCH_BACKEND, "--port", "0", "--host", "127.0.0.1"}, {}, pipeFds[1]);
+        _pid = spawn({QUILLON_BENCH_BACKEND, "--port", std::to_string(kBackendPort), "--host", "127.0.0.1"}, {},
+                     pipeFds[1]);
         close(pipeFds[1]);
-        // It prints "listening on <host>:<port>" once it serves.
+        // It prints "listening on <host>:<port>" once it serves; it ends at once when it cannot.
         std::string line;
         char c = 0;
         pollfd fd{pipeFds[0], POLLIN, 0};
         const Clock::time_point deadline = Clock::now() + kMapTimeout;
-        while (Clock::now() < deadline && line.find('\n') == std::string::npos) {
-            if (poll(&fd, 1, 100) > 0 && read(pipeFds[0], &c, 1) == 1) line += c;
+        while (_pid > 0 && Clock::now() < deadline && line.find('\n') == std::string::npos) {
+            if (poll(&fd, 1, 100) <= 0) continue;
+            if (read(pipeFds[0], &c, 1) != 1) break;
+            line += c;
         }
         close(pipeFds[0]);
         _listening = line.rfind("listening on ", 0) == 0;
@@ -189,6 +249,30 @@ public:
     Backend(const Backend&) = delete;
     Backend& operator=(const Backend&) = delete;
     bool listening() const { return _listening; }
+
+    // Forgets the log, the scripts and the data of the run before.
+    bool reset() { return loopbackRequest(kBackendPort, "POST", "/__control/reset").has_value(); }
+
+    // Every request, whatever its method and path, goes quiet before its reply head and stays so.
+    bool stallEverything() {
+        nlohmann::ordered_json rules = nlohmann::ordered_json::array();
+        std::string path;
+        for (int depth = 1; depth <= kStalledPathDepth; ++depth) {
+            path += "/{s" + std::to_string(depth) + "}";
+            rules.push_back({{"method", "*"}, {"path", path}, {"delivery", {{"fault", "stall"}}}});
+        }
+        const nlohmann::ordered_json body = {{"rules", rules}};
+        return loopbackRequest(kBackendPort, "POST", "/__control/script", body.dump()).has_value();
+    }
+
+    // The requests it logged since the last reset; -1 when the log cannot be read.
+    int requestCount() {
+        const std::optional<std::string> log = loopbackRequest(kBackendPort, "GET", "/__control/log");
+        if (!log) return -1;
+        const nlohmann::json parsed = nlohmann::json::parse(*log, nullptr, false);
+        if (!parsed.is_object() || !parsed.contains("requests") || !parsed["requests"].is_array()) return -1;
+        return static_cast<int>(parsed["requests"].size());
+    }
 
 private:
     pid_t _pid = -1;
@@ -200,16 +284,25 @@ Backend& backend() {
     return running;
 }
 
-void measure(benchmark::State& state, const std::string& name, const std::string& program, bool ours) {
+enum class Peer { minimal, ours, oursBackendStalled };
+
+void measure(benchmark::State& state, const std::string& name, const std::string& program, Peer who) {
     if (!getenv("DISPLAY")) {
         state.SkipWithError("no DISPLAY: run under Xvfb (tools/scripts/run-benchmarks.sh)");
         return;
     }
+    const bool ours = who != Peer::minimal;
     if (ours && !backend().listening()) {
-        state.SkipWithError("the stand-in backend did not start");
+        state.SkipWithError(("the stand-in backend did not start on port " + std::to_string(kBackendPort) +
+                             " (configure with another QUILLON_BENCH_BACKEND_PORT if it is taken)")
+                                .c_str());
         return;
     }
     for (auto _ : state) {
+        if (ours && (!backend().reset() || (who == Peer::oursBackendStalled && !backend().stallEverything()))) {
+            state.SkipWithError("the stand-in backend did not take its control requests");
+            return;
+        }
         TemporaryHome home;
         const std::vector<std::string> environment = {
             "HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path() + "/config",
@@ -222,15 +315,21 @@ void measure(benchmark::State& state, const std::string& name, const std::string
         }
         state.SetIterationTime(sample->mapMs / 1000.0);
         state.counters["rss_MiB"] = sample->rssMiB;
+        if (ours) state.counters["backend_requests"] = backend().requestCount();
         samplesOf(name).push_back(*sample);
     }
 }
 
-void BM_MinimalQtFirstMap(benchmark::State& state) { measure(state, "peer", QUILLON_BENCH_MINIMAL, false); }
+void BM_MinimalQtFirstMap(benchmark::State& state) { measure(state, "peer", QUILLON_BENCH_MINIMAL, Peer::minimal); }
 BENCHMARK(BM_MinimalQtFirstMap)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
-void BM_QuillonFirstMap(benchmark::State& state) { measure(state, "ours", QUILLON_BENCH_APPLICATION, true); }
+void BM_QuillonFirstMap(benchmark::State& state) { measure(state, "ours", QUILLON_BENCH_APPLICATION, Peer::ours); }
 BENCHMARK(BM_QuillonFirstMap)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+void BM_QuillonFirstMapBackendStalled(benchmark::State& state) {
+    measure(state, "ours, backend stalled", QUILLON_BENCH_APPLICATION, Peer::oursBackendStalled);
+}
+BENCHMARK(BM_QuillonFirstMapBackendStalled)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -239,7 +338,7 @@ double median(std::vector<double> values) {
 }
 
 void printRatio(const char* what, double ours, double peer, double goal, const char* unit) {
-    std::printf("%-34s ours %9.1f %s  peer %9.1f %s  ratio %5.2f  goal <= %.2f  %s\n", what, ours, unit, peer, unit,
+    std::printf("%-44s ours %9.1f %s  peer %9.1f %s  ratio %5.2f  goal <= %.2f  %s\n", what, ours, unit, peer, unit,
                 ours / peer, goal, ours / peer <= goal ? "met" : "NOT MET");
 }
 
@@ -250,17 +349,22 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const std::vector<Sample>& ours = samplesOf("ours");
     const std::vector<Sample>& peer = samplesOf("peer");
-    if (ours.empty() || peer.empty()) return 0;
+    if (peer.empty()) return 0;
     const auto column = [](const std::vector<Sample>& s, double Sample::*field) {
         std::vector<double> values;
         for (const Sample& x : s) values.push_back(x.*field);
         return median(values);
     };
-    printRatio("start to first mapped window", column(ours, &Sample::mapMs), column(peer, &Sample::mapMs), kStartGoal,
-               "ms ");
-    printRatio("idle resident memory", column(ours, &Sample::rssMiB), column(peer, &Sample::rssMiB), kMemoryGoal,
-               "MiB");
+    if (const std::vector<Sample>& ours = samplesOf("ours"); !ours.empty()) {
+        printRatio("start to first mapped window", column(ours, &Sample::mapMs), column(peer, &Sample::mapMs),
+                   kStartGoal, "ms ");
+        printRatio("idle resident memory", column(ours, &Sample::rssMiB), column(peer, &Sample::rssMiB), kMemoryGoal,
+                   "MiB");
+    }
+    if (const std::vector<Sample>& stalled = samplesOf("ours, backend stalled"); !stalled.empty()) {
+        printRatio("start to first mapped window, backend stalled", column(stalled, &Sample::mapMs),
+                   column(peer, &Sample::mapMs), kStartGoal, "ms ");
+    }
     return 0;
 }

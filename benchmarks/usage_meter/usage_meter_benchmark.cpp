@@ -2,7 +2,8 @@
 // to the report laid out and painted (goal: under 300 ms; counter refresh_ms, the worst of the
 // iterations), then twenty more, after which the panel's widget count and the resident memory
 // must be flat (counters widget_growth, the widgets added after the first refresh, goal 0, and
-// rss_growth_MiB, goal a few MiB at most: the allocator keeps some pages).
+// rss_growth_MiB, goal a few MiB at most: the allocator keeps some pages). install_cards counts
+// the cards that are widgets (those in view and a margin), installs the cards of the report.
 #include "app/core/config/app_config.h"
 #include "app/core/identity/install_key_store.h"
 #include "app/core/kit/provider_container.h"
@@ -14,6 +15,7 @@
 #include "tools/backend/stand_in_backend.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -33,6 +35,7 @@ constexpr int kInstalls = 2000;
 constexpr int kToolsPerInstall = 10;
 constexpr int kRefreshes = 20;
 constexpr double kMiB = 1024.0 * 1024.0;
+const QPoint kAwayFromThePanel(3000, 3000);
 
 Json bigReport() {
     Json installs = Json::array();
@@ -80,6 +83,9 @@ struct Harness {
                                     std::make_shared<AppConfig>(server.baseUrl().toString().toStdString(), "bench"));
         auto store = std::make_shared<PreferenceStore>(folder.filePath("preferences.json"));
         container.overrideWithValue(installKeyStoreProvider, std::make_shared<InstallKeyStore>(store));
+        // The pointer away from the panel: a hover on Back would show its tooltip once, a widget
+        // that no refresh made.
+        QCursor::setPos(kAwayFromThePanel);
         panel = std::make_unique<UsageMeterPanel>(container, UsageMeterPanel::Arguments{});
         panel->resize(380, 720);
         panel->show();
@@ -97,6 +103,8 @@ struct Harness {
         timer.start();
         panel->reload();
         spinUntil([this] { return !panel->loading(); });
+        // The layout passes the report queued (the panel's column, the cards' second pass).
+        QCoreApplication::processEvents();
         panel->repaint();
         return static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }
@@ -114,8 +122,30 @@ void UsageMeterShowsA2000By10Report(benchmark::State& state) {
     for (auto _ : state) worstMs = std::max(worstMs, harness.refreshMs());
     state.counters["refresh_ms"] = worstMs;
     state.counters["install_cards"] = static_cast<double>(harness.panel->installCards().size());
+    state.counters["installs"] = static_cast<double>(harness.panel->installList()->cards().size());
 }
 BENCHMARK(UsageMeterShowsA2000By10Report)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The panel's own share of a refresh: reading the report into the lines of its totals, cards and
+// recent runs, and applying them to the list (counters lines_ms and apply_ms, each the worst).
+void UsageMeterReadsAndAppliesA2000By10Report(benchmark::State& state) {
+    Harness harness;
+    const Json report = bigReport();
+    double worstLinesMs = 0;
+    double worstApplyMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        UsageReportLines lines = UsageReportLines::fromJson(report);
+        worstLinesMs = std::max(worstLinesMs, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        harness.panel->installList()->apply(std::move(lines.installs));
+        worstApplyMs = std::max(worstApplyMs, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    state.counters["lines_ms"] = worstLinesMs;
+    state.counters["apply_ms"] = worstApplyMs;
+}
+BENCHMARK(UsageMeterReadsAndAppliesA2000By10Report)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void TwentyRefreshesLeaveWidgetsAndMemoryFlat(benchmark::State& state) {
     Harness harness;

@@ -9,8 +9,8 @@
 #
 #   QUILLON_BENCH_JOBS     build jobs (default: half the processors)
 #   QUILLON_BENCH_TIMEOUT  seconds one benchmark program may run before it is stopped (default 600)
-#   QUILLON_BENCH_DISPLAY  the virtual display for the start-up benchmark when DISPLAY is unset
-#                          (default :97)
+#   QUILLON_BENCH_DISPLAY  the virtual display for the start-up and idle-memory benchmarks when
+#                          DISPLAY is unset (default :97)
 # Ratios are wall time of one run beside the peer in the same run; limits are the UI thread's
 # CPU time. A loaded machine makes every figure slower, ratios and CPU times less so.
 set -euo pipefail
@@ -83,9 +83,11 @@ run_failed=0
 for program in "${programs[@]}"; do
   name=$(basename "$program")
   say "running $name"
-  # Widget benchmarks draw offscreen; only the start-up one needs the display.
+  # Widget benchmarks draw offscreen. The start-up one needs the display; the idle-memory one
+  # runs on it too, so its window's memory is held as the real program's is (shared with the
+  # display server) and its figures match the start-up one's.
   platform=offscreen
-  [[ $name == startup_benchmarks ]] && platform=xcb
+  [[ $name == startup_benchmarks || $name == idle_panel_benchmark ]] && platform=xcb
   if ! QT_QPA_PLATFORM=$platform timeout --kill-after=10 "$limit" "$program" --benchmark_format=json --benchmark_out="$results/$name.json" \
       --benchmark_out_format=json >"$results/$name.log" 2>&1; then
     say "$name failed or ran past ${limit} s; its last lines:"
@@ -146,6 +148,17 @@ def ratio_row(what, ours, peer, value, unit, goal, higher_is_better):
     met = r >= limit if higher_is_better else r <= limit
     rows.append((what, f"{a:.1f} {unit}", f"{b:.1f} {unit}", f"{r:.2f}", goal, "met" if met else "NOT MET"))
 
+# Two counters of one run set against each other (ours and the peer's figure measured by it).
+def counter_ratio_row(what, name, ours_key, peer_key, unit, goal):
+    b = runs.get(name)
+    if b is None or ours_key not in b or not b.get(peer_key):
+        rows.append((what, "not measured", "", "", goal, ""))
+        return
+    a, p = b[ours_key], b[peer_key]
+    r = a / p
+    rows.append((what, f"{a:.1f} {unit}", f"{p:.1f} {unit}", f"{r:.2f}", goal,
+                 "met" if r <= float(goal.split()[-1]) else "NOT MET"))
+
 def limit_row(what, name, value, unit, goal):
     if name not in runs:
         rows.append((what, "not measured", "", "", goal, ""))
@@ -159,6 +172,17 @@ ratio_row("Mark-up parse, blocks and inline vs md4c", "BM_QuillonBlocksAndInline
 ratio_row("Start to first mapped window vs minimal Qt", "BM_QuillonFirstMap", "BM_MinimalQtFirstMap", ms, "ms", "<= 1.2", False)
 ratio_row("Idle resident memory vs minimal Qt", "BM_QuillonFirstMap", "BM_MinimalQtFirstMap",
           lambda b: b.get("rss_MiB", 0), "MiB", "<= 1.25", False)
+# Nothing before the orb waits on the network: the same start with every backend request stalled.
+ratio_row("Start to first mapped window, backend stalled, vs minimal Qt", "BM_QuillonFirstMapBackendStalled",
+          "BM_MinimalQtFirstMap", ms, "ms", "<= 1.2", False)
+# A start that never reached the stand-in backend measured something else: say so.
+for name in ("BM_QuillonFirstMap", "BM_QuillonFirstMapBackendStalled"):
+    if name in runs and runs[name].get("backend_requests", 0) <= 0:
+        rows.append((f"{name}: requests the stand-in backend received", "0", "", "", "> 0", "NOT MET"))
+limit_row("Panel opened and closed 5 times, resident growth", "BM_IdleMemoryAcrossFivePanelOpenings",
+          lambda b: b.get("growth_MiB", float("inf")), "MiB", "<= 1")
+counter_ratio_row("Idle resident memory, application in process, vs minimal Qt", "BM_IdleMemoryAcrossFivePanelOpenings",
+                  "idle_MiB", "peer_MiB", "MiB", "<= 1.25")
 limit_row("Theme fade frame, 300 controls (CPU)", "BM_ThemeFadeFrame300Controls", cpu_ms, "ms", "<= 8")
 for name, _ in sorted(find("OrbFrame56AtRatio2")):
     limit_row(f"Orb frame {runs[name].get('label', name)} (CPU)", name, cpu_ms, "ms", "<= 1")

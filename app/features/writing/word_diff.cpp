@@ -11,22 +11,6 @@ namespace quillon {
 
 namespace {
 
-std::vector<QStringView> splitWords(const QString& text) {
-    std::vector<QStringView> words;
-    const QStringView view(text);
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= view.size(); ++i) {
-        const bool space = i == view.size() || isEcmaWhiteSpace(view.at(i).unicode());
-        if (space && start >= 0) {
-            words.push_back(view.mid(start, i - start));
-            start = -1;
-        } else if (!space && start < 0) {
-            start = i;
-        }
-    }
-    return words;
-}
-
 // Merges neighbours of the same kind, joining their texts with one space.
 std::vector<DiffPiece> join(std::vector<DiffPiece> pieces) {
     std::vector<DiffPiece> joined;
@@ -42,9 +26,25 @@ std::vector<DiffPiece> join(std::vector<DiffPiece> pieces) {
 
 }  // namespace
 
+std::vector<QStringView> diffWordsOf(const QString& text) {
+    std::vector<QStringView> words;
+    const QStringView view(text);
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= view.size(); ++i) {
+        const bool space = i == view.size() || isEcmaWhiteSpace(view.at(i).unicode());
+        if (space && start >= 0) {
+            words.push_back(view.mid(start, i - start));
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return words;
+}
+
 WordDiff diffWords(const QString& original, const QString& revised) {
-    const auto a = splitWords(original);
-    const auto b = splitWords(revised);
+    const auto a = diffWordsOf(original);
+    const auto b = diffWordsOf(revised);
     const auto n = static_cast<std::int64_t>(a.size());
     const auto m = static_cast<std::int64_t>(b.size());
     if (n * m > kMaxDiffCells) {

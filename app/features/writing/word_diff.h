@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <vector>
@@ -39,5 +40,9 @@ inline constexpr std::int64_t kMaxDiffCells = 250000;
 // Words are split at runs of white space (the JavaScript white-space set). Above the size cap,
 // each side is one equal piece holding its whole text unchanged, white space included.
 WordDiff diffWords(const QString& original, const QString& revised);
+
+// The words the diff compares: the runs between white space (the JavaScript white-space set),
+// as views into `text`.
+std::vector<QStringView> diffWordsOf(const QString& text);
 
 }  // namespace quillon

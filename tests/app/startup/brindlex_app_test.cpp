@@ -163,7 +163,7 @@ protected:
     }
 };
 
-TEST_F(ThemeAnimationTest, FadesThePaletteTheStyleSheetAndTheCurrentThemeTogetherAndEndsOnTheTarget) {
+TEST_F(ThemeAnimationTest, FadesThePaletteAndTheCurrentThemeTogetherOverAFixedSheetAndEndsOnTheTarget) {
     AnimationSwitch::setRepeatingEnabled(true);
     makeApp();
     for (const ThemeStep step : {ThemeStep{ThemeMode::dark, Brightness::light, Brightness::dark},
@@ -183,7 +183,9 @@ TEST_F(ThemeAnimationTest, FadesThePaletteTheStyleSheetAndTheCurrentThemeTogethe
                       "current primary");
         // Painted views and standard controls show the same in-between colours.
         EXPECT_EQ(app->palette().color(QPalette::Highlight), Theme::current().colors().primary);
-        EXPECT_EQ(app->styleSheet(), Theme::current().styleSheet());
+        // The standard controls take their colours through the palette and the look-alikes; the
+        // window's sheet holds their geometry only and stays.
+        EXPECT_EQ(app->styleSheet(), Theme::current().geometryStyleSheet());
         EXPECT_EQ(app->assistant()->palette().color(QPalette::Window), shown()) << "the views inherit it";
 
         advance(100);
@@ -192,7 +194,7 @@ TEST_F(ThemeAnimationTest, FadesThePaletteTheStyleSheetAndTheCurrentThemeTogethe
         EXPECT_EQ(Theme::current(), target);
         EXPECT_EQ(shown(), target.colors().surface);
         EXPECT_EQ(app->palette().color(QPalette::Highlight), target.colors().primary);
-        EXPECT_EQ(app->styleSheet(), target.styleSheet());
+        EXPECT_EQ(app->styleSheet(), target.geometryStyleSheet());
     }
 }
 

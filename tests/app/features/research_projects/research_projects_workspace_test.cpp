@@ -19,6 +19,7 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_nav_tile.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_project_card_list.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/features/research_projects/research_projects_controller.h"
 #include "tests/support/workspace_test_fixture.h"
@@ -277,6 +278,129 @@ TEST_F(ProjectsWorkspaceTest, HistoryNamesAnUnknownToolByItsIdAndCopyOfAnEmptyOu
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     view->copyOutput(1);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Body"));
+}
+
+// A project with `analyses` analyses and `outputs` outputs of a few paragraphs each, the
+// analyses named after catalog tools ("tool-<i>" ids the catalog lacks, so each card names its
+// entry).
+Json longProject(int analyses, int outputs, const std::string& extra = {}) {
+    std::string text;
+    for (int p = 0; p < 6; ++p) {
+        text += "A paragraph of findings about the cohort, long enough to wrap over a few lines of the card. ";
+        text += "It goes on for a while so that the card reaches its height limit.\n\n";
+    }
+    Json record = {{"id", "long"}, {"title", "Long"}, {"analyses", Json::array()}, {"outputs", Json::array()}};
+    for (int i = 0; i < analyses; ++i) {
+        record["analyses"].push_back({{"app_id", "tool-" + std::to_string(i)}, {"result_text", text}});
+    }
+    for (int i = 0; i < outputs; ++i) {
+        record["outputs"].push_back({{"title", "Output " + std::to_string(i)}, {"content", "Body " + std::to_string(i)}});
+    }
+    if (!extra.empty()) record["analyses"].push_back({{"app_id", extra}, {"result_text", "new"}});
+    return record;
+}
+
+QStringList labelsOf(QWidget* card) {
+    QStringList texts;
+    for (auto* l : card->findChildren<ElidedLabel*>()) texts << l->text();
+    return texts;
+}
+
+// Cards are made as they come into view, placed one below the other at their rows, and a card
+// made late shows its own entry.
+TEST_F(ProjectsWorkspaceTest, ALongHistoryMakesItsCardsAsTheyComeIntoView) {
+    constexpr int kCount = 60;
+    server->script(ScriptRule::on("GET", kBase + "/long").answer(Response::json(longProject(kCount, 0))));
+    view->controller().open(QStringLiteral("long"));
+    settle();
+    EXPECT_TRUE(view->historyCards().empty());
+    QTest::mouseClick(view->tabButton(QStringLiteral("analyses")), Qt::LeftButton);
+    ResearchProjectCardList* list = view->historyList();
+    ASSERT_EQ(list->count(), static_cast<std::size_t>(kCount));
+    ASSERT_FALSE(view->historyCards().empty());
+    EXPECT_TRUE(labelsOf(list->cardAt(0)).contains(QStringLiteral("tool-0")));
+    processEventsFor(100ms);
+    const std::size_t made = view->historyCards().size();
+    EXPECT_LT(made, 20u);
+
+    QScrollBar* bar = view->tabScroll()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return list->cardAt(kCount - 1) != nullptr;
+    }, 10s));
+    processEventsFor(100ms);
+    QWidget* last = list->cardAt(kCount - 1);
+    EXPECT_TRUE(labelsOf(last).contains(QStringLiteral("tool-59")));
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_EQ(last->geometry().top(), list->rowTop(kCount - 1));
+    EXPECT_EQ(list->height(), list->rowTop(kCount) - ResearchProjectCardList::kCardGapPx);
+    // The cards in view never overlap, and the first made are hidden now, not gone.
+    QWidget* previous = nullptr;
+    for (std::size_t i = 0; i < list->count(); ++i) {
+        QWidget* card = list->cardAt(i);
+        if (!card || !card->isVisible()) continue;
+        if (previous) {
+            EXPECT_LT(previous->geometry().bottom(), card->geometry().top()) << i;
+        }
+        previous = card;
+    }
+    ASSERT_NE(list->cardAt(0), nullptr);
+    EXPECT_FALSE(list->cardAt(0)->isVisible());
+    EXPECT_LT(view->historyCards().size(), static_cast<std::size_t>(kCount));
+}
+
+// A busy flip and a reload that brings the record shown make no card; a record that changed
+// makes the cards again.
+TEST_F(ProjectsWorkspaceTest, OnlyAChangedRecordRebuildsTheCards) {
+    server->script(ScriptRule::on("GET", kBase + "/long").forNext(1).answer(Response::json(longProject(30, 3))));
+    view->controller().open(QStringLiteral("long"));
+    settle();
+    QTest::mouseClick(view->tabButton(QStringLiteral("analyses")), Qt::LeftButton);
+    processEventsFor(50ms);
+    const std::vector<QWidget*> before = view->historyCards();
+    ASSERT_FALSE(before.empty());
+    const QPointer<QWidget> first = before.front();
+
+    server->script(ScriptRule::on("GET", kBase + "/long")
+                       .forNext(1)
+                       .answer(Response::json(longProject(30, 3)))
+                       .deliver(Delivery().withHeadDelay(200ms)));
+    view->controller().open(QStringLiteral("long"));
+    ASSERT_TRUE(view->state().busy);
+    EXPECT_EQ(view->historyCards(), before);
+    settle();
+    processEventsFor(50ms);
+    EXPECT_EQ(view->historyCards(), before);
+
+    server->script(ScriptRule::on("GET", kBase + "/long").answer(Response::json(longProject(30, 3, "added"))));
+    view->controller().open(QStringLiteral("long"));
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(view->historyList()->count(), 31u);
+    ASSERT_FALSE(view->historyCards().empty());
+    EXPECT_TRUE(labelsOf(view->historyCards().front()).contains(QStringLiteral("tool-0")));
+}
+
+// A saved card made once scrolled to copies the output it shows.
+TEST_F(ProjectsWorkspaceTest, ASavedCardMadeLateCopiesItsOwnOutput) {
+    constexpr int kCount = 40;
+    server->script(ScriptRule::on("GET", kBase + "/long").answer(Response::json(longProject(0, kCount))));
+    view->controller().open(QStringLiteral("long"));
+    settle();
+    QTest::mouseClick(view->tabButton(QStringLiteral("outputs")), Qt::LeftButton);
+    ResearchProjectCardList* list = view->outputList();
+    ASSERT_EQ(list->count(), static_cast<std::size_t>(kCount));
+    QScrollBar* bar = view->tabScroll()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return list->cardAt(kCount - 1) != nullptr;
+    }, 10s));
+    processEventsFor(50ms);
+    auto* copy = list->cardAt(kCount - 1)->findChild<QPushButton*>(QStringLiteral("project-output-copy"));
+    ASSERT_NE(copy, nullptr);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Body 39"));
 }
 
 TEST_F(ProjectsWorkspaceTest, FocusCursorAndScrollSurviveAChangeOfState) {

@@ -619,17 +619,17 @@ FormattedMarkupParse parseFormattedMarkup(QStringView text) { return Parser(text
 
 std::vector<FormattedBlock> parseFormattedBlocks(QStringView text) { return Parser(text).run().blocks; }
 
-std::vector<InlineSpan> inlineSpans(const QString& text) {
+InlineSpans inlineSpans(const QString& text) {
     constexpr std::size_t kRunsGuess = 8;
-    std::vector<InlineSpan> spans;
+    InlineSpans spans;
     InlineScanner scanner(text);
     qsizetype at = 0;
     while (at < text.size()) {
         const InlineScanner::Match m = scanner.next(at);
-        // Most texts have no mark at all: their one run shares the caller's string. (Built in
-        // place: a braced list would copy the string, and each copy is an atomic count.)
+        // Most texts have no mark at all: their one run shares the caller's string (one count on
+        // it, then moved into place).
         if (at == 0 && m.begin == text.size()) {
-            spans.emplace_back().text = text;
+            spans.push_back(InlineSpan{text, InlineMark::none});
             return spans;
         }
         // A marked text has a few runs; room for them at once saves regrowing the list.
@@ -643,10 +643,10 @@ std::vector<InlineSpan> inlineSpans(const QString& text) {
     return spans;
 }
 
-std::vector<InlineSpan> titleAwareSpans(const QString& text) {
+InlineSpans titleAwareSpans(const QString& text) {
     if (hasMarker(text)) return inlineSpans(text);
     // Without a marker no mark can match either, so the text is one run unless it has a title.
-    std::vector<InlineSpan> spans;
+    InlineSpans spans;
     // "^([^:]{2,80}):\s+(\S.*)$"
     const qsizetype colon = text.indexOf(u':');
     constexpr qsizetype kMinTitleChars = 2;
@@ -667,7 +667,7 @@ std::vector<InlineSpan> titleAwareSpans(const QString& text) {
             return spans;
         }
     }
-    spans.emplace_back().text = text;
+    spans.push_back(InlineSpan{text, InlineMark::none});
     return spans;
 }
 

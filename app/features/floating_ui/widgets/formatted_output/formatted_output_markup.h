@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -63,15 +64,20 @@ struct InlineSpan {
     bool operator==(const InlineSpan&) const = default;
 };
 
+// The runs of one text. Nearly every text is one or two runs (a table cell, a plain line, a bold
+// title and the rest), which live in place: the texts of an answer are many and short, and a heap
+// block for each list of runs cost as much as the scan that finds them.
+using InlineSpans = QVarLengthArray<InlineSpan, 2>;
+
 // The runs of `text` with the inline marks applied; marks do not nest (the inner text of a
 // mark is kept as typed). Never empty: a text without marks, even an empty one, is one run,
 // which shares `text` itself.
-std::vector<InlineSpan> inlineSpans(const QString& text);
+InlineSpans inlineSpans(const QString& text);
 
 // The runs of a paragraph or list item: a short label before a colon becomes a bold title run
 // followed by ": " and the rest, when the text has no marker at all and the label passes
 // looksLikeTitle; otherwise the same as inlineSpans.
-std::vector<InlineSpan> titleAwareSpans(const QString& text);
+InlineSpans titleAwareSpans(const QString& text);
 
 // Whether the text before a colon may be shown as a bold title: no full stop, not a web
 // address, 1 to 12 words.

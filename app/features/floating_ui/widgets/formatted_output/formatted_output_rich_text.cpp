@@ -30,7 +30,7 @@ const QString kParagraphEnd = QStringLiteral("</p>");
 
 }  // namespace
 
-QString formattedRichText(const std::vector<InlineSpan>& spans, const FormattedOutputStyle& style) {
+QString formattedRichText(const InlineSpans& spans, const FormattedOutputStyle& style) {
     QString html = kParagraphStart;
     for (const InlineSpan& span : spans) {
         switch (span.mark) {

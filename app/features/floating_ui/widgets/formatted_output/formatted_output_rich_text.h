@@ -18,7 +18,7 @@
 namespace quillon {
 
 // The runs as one paragraph of rich text; white space is kept as typed.
-QString formattedRichText(const std::vector<InlineSpan>& spans, const FormattedOutputStyle& style);
+QString formattedRichText(const InlineSpans& spans, const FormattedOutputStyle& style);
 
 // The character format a run of `mark` is drawn in where runs are inserted into a document
 // directly; it looks as the rich text above does.

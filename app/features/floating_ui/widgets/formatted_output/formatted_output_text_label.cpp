@@ -55,9 +55,9 @@ QString withShortcut(const QString& text, QKeySequence::StandardKey key) {
     return shortcut.isEmpty() ? text : text + u'\t' + shortcut;
 }
 
-void appendSpans(QTextCursor& cursor, const std::vector<InlineSpan>& spans, std::size_t first, qsizetype skipInFirst,
+void appendSpans(QTextCursor& cursor, const InlineSpans& spans, qsizetype first, qsizetype skipInFirst,
                  const FormattedOutputStyle& style) {
-    for (std::size_t i = first; i < spans.size(); ++i) {
+    for (qsizetype i = first; i < spans.size(); ++i) {
         const QStringView text = QStringView(spans[i].text).sliced(i == first ? skipInFirst : 0);
         insertRun(cursor, text, formattedCharFormat(spans[i].mark, style));
     }
@@ -220,12 +220,12 @@ void FormattedTextLabel::cutOpenEnds() {
     for (std::size_t i = 0; i < (_spare ? 2u : 1u); ++i) _copies[i].cutOpenEnd(kCutLength);
 }
 
-void FormattedTextLabel::showSpans(const std::vector<InlineSpan>& spans, const FormattedOutputStyle& style,
+void FormattedTextLabel::showSpans(const InlineSpans& spans, const FormattedOutputStyle& style,
                                    bool mayAppend) {
     if (mayAppend && _shown == Shown::spans && style == _style) {
         // What the runs shown and the new ones have in common stays: a mark that closes only in
         // this delta draws the runs again from where it opened, not the whole paragraph.
-        std::size_t same = 0;
+        qsizetype same = 0;
         int kept = 0;
         while (same < _spans.size() && same < spans.size() && _spans[same] == spans[same]) {
             kept += static_cast<int>(_spans[same].text.size());

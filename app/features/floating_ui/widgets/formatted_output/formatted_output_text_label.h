@@ -53,7 +53,7 @@ public:
     // Shows `spans` in `style`, in the label's font. With `mayAppend`, what the spans have in
     // common with the ones shown (equal runs, then the shared start of a run of the same mark)
     // stays as it is and only the rest is drawn anew; otherwise everything is.
-    void showSpans(const std::vector<InlineSpan>& spans, const FormattedOutputStyle& style, bool mayAppend);
+    void showSpans(const InlineSpans& spans, const FormattedOutputStyle& style, bool mayAppend);
     // Shows `text` verbatim, one paragraph per line, lines `lineHeightPercent` tall; with
     // `mayAppend`, as showSpans keeps the start the texts share.
     void showVerbatim(const QString& text, int lineHeightPercent, bool mayAppend);
@@ -126,7 +126,7 @@ private:
     mutable std::array<FormattedTextCopy, 2> _copies;
     mutable bool _spare = false;
     Shown _shown = Shown::nothing;
-    std::vector<InlineSpan> _spans;
+    InlineSpans _spans;
     FormattedOutputStyle _style;
     QString _verbatim;
     int _lineHeightPercent = 100;

@@ -110,9 +110,18 @@ UsageMeterPanel::UsageMeterPanel(ProviderContainer& container, Arguments argumen
     auto* all = new OverlayFormGroup({.title = QStringLiteral("All installs"), .children = {_totals, _refreshButton}},
                                      _reportView);
     _reportLayout->addWidget(all);
+    // Hidden children take no spacing in the column, so each card is followed by one gap and a
+    // report without installs has none.
+    _installs = new UsageInstallList(_reportView);
+    _installs->hide();
+    _reportLayout->addWidget(_installs);
     _empty = new OverlayHint({.text = QStringLiteral("No tool runs recorded yet.")}, _reportView);
     _empty->setObjectName(QStringLiteral("usage-empty"));
     _reportLayout->addWidget(_empty);
+    _recentGroup = new OverlayFormGroup({.title = QStringLiteral("Recent"), .children = {}}, _reportView);
+    _recentGroup->setObjectName(QStringLiteral("usage-recent"));
+    _recentGroup->hide();
+    _reportLayout->addWidget(_recentGroup);
     _reportLayout->addStretch(1);
     _reportArea = panelScrollColumn(this, _reportView);
     column()->addWidget(_reportArea, 1);
@@ -122,6 +131,8 @@ UsageMeterPanel::UsageMeterPanel(ProviderContainer& container, Arguments argumen
 }
 
 UsageMeterPanel::~UsageMeterPanel() = default;
+
+std::vector<OverlayFormGroup*> UsageMeterPanel::installCards() const { return _installs->shownCards(); }
 
 OverlayFormGroup* UsageMeterPanel::gate() const { return codeEntry()->group(); }
 
@@ -141,41 +152,28 @@ void UsageMeterPanel::unlock() {
 QCoro::Task<> UsageMeterPanel::_load(OperationRunner::Operation op, bool unlocking) {
     // Read at each request: the backend may have started or stopped asking for a code.
     const std::shared_ptr<BrindlexApi> api = _container.get(apiClientProvider);
-    const std::optional<Json> reply = co_await api->usageMeterApi(kUsagePath, requestCode());
+    std::optional<Json> reply = co_await api->usageMeterApi(kUsagePath, requestCode());
     if (!op.live()) co_return;
     if (!reply || !reply->is_object()) co_return;
-    _report = *reply;
+    // Moved, not copied: a large report is a tree of thousands of objects.
+    _report = std::move(*reply);
     _message.clear();
     if (unlocking) _unlocked = true;
     _showReport();
 }
 
 void UsageMeterPanel::_showReport() {
-    for (OverlayFormGroup* card : _installCards) delete card;
-    _installCards.clear();
-    delete _recentGroup;
-    _recentGroup = nullptr;
     if (!_report) return;
-    const UsageReportLines lines = UsageReportLines::fromJson(*_report);
+    UsageReportLines lines = UsageReportLines::fromJson(*_report);
     _totals->setText(lines.totals);
-    // Cards go between the totals and the empty hint.
-    // Each card is built on its own and joins the panel whole: a widget moved between windows
-    // walks the focus chain of the window it leaves, so lines made inside the panel and then
-    // moved into a card would walk every widget of a large report, once per line.
-    int at = _reportLayout->indexOf(_empty);
-    for (const UsageReportLines::Install& install : lines.installs) {
-        std::vector<QWidget*> children{line(install.totals, nullptr)};
-        for (const QString& tool : install.tools) children.push_back(line(tool, nullptr));
-        auto* card = new OverlayFormGroup({.title = install.title, .children = children});
-        _reportLayout->insertWidget(at++, card);
-        _installCards.push_back(card);
-    }
-    if (!lines.recent.empty()) {
-        std::vector<QWidget*> children;
-        for (const QString& recent : lines.recent) children.push_back(line(recent, nullptr));
-        _recentGroup = new OverlayFormGroup({.title = QStringLiteral("Recent"), .children = children});
-        _reportLayout->insertWidget(_reportLayout->indexOf(_empty) + 1, _recentGroup);
-    }
+    _installs->apply(std::move(lines.installs));
+    const std::size_t recent = lines.recent.size();
+    while (_recentLines.size() < recent) _recentLines.push_back(line(QString(), nullptr));
+    for (std::size_t i = 0; i < recent; ++i) _recentLines[i]->setText(lines.recent[i]);
+    _recentGroup->apply({.title = QStringLiteral("Recent"),
+                         .children = std::vector<QWidget*>(_recentLines.begin(),
+                                                           _recentLines.begin() + static_cast<std::ptrdiff_t>(recent))});
+    _recentLinesShown = recent;
 }
 
 void UsageMeterPanel::_refresh() {
@@ -199,7 +197,10 @@ void UsageMeterPanel::_refresh() {
                            .key = QStringLiteral("usage-refresh")});
     // Until a report has arrived there are no figures to show, not even zeros.
     OverlayChildList::setShown(_totals, _report.has_value());
-    OverlayChildList::setShown(_empty, _report.has_value() && _installCards.empty());
+    const bool installs = _report.has_value() && !_installs->cards().empty();
+    OverlayChildList::setShown(_installs, installs);
+    OverlayChildList::setShown(_empty, _report.has_value() && !installs);
+    OverlayChildList::setShown(_recentGroup, _report.has_value() && _recentLinesShown > 0);
 }
 
 }  // namespace quillon

@@ -12,12 +12,17 @@
 // OperationRunner; a failure shows the backend's message in the hint colour and keeps the last
 // report.
 //
+// A report is applied to the panel's existing children: the totals line, the install cards of
+// UsageInstallList (widgets only for the cards in view) and the Recent group's lines, so
+// refreshing a large report neither rebuilds it nor grows the panel.
+//
 // Built on OwnerPanelFrame (header, status line, off hint, code entry, opening). Owned by its
 // parent widget (the panel frame); UI thread only.
 #pragma once
 
 #include "app/core/kit/json.h"
 #include "app/features/floating_ui/widgets/panels/owner_panel_frame.h"
+#include "app/features/floating_ui/widgets/panels/usage_install_list.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -42,11 +47,7 @@ inline constexpr int kUsageMeterMaxRecent = 12;
 // lists read as empty and elements that are not objects are skipped; a missing number reads "0",
 // a missing text "unknown".
 struct UsageReportLines {
-    struct Install {
-        QString title;
-        QString totals;
-        std::vector<QString> tools;
-    };
+    using Install = UsageInstallCard;
     QString totals;
     std::vector<Install> installs;
     std::vector<QString> recent;
@@ -73,9 +74,13 @@ public:
     ElidedLabel* totalsLine() const { return _totals; }
     OverlayPrimaryAction* refreshButton() const { return _refreshButton; }
     OverlayHint* emptyHint() const { return _empty; }
-    // The install cards and the recent group of the report shown.
-    const std::vector<OverlayFormGroup*>& installCards() const { return _installCards; }
-    OverlayFormGroup* recentGroup() const { return _recentGroup; }
+    // The install cards that are widgets now (those in view and a margin around them), in the
+    // report's order, and the list that holds every install.
+    std::vector<OverlayFormGroup*> installCards() const;
+    UsageInstallList* installList() const { return _installs; }
+    // The Recent group while the report has recent runs, else null.
+    OverlayFormGroup* recentGroup() const { return _recentLinesShown > 0 ? _recentGroup : nullptr; }
+    QScrollArea* reportArea() const { return _reportArea; }
 
 private:
     QCoro::Task<> _load(OperationRunner::Operation op, bool unlocking);
@@ -91,8 +96,12 @@ private:
     ElidedLabel* _totals = nullptr;
     OverlayPrimaryAction* _refreshButton = nullptr;
     OverlayHint* _empty = nullptr;
-    std::vector<OverlayFormGroup*> _installCards;
+    UsageInstallList* _installs = nullptr;
     OverlayFormGroup* _recentGroup = nullptr;
+    // Made as a report needs them, at most kUsageMeterMaxRecent; the first _recentLinesShown
+    // are in the group.
+    std::vector<ElidedLabel*> _recentLines;
+    std::size_t _recentLinesShown = 0;
 };
 
 }  // namespace quillon

@@ -1,7 +1,9 @@
 // Draws one orb frame (orb_frame.h): halo rings, the glow's three shadows, the body's gradient
 // and border, the gloss, the icon, the product badge, the busy arc and the recording pulse, in
-// that order, scaled about the centre. The glow's blurred shadows are radial gradients with the
-// profile of a blurred disc, so a frame costs no image filtering. UI thread only (icon cache).
+// that order, scaled about the centre. The round layers (rings, blurred shadows, discs) are
+// radial profiles filled over plain rectangles, and the body and the arc are composed in reused
+// device-pixel buffers, so a frame costs no image filtering and keeps every fill on the calling
+// thread. UI thread only (icon cache, buffers).
 #pragma once
 
 #include "app/features/floating_ui/widgets/shell/orb_frame.h"

@@ -1,5 +1,7 @@
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
+#include "app/features/floating_ui/widgets/theme/standard_control_painter.h"
+
 #include <QAbstractButton>
 #include <QImage>
 #include <QPainter>
@@ -103,79 +105,91 @@ QPalette Theme::palette() const {
     return p;
 }
 
-QString Theme::styleSheet() const {
-    const ColorScheme& c = _colors;
-    const QString label = fontCss(_text.labelLarge);
-    const QString body = fontCss(_text.bodyLarge);
-    const QString disabledContent = css(withOpacity(c.onSurface, kDisabledContent));
-    const QString disabledContainer = css(withOpacity(c.onSurface, kDisabledContainer));
+namespace {
+
+// The looks of the standard controls. Without colours every colour is left out (text and
+// selection colours) or transparent (backgrounds and borders), so the sheet keeps the geometry
+// alone: what StandardControlPainter expects on a window.
+QString lookSheet(const Theme& theme, bool colours) {
+    const ColorScheme& c = theme.colors();
+    const TextStyles& text = theme.text();
+    const QString label = fontCss(text.labelLarge);
+    const QString body = fontCss(text.bodyLarge);
+    // A colour of a background or a border.
+    const auto paint = [colours](const QColor& colour) { return colours ? css(colour) : QStringLiteral("transparent"); };
+    // A declaration that only sets a palette colour (text, selection).
+    const auto ink = [colours](const char* property, const QColor& colour) {
+        return colours ? QStringLiteral("%1: %2;").arg(QLatin1String(property), css(colour)) : QString();
+    };
+    const QColor disabledContent = withOpacity(c.onSurface, kDisabledContent);
+    const QColor disabledContainer = withOpacity(c.onSurface, kDisabledContainer);
     QString s;
 
     // Buttons. A plain push button takes the outlined look; the others are tagged by
     // setButtonStyle.
     s += QStringLiteral(
-             "QPushButton { %1 color: %2; background: transparent; border: 1px solid %3; border-radius: %4px;"
+             "QPushButton { %1 %2 background: transparent; border: 1px solid %3; border-radius: %4px;"
              " padding: %5px %6px; }"
              "QPushButton:hover { background: %7; }"
              "QPushButton:pressed { background: %8; }"
-             "QPushButton:disabled { color: %9; border-color: %10; background: transparent; }")
-             .arg(label, css(c.primary), css(c.outline))
-             .arg(kButtonRadius)
-             .arg(scaled(kOutlinedButtonPaddingY) - 1)
-             .arg(scaled(kOutlinedButtonPaddingX) - 1)
-             .arg(css(withOpacity(c.primary, kHoverLayer)), css(withOpacity(c.primary, kPressLayer)), disabledContent,
-                  disabledContainer);
-    const auto contained = [&](const char* tag, const QColor& fill, const QColor& ink) {
+             "QPushButton:disabled { %9 border-color: %10; background: transparent; }")
+             .arg(label, ink("color", c.primary), paint(c.outline))
+             .arg(Theme::kButtonRadius)
+             .arg(theme.scaled(Theme::kOutlinedButtonPaddingY) - 1)
+             .arg(theme.scaled(Theme::kOutlinedButtonPaddingX) - 1)
+             .arg(paint(withOpacity(c.primary, kHoverLayer)), paint(withOpacity(c.primary, kPressLayer)),
+                  ink("color", disabledContent), paint(disabledContainer));
+    const auto contained = [&](const char* tag, const QColor& fill, const QColor& onFill) {
         return QStringLiteral(
-                   "QPushButton[quillonButton=\"%1\"] { color: %2; background: %3; border: none;"
+                   "QPushButton[quillonButton=\"%1\"] { %2 background: %3; border: none;"
                    " padding: %4px %5px; }"
                    "QPushButton[quillonButton=\"%1\"]:hover { background: %6; }"
                    "QPushButton[quillonButton=\"%1\"]:pressed { background: %7; }"
-                   "QPushButton[quillonButton=\"%1\"]:disabled { color: %8; background: %9; }")
-            .arg(QLatin1String(tag), css(ink), css(fill))
-            .arg(scaled(kFilledButtonPaddingY))
-            .arg(scaled(kFilledButtonPaddingX))
-            .arg(css(blend(fill, ink, kHoverLayer)), css(blend(fill, ink, kPressLayer)), disabledContent,
-                 disabledContainer);
+                   "QPushButton[quillonButton=\"%1\"]:disabled { %8 background: %9; }")
+            .arg(QLatin1String(tag), ink("color", onFill), paint(fill))
+            .arg(theme.scaled(Theme::kFilledButtonPaddingY))
+            .arg(theme.scaled(Theme::kFilledButtonPaddingX))
+            .arg(paint(blend(fill, onFill, kHoverLayer)), paint(blend(fill, onFill, kPressLayer)),
+                 ink("color", disabledContent), paint(disabledContainer));
     };
     s += contained("filled", c.primary, c.onPrimary);
     s += contained("tonal", c.secondaryContainer, c.onSecondaryContainer);
     s += QStringLiteral(
-             "QPushButton[quillonButton=\"text\"] { color: %1; background: transparent; border: none;"
+             "QPushButton[quillonButton=\"text\"] { %1 background: transparent; border: none;"
              " padding: %3px %4px; }"
-             "QPushButton[quillonButton=\"text\"]:disabled { color: %2; background: transparent; }")
-             .arg(css(c.primary), disabledContent)
-             .arg(scaled(6))
-             .arg(scaled(8));
+             "QPushButton[quillonButton=\"text\"]:disabled { %2 background: transparent; }")
+             .arg(ink("color", c.primary), ink("color", disabledContent))
+             .arg(theme.scaled(6))
+             .arg(theme.scaled(8));
 
     // Compact icon buttons.
     s += QStringLiteral(
-             "QToolButton { color: %1; background: transparent; border: none; border-radius: 8px; padding: 2px; }"
+             "QToolButton { %1 background: transparent; border: none; border-radius: 8px; padding: 2px; }"
              "QToolButton:hover { background: %2; }"
              "QToolButton:pressed { background: %3; }"
-             "QToolButton:disabled { color: %4; }")
-             .arg(css(c.onSurfaceVariant), css(withOpacity(c.onSurfaceVariant, kHoverLayer)),
-                  css(withOpacity(c.onSurfaceVariant, kPressLayer)), disabledContent);
+             "QToolButton:disabled { %4 }")
+             .arg(ink("color", c.onSurfaceVariant), paint(withOpacity(c.onSurfaceVariant, kHoverLayer)),
+                  paint(withOpacity(c.onSurfaceVariant, kPressLayer)), ink("color", disabledContent));
 
     // Text fields: dense, filled, with rounded outlines that turn primary and thicker on focus.
-    const QString fieldFill = css(withOpacity(c.surfaceContainerHighest, kTextFieldFillOpacity));
     s += QStringLiteral(
-             "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox { %1 color: %2;"
+             "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox { %1 %2"
              " background: %3; border: 1px solid %4; border-radius: %5px; padding: %6px %7px;"
-             " selection-background-color: %8; selection-color: %9; }"
+             " %8 %9 }"
              "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,"
              " QDoubleSpinBox:focus { border: %10px solid %11; padding: %12px %13px; }"
-             "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled { color: %14; }")
-             .arg(body, css(c.onSurface), fieldFill, css(c.outlineVariant))
-             .arg(kTextFieldRadius)
-             .arg(scaled(kTextFieldPaddingY) - 1)
-             .arg(scaled(kTextFieldPaddingX) - 1)
-             .arg(css(withOpacity(c.primary, 0.3)), css(c.onSurface))
+             "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled { %14 }")
+             .arg(body, ink("color", c.onSurface), paint(withOpacity(c.surfaceContainerHighest, Theme::kTextFieldFillOpacity)),
+                  paint(c.outlineVariant))
+             .arg(Theme::kTextFieldRadius)
+             .arg(theme.scaled(Theme::kTextFieldPaddingY) - 1)
+             .arg(theme.scaled(Theme::kTextFieldPaddingX) - 1)
+             .arg(ink("selection-background-color", withOpacity(c.primary, 0.3)), ink("selection-color", c.onSurface))
              .arg(kFocusedOutlineWidth)
-             .arg(css(c.primary))
-             .arg(scaled(kTextFieldPaddingY) - kFocusedOutlineWidth)
-             .arg(scaled(kTextFieldPaddingX) - kFocusedOutlineWidth)
-             .arg(disabledContent);
+             .arg(paint(c.primary))
+             .arg(theme.scaled(Theme::kTextFieldPaddingY) - kFocusedOutlineWidth)
+             .arg(theme.scaled(Theme::kTextFieldPaddingX) - kFocusedOutlineWidth)
+             .arg(ink("color", disabledContent));
     // Multi-line fields keep their padding inside the scrolling viewport.
     s += QStringLiteral("QPlainTextEdit, QTextEdit { padding: 4px 6px; }"
                         "QPlainTextEdit:focus, QTextEdit:focus { padding: 3px 5px; }");
@@ -188,7 +202,7 @@ QString Theme::styleSheet() const {
              "QScrollBar::handle:hover { background: %2; }"
              "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
              "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-             .arg(css(withOpacity(c.onSurfaceVariant, 0.35)), css(withOpacity(c.onSurfaceVariant, 0.55)));
+             .arg(paint(withOpacity(c.onSurfaceVariant, 0.35)), paint(withOpacity(c.onSurfaceVariant, 0.55)));
 
     // Sliders: a thin track with no padding round it, the filled part and the handle in primary.
     s += QStringLiteral(
@@ -199,24 +213,38 @@ QString Theme::styleSheet() const {
              " background: %2; }"
              "QSlider::groove:horizontal:disabled, QSlider::sub-page:horizontal:disabled,"
              " QSlider::handle:horizontal:disabled { background: %3; }")
-             .arg(css(c.secondaryContainer), css(c.primary), disabledContainer);
+             .arg(paint(c.secondaryContainer), paint(c.primary), paint(disabledContainer));
 
     // Menus of the drop-down buttons.
     s += QStringLiteral(
-             "QMenu { %1 color: %2; background: %3; border: 1px solid %4; border-radius: 8px; padding: 4px; }"
+             "QMenu { %1 %2 background: %3; border: 1px solid %4; border-radius: 8px; padding: 4px; }"
              "QMenu::item { padding: 8px 16px; border-radius: 6px; }"
              "QMenu::item:selected { background: %5; }"
-             "QMenu::item:disabled { color: %6; }")
-             .arg(fontCss(_text.bodyMedium), css(c.onSurface), css(c.surfaceContainer), css(c.outlineVariant),
-                  css(withOpacity(c.onSurface, kHoverLayer)), disabledContent);
+             "QMenu::item:disabled { %6 }")
+             .arg(fontCss(text.bodyMedium), ink("color", c.onSurface), paint(c.surfaceContainer), paint(c.outlineVariant),
+                  paint(withOpacity(c.onSurface, kHoverLayer)), ink("color", disabledContent));
     return s;
+}
+
+}  // namespace
+
+QString Theme::styleSheet() const {
+    return lookSheet(*this, true);
+}
+
+QString Theme::geometryStyleSheet() const {
+    return lookSheet(*this, false);
 }
 
 void Theme::applyTo(QWidget* root) const {
     if (!root) return;
     root->setPalette(palette());
     root->setFont(_text.bodyMedium.font());
-    root->setStyleSheet(styleSheet());
+    // The sheet holds no colour, so it changes with the UI scale only: setting it restyles every
+    // control of the window, far too slow for each frame of a change between light and dark.
+    const QString geometry = geometryStyleSheet();
+    if (root->styleSheet() != geometry) root->setStyleSheet(geometry);
+    StandardControlPainter::apply(root, *this);
 }
 
 void Theme::setButtonStyle(QAbstractButton* button, ButtonStyle style) {
@@ -232,6 +260,7 @@ void Theme::setButtonStyle(QAbstractButton* button, ButtonStyle style) {
     button->setProperty("quillonButton", QString::fromLatin1(tag));
     button->style()->unpolish(button);
     button->style()->polish(button);
+    StandardControlPainter::refresh(button);
     button->update();
 }
 

@@ -1,6 +1,7 @@
 // The window's theme: the colour scheme for one brightness, the text styles at the user's UI
 // scale, and the look of the standard controls (buttons, text fields, menus, scroll bars) as a
-// palette and a style sheet applied to the panel widgets.
+// palette, a style sheet of their geometry and the colours of their looks, applied to a panel or
+// the window.
 //
 // Theme is a value. One current theme is kept for the process: the root view sets it when the
 // brightness or the UI scale changes, and on every frame of a change between light and dark (an
@@ -67,8 +68,15 @@ public:
     QColor dividerColor() const;
 
     QPalette palette() const;
+    // The look of the standard controls, colours and geometry.
     QString styleSheet() const;
-    // Sets the palette, the style sheet and the body font on `root` (a panel or the window).
+    // The same look with every colour left out or transparent: the paddings, borders, radii and
+    // fonts alone. It depends on the UI scale only.
+    QString geometryStyleSheet() const;
+    // Gives `root` (a panel or the window) the palette, the body font and the geometry style
+    // sheet, and the standard controls under it the colours of the full style sheet (see
+    // StandardControlPainter). Cheap enough for every frame of a change of colours: the sheet is
+    // set again only when the UI scale changed.
     void applyTo(QWidget* root) const;
 
     // Tags a button with a look of the style sheet and repolishes it.

@@ -19,6 +19,7 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_project_card_list.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/features/research_projects/project_tool_catalog.h"
 #include "app/features/research_projects/research_project_record.h"
@@ -126,17 +127,13 @@ void transparent(QScrollArea* scroll) {
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 }
 
-void clearCards(QVBoxLayout* layout, std::vector<QWidget*>& cards) {
-    for (QWidget* card : cards) {
-        layout->removeWidget(card);
-        card->deleteLater();
-    }
-    cards.clear();
-}
-
 }  // namespace
 
 const std::array<ResearchProjectsWorkspace::TabSpec, 7>& ResearchProjectsWorkspace::tabs() { return kTabs; }
+
+std::vector<QWidget*> ResearchProjectsWorkspace::historyCards() const { return _historyList->madeCards(); }
+
+std::vector<QWidget*> ResearchProjectsWorkspace::outputCards() const { return _outputList->madeCards(); }
 
 QPushButton* ResearchProjectsWorkspace::tabButton(const QString& id) const {
     for (std::size_t i = 0; i < kTabs.size(); ++i) {
@@ -427,18 +424,18 @@ QWidget* ResearchProjectsWorkspace::buildHistoryPage() {
     _noAnalyses = new OverlayHint({.text = QString::fromUtf8(kNoAnalysesHint)}, p);
     _noAnalyses->setMaxLines(ElidedLabel::kUnlimitedLines);
     l->addWidget(_noAnalyses);
-    _historyLayout = new QVBoxLayout();
-    _historyLayout->setSpacing(kGap);
-    l->addLayout(_historyLayout);
+    _historyList = new ResearchProjectCardList(kHistoryCardEstimatePx, p);
+    _historyList->setObjectName(QStringLiteral("project-history-list"));
+    l->addWidget(_historyList);
     return p;
 }
 
 QWidget* ResearchProjectsWorkspace::buildSavedPage() {
     QVBoxLayout* l = nullptr;
     QWidget* p = page(&l);
-    _outputLayout = new QVBoxLayout();
-    _outputLayout->setSpacing(kGap);
-    l->addLayout(_outputLayout);
+    _outputList = new ResearchProjectCardList(kSavedCardEstimatePx, p);
+    _outputList->setObjectName(QStringLiteral("project-output-list"));
+    l->addWidget(_outputList);
     return p;
 }
 
@@ -652,14 +649,23 @@ void ResearchProjectsWorkspace::applyProject(const ResearchProjectsState& s) {
         if (s.tab == QLatin1String(kTabs[i].id)) current = i;
     }
     for (std::size_t i = 0; i < _pageList.size(); ++i) _pageList[i]->setVisible(i == current);
+    applyRecord(s);
     if (_shownTab != s.tab) {
         _shownTab = s.tab;
         _tabScroll->verticalScrollBar()->setValue(0);
         restyle();
+        // The cards of the tab now shown exist when the tap has been handled.
+        _historyList->fill();
+        _outputList->fill();
     }
+}
 
+void ResearchProjectsWorkspace::applyRecord(const ResearchProjectsState& s) {
     if (_shownProject == s.project) return;
+    // A reload that brings the record shown (a busy flip's other half) keeps every card.
+    const bool same = _shownProject && s.project && *_shownProject == *s.project;
     _shownProject = s.project;
+    if (same) return;
     const Json& project = *s.project;
     _confidentiality->apply({.text = recordText(project, "confidentiality_note")});
 
@@ -676,62 +682,62 @@ void ResearchProjectsWorkspace::applyProject(const ResearchProjectsState& s) {
     for (const Json& m : recordList(project, "milestones")) lines << milestoneLine(m);
     fillLines(_milestoneLines, lines, _pageList[5]);
 
-    clearCards(_historyLayout, _historyCards);
-    const std::vector<Json> analyses = recordList(project, "analyses");
-    _noAnalyses->setVisible(analyses.empty());
-    for (const Json& analysis : analyses) {
-        auto* body = new QWidget();
-        auto* l = new QVBoxLayout(body);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(4);
-        auto* name = new ElidedLabel(analysisToolName(analysis), 1, body);
-        name->setTextRole(&TextStyles::labelLarge);
-        l->addWidget(name);
-        const Json* used = analysis.is_object() && analysis.contains("used_project_context")
-                               ? &analysis["used_project_context"]
-                               : nullptr;
-        const bool withContext = used && used->is_boolean() && used->get<bool>();
-        l->addWidget(smallLine(
-            withContext ? QStringLiteral("Used project context") : QStringLiteral("No project context"), body));
-        l->addWidget(new FormattedOutputView(
-            {.text = recordText(analysis, "result_text"), .maxHeight = kHistoryOutputMaxHeight}, body));
-        auto* card = new OverlayCard({.child = body}, _pageList[3]);
-        card->setObjectName(QStringLiteral("project-analysis"));
-        _historyLayout->addWidget(card);
-        _historyCards.push_back(card);
-    }
+    auto analyses = std::make_shared<const std::vector<Json>>(recordList(project, "analyses"));
+    _noAnalyses->setVisible(analyses->empty());
+    _historyList->reset(analyses->size(), [this, analyses](std::size_t i, QWidget* parent) {
+        return makeHistoryCard((*analyses)[i], parent);
+    });
+    auto outputs = std::make_shared<const std::vector<Json>>(recordList(project, "outputs"));
+    _outputList->reset(outputs->size(), [this, outputs](std::size_t i, QWidget* parent) {
+        return makeOutputCard((*outputs)[i], static_cast<int>(i), parent);
+    });
+}
 
-    clearCards(_outputLayout, _outputCards);
-    const std::vector<Json> outputs = recordList(project, "outputs");
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const Json& output = outputs[i];
-        auto* card = new QWidget(_pageList[4]);
-        card->setObjectName(QStringLiteral("project-output"));
-        auto* l = new QVBoxLayout(card);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(4);
-        auto* title = new ElidedLabel(recordTextOrNone(output, "title").value_or(QStringLiteral("Output")), 2, card);
-        title->setTextRole(&TextStyles::labelLarge);
-        l->addWidget(title);
-        l->addWidget(new FormattedOutputView(
-            {.text = recordText(output, "content"), .maxHeight = kSavedOutputMaxHeight, .framed = true}, card));
-        auto* row = new QHBoxLayout();
-        row->setSpacing(6);
-        // Reading a saved output starts nothing: both stay enabled while an
-        // operation runs.
-        auto* copy = button(QStringLiteral("Copy"), QStringLiteral("project-output-copy"), ButtonStyle::text, card);
-        auto* download =
-            button(QStringLiteral("Download"), QStringLiteral("project-output-download"), ButtonStyle::text, card);
-        const int index = static_cast<int>(i);
-        connect(copy, &QPushButton::clicked, this, [this, index] { copyOutput(index); });
-        connect(download, &QPushButton::clicked, this, [this, index] { downloadOutput(index); });
-        row->addWidget(copy);
-        row->addWidget(download);
-        row->addStretch(1);
-        l->addLayout(row);
-        _outputLayout->addWidget(card);
-        _outputCards.push_back(card);
-    }
+QWidget* ResearchProjectsWorkspace::makeHistoryCard(const Json& analysis, QWidget* parent) const {
+    auto* body = new QWidget();
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    auto* name = new ElidedLabel(analysisToolName(analysis), 1, body);
+    name->setTextRole(&TextStyles::labelLarge);
+    l->addWidget(name);
+    const Json* used =
+        analysis.is_object() && analysis.contains("used_project_context") ? &analysis["used_project_context"] : nullptr;
+    const bool withContext = used && used->is_boolean() && used->get<bool>();
+    l->addWidget(
+        smallLine(withContext ? QStringLiteral("Used project context") : QStringLiteral("No project context"), body));
+    l->addWidget(new FormattedOutputView(
+        {.text = recordText(analysis, "result_text"), .maxHeight = kHistoryOutputMaxHeight}, body));
+    auto* card = new OverlayCard({.child = body}, parent);
+    card->setObjectName(QStringLiteral("project-analysis"));
+    return card;
+}
+
+QWidget* ResearchProjectsWorkspace::makeOutputCard(const Json& output, int index, QWidget* parent) {
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("project-output"));
+    auto* l = new QVBoxLayout(card);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    auto* title = new ElidedLabel(recordTextOrNone(output, "title").value_or(QStringLiteral("Output")), 2, card);
+    title->setTextRole(&TextStyles::labelLarge);
+    l->addWidget(title);
+    l->addWidget(new FormattedOutputView(
+        {.text = recordText(output, "content"), .maxHeight = kSavedOutputMaxHeight, .framed = true}, card));
+    auto* row = new QHBoxLayout();
+    row->setSpacing(6);
+    // Reading a saved output starts nothing: both stay enabled while an
+    // operation runs.
+    auto* copy = button(QStringLiteral("Copy"), QStringLiteral("project-output-copy"), ButtonStyle::text, card);
+    auto* download =
+        button(QStringLiteral("Download"), QStringLiteral("project-output-download"), ButtonStyle::text, card);
+    connect(copy, &QPushButton::clicked, this, [this, index] { copyOutput(index); });
+    connect(download, &QPushButton::clicked, this, [this, index] { downloadOutput(index); });
+    row->addWidget(copy);
+    row->addWidget(download);
+    row->addStretch(1);
+    l->addLayout(row);
+    return card;
 }
 
 void ResearchProjectsWorkspace::applyRun(const ResearchProjectsState& s) {

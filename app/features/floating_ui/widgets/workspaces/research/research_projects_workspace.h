@@ -12,8 +12,10 @@
 //
 // The state and the backend operations live in ResearchProjectsController; this
 // view applies each snapshot to the widgets it built once, so focus, cursor and
-// scroll positions survive a change, and only a new project record rebuilds the
-// list cards of the tabs. While busy every control that starts an operation is
+// scroll positions survive a change, and only a project record that differs from
+// the one shown rebuilds the list cards of the tabs. The History and Saved cards
+// are made only for the entries their tab shows (ResearchProjectCardList), so a
+// project of hundreds of analyses opens and shows its history at once. While busy every control that starts an operation is
 // disabled and every text field is read-only; the Copy and Download buttons of
 // saved outputs stay enabled. The list loads right after the view opens;
 // closing the view drops every late reply.
@@ -55,6 +57,7 @@ class OverlayHint;
 class OverlayNavTile;
 class OverlaySectionLabel;
 class PanelDropDownField;
+class ResearchProjectCardList;
 class ResearchProjectsController;
 class StudioTextField;
 
@@ -70,6 +73,9 @@ public:
     static constexpr int kHistoryOutputMaxHeight = 140;
     static constexpr int kSavedOutputMaxHeight = 180;
     static constexpr int kResultMaxHeight = 220;
+    // What a History or Saved card counts for until one is measured.
+    static constexpr int kHistoryCardEstimatePx = 210;
+    static constexpr int kSavedCardEstimatePx = 260;
 
     struct Arguments {
         std::function<void()> onBack;
@@ -131,9 +137,12 @@ public:
     FormattedOutputView* resultView() const { return _resultView; }
     OverlaySectionLabel* resultLabel() const { return _resultCaption; }
     const std::vector<OverlayNavTile*>& projectTiles() const { return _tiles; }
-    // The cards of the History and Saved tabs, in record order.
-    const std::vector<QWidget*>& historyCards() const { return _historyCards; }
-    const std::vector<QWidget*>& outputCards() const { return _outputCards; }
+    // The cards of the History and Saved tabs made so far (those their tab has
+    // shown), in record order, and the lists that hold them.
+    std::vector<QWidget*> historyCards() const;
+    std::vector<QWidget*> outputCards() const;
+    ResearchProjectCardList* historyList() const { return _historyList; }
+    ResearchProjectCardList* outputList() const { return _outputList; }
 
 private:
     void build();
@@ -148,11 +157,15 @@ private:
     QWidget* buildSavedPage();
     QWidget* buildTasksPage();
     QWidget* buildRunPage();
+    QWidget* makeHistoryCard(const Json& analysis, QWidget* parent) const;
+    QWidget* makeOutputCard(const Json& output, int index, QWidget* parent);
 
     void apply(const ResearchProjectsState& state);
     void applyFields(const ResearchProjectsState& state);
     void applyList(const ResearchProjectsState& state);
     void applyProject(const ResearchProjectsState& state);
+    // The lines and cards of the tabs, rebuilt when the record differs from the one shown.
+    void applyRecord(const ResearchProjectsState& state);
     void applyRun(const ResearchProjectsState& state);
 
     // A caption above a field, in one block.
@@ -209,10 +222,8 @@ private:
     QVBoxLayout* _milestoneLines = nullptr;
     // History and Saved.
     OverlayHint* _noAnalyses = nullptr;
-    QVBoxLayout* _historyLayout = nullptr;
-    std::vector<QWidget*> _historyCards;
-    QVBoxLayout* _outputLayout = nullptr;
-    std::vector<QWidget*> _outputCards;
+    ResearchProjectCardList* _historyList = nullptr;
+    ResearchProjectCardList* _outputList = nullptr;
     // Run.
     QWidget* _resultBlock = nullptr;
     OverlaySectionLabel* _resultCaption = nullptr;

@@ -1,13 +1,16 @@
 #include "app/features/floating_ui/widgets/workspaces/research/writing_pane.h"
 
+#include "app/core/kit/text.h"
 #include "app/features/floating_ui/widgets/base/content_scroll_area.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_card.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_child_list.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
+#include "app/features/floating_ui/widgets/workspaces/research/pieces_view.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -28,6 +31,13 @@ QColor markInk(const ColorScheme& colors, DiffKind kind) {
     return colors.primaryContainer.isValid() ? colors.onPrimaryContainer : colors.onPrimary;
 }
 
+// Whether mark-up would show the text as it stands: words and single spaces only. The comparison's
+// pieces are; the whole text it returns unmarked above its size cap may not be.
+bool plainRun(const QString& text) {
+    if (text.startsWith(u' ') || text.endsWith(u' ') || text.contains(QStringLiteral("  "))) return false;
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c != u' ' && isEcmaWhiteSpace(c.unicode()); });
+}
+
 }  // namespace
 
 WritingPane::WritingPane(QWidget* parent) : QWidget(parent) {
@@ -42,14 +52,9 @@ WritingPane::WritingPane(QWidget* parent) : QWidget(parent) {
 
     _piecesScroll = new ContentScrollArea(content);
     _piecesScroll->setHeightLimits(kMinHeight, _fields.maxHeight);
-    _pieces = new QLabel;
-    _pieces->setObjectName(QStringLiteral("writing-pane-pieces"));
     // Rich text only for the marks; every run of user text is escaped before it gets here.
-    _pieces->setTextFormat(Qt::RichText);
-    _pieces->setOpenExternalLinks(false);
-    _pieces->setWordWrap(true);
-    _pieces->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    _pieces->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    _pieces = new PiecesView;
+    _pieces->setObjectName(QStringLiteral("writing-pane-pieces"));
     _piecesScroll->setContent(_pieces);
     stack->addWidget(_piecesScroll);
 
@@ -102,13 +107,32 @@ QString WritingPane::piecesHtml(const std::vector<DiffPiece>& pieces, DiffKind h
 void WritingPane::restyle() {
     const Theme& theme = Theme::current();
     _pieces->setFont(theme.text().bodySmall.font());
-    _pieces->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
-                               .arg(theme.colors().onSurface.name(QColor::HexArgb)));
+    _pieces->setTextColor(theme.colors().onSurface);
     if (_fields.pieces) refreshPieces();
 }
 
 void WritingPane::refreshPieces() {
-    _pieces->setText(piecesHtml(*_fields.pieces, _fields.highlightKind));
+    const std::vector<DiffPiece>& pieces = *_fields.pieces;
+    if (!std::all_of(pieces.begin(), pieces.end(), [](const DiffPiece& piece) { return plainRun(piece.text); })) {
+        _pieces->setHtml(piecesHtml(pieces, _fields.highlightKind));
+        _piecesScroll->updateGeometry();
+        return;
+    }
+    // The same runs and formats the mark-up gives, built without parsing it.
+    const ColorScheme& colors = Theme::current().colors();
+    std::vector<PiecesView::Run> runs;
+    runs.reserve(pieces.size() * 2);
+    for (const DiffPiece& piece : pieces) {
+        QTextCharFormat format;
+        if (piece.kind == _fields.highlightKind && piece.kind != DiffKind::equal) {
+            format.setBackground(QColor::fromRgb(markFill(colors, piece.kind).rgb()));
+            format.setForeground(QColor::fromRgb(markInk(colors, piece.kind).rgb()));
+        }
+        if (piece.kind == DiffKind::delete_) format.setFontStrikeOut(true);
+        runs.push_back({piece.text, format});
+        runs.push_back({QStringLiteral(" "), QTextCharFormat()});
+    }
+    _pieces->setRuns(std::move(runs));
     _piecesScroll->updateGeometry();
 }
 

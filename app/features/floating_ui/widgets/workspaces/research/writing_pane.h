@@ -4,7 +4,9 @@
 //
 // With pieces it shows one run of text per piece of the word comparison, each followed by a
 // space, in the small body style: pieces of `highlightKind` get a container-coloured background
-// and deleted pieces are struck through. Every run is escaped, so user text never becomes mark-up.
+// and deleted pieces are struck through. The runs go into the document as text in a format, so
+// user text never becomes mark-up; a text whose white space only mark-up folds right (the whole
+// text the comparison returns unmarked above its size cap) goes in as escaped mark-up.
 // Without pieces it renders `text` through FormattedOutputView, which takes a longer text as a
 // delta, so a streamed preview lays out only its open end.
 //
@@ -21,13 +23,12 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
-
 namespace quillon {
 
 class ContentScrollArea;
 class FormattedOutputView;
 class OverlayCard;
+class PiecesView;
 
 class WritingPane : public QWidget {
     Q_OBJECT
@@ -52,11 +53,11 @@ public:
     void apply(Fields fields);
     const Fields& fields() const { return _fields; }
 
-    // The escaped rich text of the pieces, as the pieces label shows it.
+    // The escaped mark-up of the pieces: what the pieces view shows, looks and all.
     static QString piecesHtml(const std::vector<DiffPiece>& pieces, DiffKind highlightKind);
 
     OverlayCard* card() const { return _card; }
-    QLabel* piecesLabel() const { return _pieces; }
+    PiecesView* piecesView() const { return _pieces; }
     FormattedOutputView* markupView() const { return _markup; }
 
 private:
@@ -67,7 +68,7 @@ private:
     bool _applied = false;
     OverlayCard* _card = nullptr;
     ContentScrollArea* _piecesScroll = nullptr;
-    QLabel* _pieces = nullptr;
+    PiecesView* _pieces = nullptr;
     QWidget* _markupBox = nullptr;
     FormattedOutputView* _markup = nullptr;
     ListenerHandle _themeListener;

@@ -472,8 +472,8 @@ FormattedMarkupParse parseFormattedMarkup(QStringView text) { return Parser(text
 
 std::vector<FormattedBlock> parseFormattedBlocks(QStringView text) { return Parser(text).run().blocks; }
 
-std::vector<InlineSpan> inlineSpans(QStringView text) {
-    std::vector<InlineSpan> spans;
+InlineSpans inlineSpans(QStringView text) {
+    InlineSpans spans;
     InlineScanner scanner(text);
     qsizetype at = 0;
     while (at < text.size()) {
@@ -487,7 +487,7 @@ std::vector<InlineSpan> inlineSpans(QStringView text) {
     return spans;
 }
 
-std::vector<InlineSpan> titleAwareSpans(QStringView text) {
+InlineSpans titleAwareSpans(QStringView text) {
     if (hasMarker(text)) return inlineSpans(text);
     // "^([^:]{2,80}):\s+(\S.*)$"
     const qsizetype colon = text.indexOf(u':');

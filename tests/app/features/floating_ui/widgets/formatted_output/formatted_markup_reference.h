@@ -10,8 +10,8 @@ namespace quillon::reference {
 
 FormattedMarkupParse parseFormattedMarkup(QStringView text);
 std::vector<FormattedBlock> parseFormattedBlocks(QStringView text);
-std::vector<InlineSpan> inlineSpans(QStringView text);
-std::vector<InlineSpan> titleAwareSpans(QStringView text);
+InlineSpans inlineSpans(QStringView text);
+InlineSpans titleAwareSpans(QStringView text);
 bool looksLikeTitle(QStringView candidate);
 
 }  // namespace quillon::reference

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct SpanCase {
     const char* name;
     QString input;
-    std::vector<InlineSpan> expected;
+    InlineSpans expected;
     friend void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.name; }
 };
 

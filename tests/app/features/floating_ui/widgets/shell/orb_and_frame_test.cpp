@@ -8,6 +8,7 @@
 #include "app/features/floating_ui/widgets/shell/floating_assistant.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 #include "app/features/floating_ui/widgets/shell/orb_frame.h"
+#include "app/features/floating_ui/widgets/shell/orb_painter.h"
 #include "app/features/floating_ui/widgets/shell/orb_view.h"
 #include "app/features/floating_ui/widgets/shell/panel_size_menu_button.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
@@ -16,8 +17,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <cmath>
+#include <numbers>
 
 namespace quillon::test {
 namespace {
@@ -270,6 +273,56 @@ TEST_F(OrbViewTest, PaintsBeyondItsSquareAndWhileRecordingShowsTheErrorRingWitho
     EXPECT_LT(distance(pixelAt(recording, onBorder), colors.error), 0.15) << "the ring in the error hue";
     EXPECT_GT(distance(pixelAt(recording, inBadge), colors.surface), 0.1) << "no badge";
 }
+
+// ---- The painter, at the pixel ratios the product meets --------------------------------------
+
+class OrbPainterTest : public testing::TestWithParam<double> {
+protected:
+    // One busy frame at 56 logical pixels, centred in an image at the ratio under test.
+    QImage paint(const OrbFrame& frame) const {
+        const double ratio = GetParam();
+        const int side = static_cast<int>(std::ceil(kSide * ratio));
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintOrb(painter, frame, scheme, centre(), kSize, ratio);
+        return image;
+    }
+    QPointF centre() const { return {kSide / 2.0, kSide / 2.0}; }
+    QPointF along(double degrees, double radius) const {
+        const double a = degrees * std::numbers::pi / 180;
+        return centre() + radius * QPointF(std::cos(a), std::sin(a));
+    }
+
+    static constexpr double kSize = 56;
+    static constexpr double kSide = 150;
+    const ColorScheme scheme = ColorScheme::forBrightness(Brightness::light);
+};
+
+TEST_P(OrbPainterTest, TheBodySitsOnTheCentreAndTheArcSweepsClockwiseFromItsStart) {
+    const OrbFrame frame = orbFrame({.looks = {.busy = true}, .breath = 0.5, .spin = 0.35}, scheme);
+    const QImage image = paint(frame);
+    const double rim = kSize / 2 * frame.scale;
+    for (const double degrees : {0.0, 90.0, 180.0, 270.0}) {
+        // The badge covers the bottom-right, none of these four.
+        EXPECT_EQ(pixelAt(image, along(degrees, rim - 1.5)).alpha(), 255) << degrees << " just inside the rim";
+        EXPECT_LT(pixelAt(image, along(degrees, rim + 1.5)).alpha(), 200) << degrees << " just outside it";
+    }
+    const double arcRadius = (kSize / 2 - OrbShape::kArcInsetShare * kSize) * frame.scale;
+    const double start = frame.arcStartDegrees;
+    const double end = start + OrbShape::kArcSweepDegrees;
+    for (const double t : {0.05, 0.5, 0.95}) {
+        EXPECT_LT(distance(pixelAt(image, along(start + t * (end - start), arcRadius)), scheme.tertiary), 0.12)
+            << "on the arc at " << t;
+    }
+    for (const double degrees : {start - 20, end + 20, (start + end) / 2 + 180}) {
+        EXPECT_GT(distance(pixelAt(image, along(degrees, arcRadius)), scheme.tertiary), 0.3) << "off the arc at "
+                                                                                            << degrees;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, OrbPainterTest, testing::Values(1.0, 1.25, 2.0));
 
 // ---- The root, on the shell ------------------------------------------------------------------
 

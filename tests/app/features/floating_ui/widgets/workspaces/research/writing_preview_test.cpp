@@ -22,6 +22,7 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_nav_tile.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/panels/secure_text_form.h"
+#include "app/features/floating_ui/widgets/workspaces/research/pieces_view.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_pane.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_preview.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
@@ -35,8 +36,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace quillon::test {
 namespace {
@@ -45,6 +50,61 @@ using namespace std::chrono_literals;
 using C = AssistantCategory;
 
 const char* kPolishStream = "/api/v1/apps/qx_academic_polish/execute/stream";
+
+// One run of a shown document in the format the user sees; neighbours that look alike merge.
+struct ShownRun {
+    QString text;
+    QColor background;
+    QColor foreground;
+    bool struck = false;
+    bool bold = false;
+    bool italic = false;
+    bool anchor = false;
+
+    bool sameLook(const ShownRun& other) const {
+        return background == other.background && foreground == other.foreground && struck == other.struck &&
+               bold == other.bold && italic == other.italic && anchor == other.anchor;
+    }
+};
+
+std::vector<ShownRun> shownRuns(const QTextDocument& document) {
+    std::vector<ShownRun> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin()) {
+            ShownRun paragraph;
+            paragraph.text = QStringLiteral("\n");
+            runs.push_back(std::move(paragraph));
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            ShownRun run{.text = it.fragment().text(),
+                         .background = format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color() : QColor(),
+                         .foreground = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor(),
+                         .struck = format.fontStrikeOut(),
+                         .bold = format.fontWeight() > QFont::Normal,
+                         .italic = format.fontItalic(),
+                         .anchor = format.isAnchor()};
+            if (!runs.empty() && runs.back().sameLook(run)) {
+                runs.back().text += run.text;
+            } else {
+                runs.push_back(std::move(run));
+            }
+        }
+    }
+    // Mark-up drops the space after the last piece; it shows as nothing either way.
+    while (!runs.empty() && runs.back().text.endsWith(u' ')) {
+        runs.back().text.chop(1);
+        if (runs.back().text.isEmpty()) runs.pop_back();
+    }
+    return runs;
+}
+
+void PrintTo(const ShownRun& run, std::ostream* os) {
+    *os << '"' << run.text.toStdString() << "\" bg=" << run.background.name().toStdString()
+        << " fg=" << run.foreground.name().toStdString() << (run.struck ? " struck" : "");
+}
+
+bool operator==(const ShownRun& a, const ShownRun& b) { return a.text == b.text && a.sameLook(b); }
 
 class WritingTest;
 using WritingJourney = Journey<WritingTest>;
@@ -286,7 +346,11 @@ std::vector<WritingJourney> journeys() {
                                                    {DiffKind::equal, QStringLiteral("gamma")}};
              EXPECT_EQ(view.comparedOriginal()->fields().pieces, original);
              EXPECT_EQ(view.comparedOriginal()->fields().highlightKind, DiffKind::delete_);
-             EXPECT_TRUE(view.comparedOriginal()->piecesLabel()->text().contains(QStringLiteral("line-through")));
+             const std::vector<ShownRun> struck = shownRuns(*view.comparedOriginal()->piecesView()->document());
+             ASSERT_EQ(struck.size(), 3u);
+             EXPECT_EQ(struck[1].text, QStringLiteral("beta"));
+             EXPECT_TRUE(struck[1].struck) << "the deleted word is struck through";
+             EXPECT_FALSE(struck[0].struck);
              ASSERT_TRUE(view.revisedPane()->fields().pieces.has_value());
              EXPECT_EQ(view.revisedPane()->fields().pieces->at(1), (DiffPiece{DiffKind::insert, QStringLiteral("delta")}));
              view.diffSwitch()->click();
@@ -323,12 +387,15 @@ std::vector<WritingJourney> journeys() {
              t.runToEnd(view);
              view.diffSwitch()->click();
              ASSERT_TRUE(t.eventually([&] { return WritingTest::shown(view.comparedOriginal()); }));
-             const QString original = view.comparedOriginal()->piecesLabel()->text();
-             const QString revised = view.revisedPane()->piecesLabel()->text();
-             EXPECT_TRUE(original.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"))) << original.toStdString();
-             EXPECT_FALSE(original.contains(QStringLiteral("<b>")));
-             EXPECT_TRUE(revised.contains(QStringLiteral("&lt;i&gt;new&lt;/i&gt;"))) << revised.toStdString();
-             EXPECT_FALSE(revised.contains(QStringLiteral("<a ")));
+             const QTextDocument& original = *view.comparedOriginal()->piecesView()->document();
+             const QTextDocument& revised = *view.revisedPane()->piecesView()->document();
+             EXPECT_TRUE(original.toPlainText().contains(QStringLiteral("<b>bold</b>"))) << original.toPlainText().toStdString();
+             EXPECT_TRUE(revised.toPlainText().contains(QStringLiteral("<i>new</i>"))) << revised.toPlainText().toStdString();
+             for (const QTextDocument* document : {&original, &revised}) {
+                 for (const ShownRun& run : shownRuns(*document)) {
+                     EXPECT_FALSE(run.bold || run.italic || run.anchor) << run.text.toStdString();
+                 }
+             }
          }},
 
         {"NativeReplaceWritesTheWholeAnswerBack",
@@ -865,6 +932,95 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(Manuscripts, ManuscriptTest, ::testing::ValuesIn(manuscriptCases()),
                          [](const ::testing::TestParamInfo<ManuscriptCase>& info) { return std::string(info.param.name); });
+
+// The pane builds its document from formats rather than parsing the mark-up: what it shows must be
+// what the escaped mark-up of the same pieces shows, run for run.
+struct PiecesLookCase {
+    const char* name;
+    std::vector<DiffPiece> pieces;
+    DiffKind highlightKind;
+};
+
+void PrintTo(const PiecesLookCase& c, std::ostream* os) { *os << c.name; }
+
+class PiecesLookTest : public ::testing::TestWithParam<PiecesLookCase> {};
+
+TEST_P(PiecesLookTest, ShowsWhatTheMarkupOfThePiecesShows) {
+    const PiecesLookCase& c = GetParam();
+    WritingPane pane;
+    pane.apply({.pieces = c.pieces, .highlightKind = c.highlightKind});
+    QTextDocument markup;
+    markup.setHtml(WritingPane::piecesHtml(c.pieces, c.highlightKind));
+    EXPECT_EQ(shownRuns(*pane.piecesView()->document()), shownRuns(markup));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, PiecesLookTest,
+    ::testing::Values(
+        PiecesLookCase{"DeletedWordsAreFilledAndStruck",
+                       {{DiffKind::equal, QStringLiteral("the results")},
+                        {DiffKind::delete_, QStringLiteral("shows were")},
+                        {DiffKind::equal, QStringLiteral("effective")}},
+                       DiffKind::delete_},
+        PiecesLookCase{"InsertedWordsAreFilled",
+                       {{DiffKind::insert, QStringLiteral("Overall,")},
+                        {DiffKind::equal, QStringLiteral("the results")},
+                        {DiffKind::insert, QStringLiteral("show")}},
+                       DiffKind::insert},
+        PiecesLookCase{"MarkupLookingWordsStayText",
+                       {{DiffKind::delete_, QStringLiteral("<b>bold</b> &amp; <a href='x'>link</a>")},
+                        {DiffKind::equal, QStringLiteral("\u00e9t\u00e9 \u201Cquoted\u201D")}},
+                       DiffKind::delete_},
+        // Above the comparison's size cap the whole text comes back as it was, breaks and runs of
+        // spaces included: the mark-up's white-space rules decide how it shows.
+        PiecesLookCase{"AnUncomparedTextKeepsItsLineBreaks",
+                       {{DiffKind::equal, QStringLiteral("first  line\n\tsecond line\r\nthird ")}},
+                       DiffKind::insert},
+        PiecesLookCase{"NoPiecesShowNothing", {}, DiffKind::insert}),
+    [](const ::testing::TestParamInfo<PiecesLookCase>& info) { return std::string(info.param.name); });
+
+// The view keeps the heights it measured: each must still be the height of the text it shows at
+// that width, after the text, the font and the width change.
+TEST(PiecesViewTest, HeightsFollowTheTextItShows) {
+    const auto freshHeight = [](const PiecesView& view, int width, const QString& html = {}) {
+        QTextDocument document;
+        document.setDefaultFont(view.font());
+        QTextOption option = document.defaultTextOption();
+        option.setWrapMode(QTextOption::WordWrap);
+        document.setDefaultTextOption(option);
+        document.setDocumentMargin(0);
+        if (html.isEmpty()) {
+            document.setPlainText(view.document()->toPlainText());
+        } else {
+            document.setHtml(html);
+        }
+        document.setDocumentMargin(0);
+        document.setTextWidth(width);
+        return static_cast<int>(std::ceil(document.size().height()));
+    };
+    const auto words = [](int count) {
+        QStringList out;
+        for (int i = 0; i < count; ++i) out << QStringLiteral("word%1").arg(i);
+        return out.join(u' ');
+    };
+    PiecesView view;
+    view.setRuns({{words(5), {}}});
+    const int shortHeight = view.heightForWidth(200);
+    EXPECT_EQ(shortHeight, freshHeight(view, 200));
+    view.setRuns({{words(200), {}}});
+    EXPECT_GT(view.heightForWidth(200), shortHeight) << "a longer text is measured again";
+    EXPECT_EQ(view.heightForWidth(200), freshHeight(view, 200));
+    EXPECT_EQ(view.heightForWidth(120), freshHeight(view, 120)) << "another width, another height";
+    EXPECT_EQ(view.heightForWidth(200), freshHeight(view, 200)) << "the first width is kept, not overwritten";
+    QFont larger = view.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    view.setFont(larger);
+    EXPECT_EQ(view.heightForWidth(200), freshHeight(view, 200)) << "a new font is measured again";
+    const int oneLine = view.heightForWidth(200);
+    view.setHtml(QStringLiteral("one<br>two"));
+    EXPECT_EQ(view.heightForWidth(200), freshHeight(view, 200, QStringLiteral("one<br>two")));
+    EXPECT_LT(view.heightForWidth(200), oneLine) << "two short lines are lower than the long text";
+}
 
 }  // namespace
 }  // namespace quillon::test

@@ -1,0 +1,121 @@
+// UsageInstallList: the usage meter's install cards, one per install in the report's order, each
+// an OverlayFormGroup titled "Install …" holding the install's totals and one line per tool, 8
+// pixels apart.
+//
+// A report can hold thousands of installs, so only the cards the enclosing scroll area shows (and
+// as much again either side, so the wheel and the scroll bar find the next cards ready) are
+// widgets; the rest are rows of known height. Widgets of cards scrolled away are reused for the
+// cards scrolled in, and a new report is applied to the cards that are widgets already. Heights
+// of cards not yet shown are worked out from their number of lines (every line but the title is
+// one line high) and corrected once a card is shown, the first card in view keeping its place.
+// Without a scroll area around it, what its window shows of it (at most a screen) counts as shown.
+//
+// Owned by its parent view (the usage meter panel); UI thread only.
+#pragma once
+
+#include "app/core/kit/observable.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QAbstractScrollArea;
+
+namespace quillon {
+
+class ElidedLabel;
+class OverlayFormGroup;
+
+// The texts of one install card: its title, its totals line and one line per tool.
+struct UsageInstallCard {
+    QString title;
+    QString totals;
+    std::vector<QString> tools;
+
+    bool operator==(const UsageInstallCard&) const = default;
+};
+
+class UsageInstallList : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit UsageInstallList(QWidget* parent = nullptr);
+    ~UsageInstallList() override;
+
+    void apply(std::vector<UsageInstallCard> cards);
+    const std::vector<UsageInstallCard>& cards() const { return _cards; }
+
+    // The cards that are widgets now, in the report's order.
+    std::vector<OverlayFormGroup*> shownCards() const;
+    // The card of the install at `index` while it is a widget, or null.
+    OverlayFormGroup* cardAt(int index) const;
+    // The top of a card in the list, or -1 for an index out of range.
+    int cardTop(int index) const;
+    // Scrolls the enclosing scroll area to the card, which is a widget afterwards.
+    void revealCard(int index);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Row {
+        OverlayFormGroup* group = nullptr;
+        ElidedLabel* totals = nullptr;
+        // Tool lines made so far; those past the card's tools are parked by the group.
+        std::vector<ElidedLabel*> tools;
+        // The card shown, or -1 while spare.
+        int index = -1;
+        // The number of tool lines the group holds now.
+        std::size_t toolsShown = 0;
+    };
+
+    std::unique_ptr<Row> makeRow();
+    void fillRow(Row& row, int index);
+    void spareRow(Row& row);
+    Row* spareFor(int index);
+
+    QAbstractScrollArea* scrollArea() const;
+    void findScrollArea();
+    QRect shownArea() const;
+    void learnFonts();
+    void forgetHeights();
+    int estimatedTitleLines(const QString& title) const;
+    int estimatedHeight(const UsageInstallCard& card) const;
+    void recountTops();
+    void scheduleLayout();
+    // Makes widgets of the cards shown and places them; spares the others.
+    void layoutRows();
+
+    std::vector<UsageInstallCard> _cards;
+    std::vector<int> _heights;
+    std::vector<bool> _measured;
+    // _tops[i] is the top of card i; the last entry the height of all of them plus one gap.
+    std::vector<int> _tops;
+    int _heightsWidth = -1;
+    // The line heights of the title and the body, and the title face's mean advance.
+    int _titleLine = 0;
+    int _bodyLine = 0;
+    double _titleCharWidth = -1;
+    // What a card costs beyond its lines and how much narrower than the card its title wraps,
+    // learnt from a shown card.
+    int _cardBase = -1;
+    int _titleInset = -1;
+    std::vector<std::unique_ptr<Row>> _rows;
+    // Kept as a plain widget and cast on each use: while the area is being destroyed it is no
+    // scroll area any more, and its children still get events that read this.
+    QPointer<QWidget> _areaWidget;
+    QMetaObject::Connection _scrolled;
+    bool _layoutPending = false;
+    bool _inLayout = false;
+    ListenerHandle _themeListener;
+};
+
+}  // namespace quillon

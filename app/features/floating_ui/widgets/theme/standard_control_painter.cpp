@@ -1,0 +1,413 @@
+#include "app/features/floating_ui/widgets/theme/standard_control_painter.h"
+
+#include "app/features/floating_ui/widgets/theme/theme.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QHash>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace quillon {
+
+namespace {
+
+// The kinds of control the theme's style sheet gives a look, each drawn by a look-alike.
+enum class Kind { none, pushButton, toolButton, lineEdit, plainTextEdit, textEdit, scrollBar, slider, comboBox,
+                  spinBox, doubleSpinBox, menu };
+
+Kind kindOf(const QWidget* w) {
+    if (qobject_cast<const QPushButton*>(w)) return Kind::pushButton;
+    if (qobject_cast<const QToolButton*>(w)) return Kind::toolButton;
+    if (qobject_cast<const QLineEdit*>(w)) {
+        // The field inside a combo box or spin box is drawn by its owner's box.
+        const QWidget* owner = w->parentWidget();
+        if (qobject_cast<const QAbstractSpinBox*>(owner) || qobject_cast<const QComboBox*>(owner)) return Kind::none;
+        return Kind::lineEdit;
+    }
+    if (qobject_cast<const QPlainTextEdit*>(w)) return Kind::plainTextEdit;
+    if (qobject_cast<const QTextEdit*>(w)) return Kind::textEdit;
+    if (qobject_cast<const QScrollBar*>(w)) return Kind::scrollBar;
+    if (qobject_cast<const QSlider*>(w)) return Kind::slider;
+    if (qobject_cast<const QComboBox*>(w)) return Kind::comboBox;
+    if (qobject_cast<const QDoubleSpinBox*>(w)) return Kind::doubleSpinBox;
+    if (qobject_cast<const QAbstractSpinBox*>(w)) return Kind::spinBox;
+    if (qobject_cast<const QMenu*>(w)) return Kind::menu;
+    return Kind::none;
+}
+
+QWidget* makeLookAlike(Kind kind, QWidget* parent) {
+    switch (kind) {
+    case Kind::pushButton: return new QPushButton(parent);
+    case Kind::toolButton: return new QToolButton(parent);
+    case Kind::lineEdit: return new QLineEdit(parent);
+    case Kind::plainTextEdit: return new QPlainTextEdit(parent);
+    case Kind::textEdit: return new QTextEdit(parent);
+    case Kind::scrollBar: return new QScrollBar(parent);
+    case Kind::slider: return new QSlider(parent);
+    case Kind::comboBox: return new QComboBox(parent);
+    case Kind::spinBox: return new QSpinBox(parent);
+    case Kind::doubleSpinBox: return new QDoubleSpinBox(parent);
+    case Kind::menu: return new QMenu(parent);
+    case Kind::none: break;
+    }
+    return nullptr;
+}
+
+// The widget the style sheet shares a control's palette with: the viewport of a text box, the
+// field of an editable combo box or a spin box.
+QWidget* embeddedOf(QWidget* w) {
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->isEditable() ? combo->lineEdit() : w;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+        QWidget* field = spin->findChild<QLineEdit*>();
+        return field ? field : w;
+    }
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area->viewport();
+    return w;
+}
+
+// The style options a control paints with come from its protected initStyleOption; a member
+// pointer taken through a subclass reaches them without touching the object's type.
+template <typename Widget, typename Option>
+void initOption(const Widget* w, Option* option) {
+    struct Access : Widget {
+        using Widget::initStyleOption;
+    };
+    void (Widget::*init)(Option*) const = &Access::initStyleOption;
+    (w->*init)(option);
+}
+
+// What tells two look-alikes apart: everything the style sheet's selectors and pseudo-states
+// read from the widget rather than from the style option.
+QString keyOf(const QWidget* w, Kind kind) {
+    QString key = QString::number(static_cast<int>(kind));
+    key += QLatin1Char('\x1f') + w->property("quillonButton").toString();
+    if (auto* slider = qobject_cast<const QAbstractSlider*>(w)) key += slider->orientation() == Qt::Vertical ? u'v' : u'h';
+    if (auto* edit = qobject_cast<const QLineEdit*>(w)) key += edit->isReadOnly() ? u'r' : u'w';
+    if (auto* combo = qobject_cast<const QComboBox*>(w)) key += combo->isEditable() ? u'e' : u'n';
+    const QString own = w->styleSheet();
+    if (!own.isEmpty()) key += QLatin1Char('\x1f') + w->objectName() + QLatin1Char('\x1f') + own;
+    return key;
+}
+
+struct LookAlike {
+    QString key;
+    Kind kind = Kind::none;
+    QPointer<QWidget> widget;
+    quint64 lastUse = 0;
+};
+
+// The look-alikes of one themed window.
+struct WindowLooks {
+    std::unique_ptr<QWidget> holder;  // hidden, never shown; carries the theme's full style sheet
+    QString sheet;
+    std::vector<LookAlike> lookAlikes;
+    quint64 uses = 0;
+};
+
+// A window keeps this many look-alikes; the one used longest ago makes room (a control whose own
+// style sheet changes with the theme asks for a new one on every change).
+constexpr std::size_t kLookAlikesPerWindow = 48;
+
+class Painter : public QObject {
+public:
+    static Painter& instance() {
+        static Painter* painter = [] {
+            auto* p = new Painter;
+            p->setParent(qApp);
+            qApp->installEventFilter(p);
+            // The look-alikes are widgets: they go while the application still runs its widgets.
+            qAddPostRoutine([] { Painter::instance().dropAll(); });
+            return p;
+        }();
+        return *painter;
+    }
+
+    void apply(QWidget* root, const Theme& theme) {
+        WindowLooks& looks = looksOf(root);
+        looks.holder->setFont(root->font());
+        looks.holder->setPalette(root->palette());
+        const QString sheet = theme.styleSheet();
+        if (looks.sheet != sheet) {
+            looks.sheet = sheet;
+            looks.holder->setStyleSheet(sheet);
+        }
+        const QList<QWidget*> all = root->findChildren<QWidget*>();
+        for (QWidget* w : all) {
+            const Kind kind = kindOf(w);
+            if (kind != Kind::none) copyColours(w, kind, lookAlikeFor(looks, w, kind));
+        }
+        // The boxes take the new colours on their next paint.
+        root->update();
+    }
+
+    void refresh(QWidget* w) {
+        const Kind kind = kindOf(w);
+        if (kind == Kind::none) return;
+        if (WindowLooks* looks = themedWindowOf(w)) copyColours(w, kind, lookAlikeFor(*looks, w, kind));
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Paint:
+        case QEvent::Polish:
+        case QEvent::StyleChange:
+        case QEvent::ParentChange:
+            break;
+        default:
+            return false;
+        }
+        if (_windows.isEmpty() || !object->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(object);
+        const Kind kind = kindOf(w);
+        if (kind == Kind::none) return false;
+        WindowLooks* looks = themedWindowOf(w);
+        if (!looks) return false;
+        QWidget* lookAlike = lookAlikeFor(*looks, w, kind);
+        if (!lookAlike) return false;
+        // A new, repolished or moved control: the geometry style sheet made its colours
+        // transparent. Checked again before each paint, as a control polished before it joined
+        // the window is restyled on the way in without an event of its own.
+        copyColours(w, kind, lookAlike);
+        if (event->type() == QEvent::Paint) paintBox(w, kind, lookAlike);
+        return false;
+    }
+
+    void dropAll() {
+        qDeleteAll(_windows);
+        _windows.clear();
+        _holders.reset();
+    }
+
+private:
+    WindowLooks& looksOf(QWidget* root) {
+        auto it = _windows.find(root);
+        if (it != _windows.end()) return **it;
+        if (!_holders) {
+            // One hidden window holds the look-alikes of every themed window, so theming a
+            // window adds no window of its own.
+            _holders = std::make_unique<QWidget>();
+            _holders->setAttribute(Qt::WA_DontShowOnScreen);
+            _holders->setObjectName(QStringLiteral("quillon-look-alike-windows"));
+        }
+        auto looks = std::make_unique<WindowLooks>();
+        looks->holder = std::make_unique<QWidget>(_holders.get());
+        looks->holder->setAttribute(Qt::WA_DontShowOnScreen);
+        looks->holder->setObjectName(QStringLiteral("quillon-look-alikes"));
+        WindowLooks& ref = *looks;
+        _windows.insert(root, looks.release());
+        QObject::connect(root, &QObject::destroyed, this, [this, root] { delete _windows.take(root); });
+        return ref;
+    }
+
+    WindowLooks* themedWindowOf(const QWidget* w) const {
+        for (const QWidget* p = w; p; p = p->parentWidget()) {
+            auto it = _windows.constFind(p);
+            if (it != _windows.constEnd()) return *it;
+        }
+        return nullptr;
+    }
+
+    QWidget* lookAlikeFor(WindowLooks& looks, const QWidget* w, Kind kind) {
+        const QString key = keyOf(w, kind);
+        ++looks.uses;
+        for (LookAlike& l : looks.lookAlikes) {
+            if (l.key == key && l.widget) {
+                l.lastUse = looks.uses;
+                return l.widget;
+            }
+        }
+        if (looks.lookAlikes.size() >= kLookAlikesPerWindow) {
+            auto oldest = std::min_element(looks.lookAlikes.begin(), looks.lookAlikes.end(),
+                                           [](const LookAlike& a, const LookAlike& b) { return a.lastUse < b.lastUse; });
+            delete oldest->widget.data();
+            looks.lookAlikes.erase(oldest);
+        }
+        QWidget* made = makeLookAlike(kind, looks.holder.get());
+        if (!made) return nullptr;
+        made->setAttribute(Qt::WA_DontShowOnScreen);
+        made->setProperty("quillonButton", w->property("quillonButton"));
+        if (auto* slider = qobject_cast<QAbstractSlider*>(made)) {
+            slider->setOrientation(static_cast<const QAbstractSlider*>(w)->orientation());
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(made)) edit->setReadOnly(static_cast<const QLineEdit*>(w)->isReadOnly());
+        if (auto* combo = qobject_cast<QComboBox*>(made)) combo->setEditable(static_cast<const QComboBox*>(w)->isEditable());
+        if (!w->styleSheet().isEmpty()) {
+            made->setObjectName(w->objectName());
+            made->setStyleSheet(w->styleSheet());
+        }
+        looks.holder->ensurePolished();
+        made->ensurePolished();
+        if (QWidget* inner = embeddedOf(made); inner != made) inner->ensurePolished();
+        looks.lookAlikes.push_back({key, kind, made, looks.uses});
+        return made;
+    }
+
+    // The colours the full style sheet puts into a control's palette (its text, selection and
+    // background roles), taken from the look-alike, onto the control and the widget sharing it.
+    static void copyColours(QWidget* w, Kind kind, QWidget* lookAlike) {
+        if (!lookAlike) return;
+        const bool hasText = kind == Kind::pushButton || kind == Kind::toolButton || kind == Kind::lineEdit ||
+                             kind == Kind::plainTextEdit || kind == Kind::textEdit || kind == Kind::comboBox ||
+                             kind == Kind::spinBox || kind == Kind::doubleSpinBox || kind == Kind::menu;
+        const bool hasSelection = kind == Kind::lineEdit || kind == Kind::plainTextEdit || kind == Kind::textEdit ||
+                                  kind == Kind::comboBox || kind == Kind::spinBox || kind == Kind::doubleSpinBox;
+        std::vector<QPalette::ColorRole> roles{QPalette::Base, QPalette::Button, QPalette::Window};
+        if (hasText) {
+            roles.insert(roles.end(), {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText});
+        }
+        if (hasSelection) roles.insert(roles.end(), {QPalette::Highlight, QPalette::HighlightedText});
+        const auto copy = [&](QWidget* to, const QWidget* from) {
+            std::vector<QPalette::ColorRole> all = roles;
+            all.push_back(from->backgroundRole());
+            const QPalette& source = from->palette();
+            const QPalette& current = to->palette();
+            // Only these roles become the control's own; the others keep following the window,
+            // so a palette that an earlier style pass froze whole is let go as well.
+            QPalette own;
+            bool changed = false;
+            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                for (const QPalette::ColorRole role : all) {
+                    const QBrush& brush = source.brush(group, role);
+                    own.setBrush(group, role, brush);
+                    if (current.brush(group, role) != brush) changed = true;
+                }
+            }
+            if (changed) to->setPalette(own);
+        };
+        copy(w, lookAlike);
+        QWidget* inner = embeddedOf(w);
+        QWidget* innerLookAlike = embeddedOf(lookAlike);
+        if (inner != w && innerLookAlike != lookAlike) copy(inner, innerLookAlike);
+    }
+
+    // The control's box (background, border, handle, groove) as the full style sheet draws it for
+    // the control's state; the control then draws its text over it, its own box transparent.
+    static void paintBox(QWidget* w, Kind kind, QWidget* lookAlike) {
+        QStyle* style = lookAlike->style();
+        QPainter painter(w);
+        switch (kind) {
+        case Kind::pushButton: {
+            QStyleOptionButton option;
+            initOption(static_cast<const QPushButton*>(w), &option);
+            option.features &= ~QStyleOptionButton::HasMenu;
+            style->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, lookAlike);
+            break;
+        }
+        case Kind::toolButton: {
+            QStyleOptionToolButton option;
+            initOption(static_cast<const QToolButton*>(w), &option);
+            option.text.clear();
+            option.icon = QIcon();
+            option.arrowType = Qt::NoArrow;
+            option.features &= ~(QStyleOptionToolButton::Arrow | QStyleOptionToolButton::Menu |
+                                 QStyleOptionToolButton::HasMenu | QStyleOptionToolButton::MenuButtonPopup);
+            option.subControls &= ~QStyle::SC_ToolButtonMenu;
+            style->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, lookAlike);
+            break;
+        }
+        case Kind::lineEdit: {
+            QStyleOptionFrame option;
+            initOption(static_cast<const QLineEdit*>(w), &option);
+            style->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, lookAlike);
+            break;
+        }
+        case Kind::plainTextEdit:
+        case Kind::textEdit: {
+            QStyleOption background;
+            background.initFrom(w);
+            style->drawPrimitive(QStyle::PE_Widget, &background, &painter, lookAlike);
+            QStyleOptionFrame frame;
+            initOption(static_cast<const QFrame*>(w), &frame);
+            style->drawControl(QStyle::CE_ShapedFrame, &frame, &painter, lookAlike);
+            break;
+        }
+        case Kind::scrollBar:
+        case Kind::slider: {
+            auto* slider = static_cast<const QAbstractSlider*>(w);
+            QStyleOptionSlider option;
+            if (kind == Kind::scrollBar) {
+                initOption(static_cast<const QScrollBar*>(w), &option);
+                option.subControls = QStyle::SC_All;
+            } else {
+                initOption(static_cast<const QSlider*>(w), &option);
+                option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+            }
+            const QStyle::SubControl handle = kind == Kind::scrollBar ? QStyle::SC_ScrollBarSlider : QStyle::SC_SliderHandle;
+            const QStyle::ComplexControl control = kind == Kind::scrollBar ? QStyle::CC_ScrollBar : QStyle::CC_Slider;
+            if (slider->isSliderDown()) {
+                option.activeSubControls = handle;
+                option.state |= QStyle::State_Sunken;
+            } else if (w->underMouse()) {
+                option.activeSubControls =
+                    style->hitTestComplexControl(control, &option, w->mapFromGlobal(QCursor::pos()), lookAlike);
+            }
+            style->drawComplexControl(control, &option, &painter, lookAlike);
+            break;
+        }
+        case Kind::comboBox: {
+            QStyleOptionComboBox option;
+            initOption(static_cast<const QComboBox*>(w), &option);
+            option.currentText.clear();
+            option.currentIcon = QIcon();
+            style->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, lookAlike);
+            break;
+        }
+        case Kind::spinBox:
+        case Kind::doubleSpinBox: {
+            QStyleOptionSpinBox option;
+            initOption(static_cast<const QAbstractSpinBox*>(w), &option);
+            style->drawComplexControl(QStyle::CC_SpinBox, &option, &painter, lookAlike);
+            break;
+        }
+        case Kind::menu: {
+            QStyleOption panel;
+            panel.initFrom(w);
+            style->drawPrimitive(QStyle::PE_PanelMenu, &panel, &painter, lookAlike);
+            QStyleOptionFrame frame;
+            frame.initFrom(w);
+            frame.state = QStyle::State_None;
+            frame.lineWidth = style->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, lookAlike);
+            frame.midLineWidth = 0;
+            style->drawPrimitive(QStyle::PE_FrameMenu, &frame, &painter, lookAlike);
+            break;
+        }
+        case Kind::none:
+            break;
+        }
+    }
+
+    std::unique_ptr<QWidget> _holders;
+    QHash<const QWidget*, WindowLooks*> _windows;
+};
+
+}  // namespace
+
+void StandardControlPainter::apply(QWidget* root, const Theme& theme) {
+    if (root) Painter::instance().apply(root, theme);
+}
+
+void StandardControlPainter::refresh(QWidget* control) {
+    if (control) Painter::instance().refresh(control);
+}
+
+}  // namespace quillon
