@@ -1,6 +1,7 @@
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_text_label.h"
 
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
+#include "app/features/floating_ui/widgets/base/text_copy_menu.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_rich_text.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -48,11 +49,6 @@ void insertRun(QTextCursor& cursor, QStringView text, const QTextCharFormat& for
         start = i + 1;
     }
     if (start < text.size()) cursor.insertText(text.sliced(start).toString(), format);
-}
-
-QString withShortcut(const QString& text, QKeySequence::StandardKey key) {
-    const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
-    return shortcut.isEmpty() ? text : text + u'\t' + shortcut;
 }
 
 void appendSpans(QTextCursor& cursor, const InlineSpans& spans, qsizetype first, qsizetype skipInFirst,
@@ -449,18 +445,10 @@ void FormattedTextLabel::copy() const {
 }
 
 PanelMenu* FormattedTextLabel::createContextMenu() {
-    // A menu inside the panel: a top-level one would activate the non-activating window.
-    auto* menu = new PanelMenu(this);
-    QAction* copyAction = menu->addEntry(withShortcut(tr("&Copy"), QKeySequence::Copy));
-    copyAction->setObjectName(QStringLiteral("copy"));
-    copyAction->setEnabled(hasSelectedText());
-    connect(copyAction, &QAction::triggered, this, &FormattedTextLabel::copy);
-    menu->addSeparator();
-    QAction* allAction = menu->addEntry(withShortcut(tr("Select All"), QKeySequence::SelectAll));
-    allAction->setObjectName(QStringLiteral("select-all"));
-    allAction->setEnabled(drawn().textLength() > 0);
-    connect(allAction, &QAction::triggered, this, &FormattedTextLabel::selectAll);
-    return menu;
+    return createTextCopyMenu(this, {.canCopy = hasSelectedText(),
+                                     .canSelectAll = drawn().textLength() > 0,
+                                     .copy = [this] { copy(); },
+                                     .selectAll = [this] { selectAll(); }});
 }
 
 void FormattedTextLabel::contextMenuEvent(QContextMenuEvent* event) {

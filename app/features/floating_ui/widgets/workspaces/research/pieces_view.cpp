@@ -1,11 +1,14 @@
 #include "app/features/floating_ui/widgets/workspaces/research/pieces_view.h"
 
+#include "app/features/floating_ui/widgets/base/panel_menu.h"
+#include "app/features/floating_ui/widgets/base/text_copy_menu.h"
 #include "app/features/writing/word_diff.h"
 
 #include "app/core/kit/text.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -259,6 +262,16 @@ void PiecesView::mouseDoubleClickEvent(QMouseEvent* event) {
     _cursor.select(QTextCursor::WordUnderCursor);
     update();
     copySelection(true);
+}
+
+void PiecesView::contextMenuEvent(QContextMenuEvent* event) {
+    PanelMenu* menu = createTextCopyMenu(this, {.canCopy = _cursor.hasSelection(),
+                                                .canSelectAll = !_plain.isEmpty(),
+                                                .copy = [this] { copySelection(false); },
+                                                .selectAll = [this] { selectAll(); }});
+    connect(menu, &PanelMenu::aboutToClose, menu, &QObject::deleteLater);
+    menu->openAt(event->globalPos());
+    event->accept();
 }
 
 void PiecesView::keyPressEvent(QKeyEvent* event) {

@@ -8,6 +8,7 @@
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
+#include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
 #include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_export_sheet.h"
@@ -30,6 +31,9 @@
 #include "tests/app/features/floating_ui/widgets/shell/root_fixture.h"
 #include "tools/backend/files/rendered_document.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -1020,6 +1024,36 @@ TEST(PiecesViewTest, HeightsFollowTheTextItShows) {
     view.setHtml(QStringLiteral("one<br>two"));
     EXPECT_EQ(view.heightForWidth(200), freshHeight(view, 200, QStringLiteral("one<br>two")));
     EXPECT_LT(view.heightForWidth(200), oneLine) << "two short lines are lower than the long text";
+}
+
+// A right click offers Copy and Select All in a menu inside the panel, never a window of its own.
+TEST(PiecesViewTest, ARightClickOffersCopyInsideThePanel) {
+    QWidget panel;
+    panel.resize(320, 200);
+    auto* view = new PiecesView(&panel);
+    view->setGeometry(0, 0, 320, 120);
+    view->setRuns({{QStringLiteral("kept words"), {}}, {QStringLiteral(" added"), {}}});
+    panel.show();
+    const QWidgetList windowsBefore = QApplication::topLevelWidgets();
+    const auto openMenu = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), view->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(view, &event);
+        // The menu places itself inside the panel, so it is the panel's child once open.
+        return panel.findChild<PanelMenu*>();
+    };
+    PanelMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(QApplication::topLevelWidgets(), windowsBefore);
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("copy"))->isEnabled()) << "nothing is selected yet";
+    menu->findChild<QAction*>(QStringLiteral("select-all"))->trigger();
+    delete menu;
+    QGuiApplication::clipboard()->clear();
+    menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* copy = menu->findChild<QAction*>(QStringLiteral("copy"));
+    ASSERT_TRUE(copy->isEnabled());
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept words added"));
 }
 
 }  // namespace
