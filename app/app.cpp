@@ -133,9 +133,9 @@ void BrindlexApp::_showTheme(const Theme& theme) {
     if (_themeShown && theme == _shownTheme) return;
     _themeShown = true;
     _shownTheme = theme;
-    // Custom-painted views read the current theme as they repaint; the palette, the font and the
-    // style sheet reach the standard controls through the window. The style sheet is built once
-    // per step, for the whole window.
+    // Custom-painted views read the current theme as they repaint; the palette and the font reach
+    // the standard controls through the window, their colours through the theme's look-alikes, so
+    // a step restyles no control of the window.
     Theme::setCurrent(theme);
     theme.applyTo(this);
 }

@@ -6,8 +6,10 @@
 //
 // A change between light and dark fades every colour over kThemeAnimation, each colour role from
 // what shows now to the new theme's: on every frame the in-between theme becomes the process-wide
-// current theme (which custom-painted views read) and the window's palette and style sheet, so
-// standard controls and painted views move together; the end shows the new theme exactly. A new
+// current theme (which custom-painted views read) and the window's palette, and the standard
+// controls take its colours from the theme's look-alike controls (the window's own style sheet
+// holds only geometry and changes with the UI scale alone), so standard controls and painted
+// views move together; the end shows the new theme exactly. A new
 // UI scale applies at once, also during a change. With the animation switch off (under tests) the
 // new theme applies at once.
 //
