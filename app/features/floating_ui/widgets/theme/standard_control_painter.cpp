@@ -4,13 +4,11 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QCursor>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QHash>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -31,27 +29,26 @@ namespace quillon {
 
 namespace {
 
-// The kinds of control the theme's style sheet gives a look, each drawn by a look-alike.
-enum class Kind { none, pushButton, toolButton, lineEdit, plainTextEdit, textEdit, scrollBar, slider, comboBox,
-                  spinBox, doubleSpinBox, menu };
+// The kinds of control the theme's style sheet gives a look, each drawn by a look-alike. Combo
+// boxes and menus are not among them: their pop-ups are top-level windows, which this window
+// never opens (its menus and drop-downs are PanelMenus).
+enum class Kind { none, pushButton, toolButton, lineEdit, plainTextEdit, textEdit, scrollBar, slider, spinBox,
+                  doubleSpinBox };
 
 Kind kindOf(const QWidget* w) {
     if (qobject_cast<const QPushButton*>(w)) return Kind::pushButton;
     if (qobject_cast<const QToolButton*>(w)) return Kind::toolButton;
     if (qobject_cast<const QLineEdit*>(w)) {
-        // The field inside a combo box or spin box is drawn by its owner's box.
-        const QWidget* owner = w->parentWidget();
-        if (qobject_cast<const QAbstractSpinBox*>(owner) || qobject_cast<const QComboBox*>(owner)) return Kind::none;
+        // The field inside a spin box is drawn by its owner's box.
+        if (qobject_cast<const QAbstractSpinBox*>(w->parentWidget())) return Kind::none;
         return Kind::lineEdit;
     }
     if (qobject_cast<const QPlainTextEdit*>(w)) return Kind::plainTextEdit;
     if (qobject_cast<const QTextEdit*>(w)) return Kind::textEdit;
     if (qobject_cast<const QScrollBar*>(w)) return Kind::scrollBar;
     if (qobject_cast<const QSlider*>(w)) return Kind::slider;
-    if (qobject_cast<const QComboBox*>(w)) return Kind::comboBox;
     if (qobject_cast<const QDoubleSpinBox*>(w)) return Kind::doubleSpinBox;
     if (qobject_cast<const QAbstractSpinBox*>(w)) return Kind::spinBox;
-    if (qobject_cast<const QMenu*>(w)) return Kind::menu;
     return Kind::none;
 }
 
@@ -64,19 +61,16 @@ QWidget* makeLookAlike(Kind kind, QWidget* parent) {
     case Kind::textEdit: return new QTextEdit(parent);
     case Kind::scrollBar: return new QScrollBar(parent);
     case Kind::slider: return new QSlider(parent);
-    case Kind::comboBox: return new QComboBox(parent);
     case Kind::spinBox: return new QSpinBox(parent);
     case Kind::doubleSpinBox: return new QDoubleSpinBox(parent);
-    case Kind::menu: return new QMenu(parent);
     case Kind::none: break;
     }
     return nullptr;
 }
 
 // The widget the style sheet shares a control's palette with: the viewport of a text box, the
-// field of an editable combo box or a spin box.
+// field of a spin box.
 QWidget* embeddedOf(QWidget* w) {
-    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->isEditable() ? combo->lineEdit() : w;
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
         QWidget* field = spin->findChild<QLineEdit*>();
         return field ? field : w;
@@ -103,7 +97,6 @@ QString keyOf(const QWidget* w, Kind kind) {
     key += QLatin1Char('\x1f') + w->property("quillonButton").toString();
     if (auto* slider = qobject_cast<const QAbstractSlider*>(w)) key += slider->orientation() == Qt::Vertical ? u'v' : u'h';
     if (auto* edit = qobject_cast<const QLineEdit*>(w)) key += edit->isReadOnly() ? u'r' : u'w';
-    if (auto* combo = qobject_cast<const QComboBox*>(w)) key += combo->isEditable() ? u'e' : u'n';
     const QString own = w->styleSheet();
     if (!own.isEmpty()) key += QLatin1Char('\x1f') + w->objectName() + QLatin1Char('\x1f') + own;
     return key;
@@ -250,7 +243,6 @@ private:
             slider->setOrientation(static_cast<const QAbstractSlider*>(w)->orientation());
         }
         if (auto* edit = qobject_cast<QLineEdit*>(made)) edit->setReadOnly(static_cast<const QLineEdit*>(w)->isReadOnly());
-        if (auto* combo = qobject_cast<QComboBox*>(made)) combo->setEditable(static_cast<const QComboBox*>(w)->isEditable());
         if (!w->styleSheet().isEmpty()) {
             made->setObjectName(w->objectName());
             made->setStyleSheet(w->styleSheet());
@@ -267,10 +259,10 @@ private:
     static void copyColours(QWidget* w, Kind kind, QWidget* lookAlike) {
         if (!lookAlike) return;
         const bool hasText = kind == Kind::pushButton || kind == Kind::toolButton || kind == Kind::lineEdit ||
-                             kind == Kind::plainTextEdit || kind == Kind::textEdit || kind == Kind::comboBox ||
-                             kind == Kind::spinBox || kind == Kind::doubleSpinBox || kind == Kind::menu;
+                             kind == Kind::plainTextEdit || kind == Kind::textEdit || kind == Kind::spinBox ||
+                             kind == Kind::doubleSpinBox;
         const bool hasSelection = kind == Kind::lineEdit || kind == Kind::plainTextEdit || kind == Kind::textEdit ||
-                                  kind == Kind::comboBox || kind == Kind::spinBox || kind == Kind::doubleSpinBox;
+                                  kind == Kind::spinBox || kind == Kind::doubleSpinBox;
         std::vector<QPalette::ColorRole> roles{QPalette::Base, QPalette::Button, QPalette::Window};
         if (hasText) {
             roles.insert(roles.end(), {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText});
@@ -364,31 +356,11 @@ private:
             style->drawComplexControl(control, &option, &painter, lookAlike);
             break;
         }
-        case Kind::comboBox: {
-            QStyleOptionComboBox option;
-            initOption(static_cast<const QComboBox*>(w), &option);
-            option.currentText.clear();
-            option.currentIcon = QIcon();
-            style->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, lookAlike);
-            break;
-        }
         case Kind::spinBox:
         case Kind::doubleSpinBox: {
             QStyleOptionSpinBox option;
             initOption(static_cast<const QAbstractSpinBox*>(w), &option);
             style->drawComplexControl(QStyle::CC_SpinBox, &option, &painter, lookAlike);
-            break;
-        }
-        case Kind::menu: {
-            QStyleOption panel;
-            panel.initFrom(w);
-            style->drawPrimitive(QStyle::PE_PanelMenu, &panel, &painter, lookAlike);
-            QStyleOptionFrame frame;
-            frame.initFrom(w);
-            frame.state = QStyle::State_None;
-            frame.lineWidth = style->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, lookAlike);
-            frame.midLineWidth = 0;
-            style->drawPrimitive(QStyle::PE_FrameMenu, &frame, &painter, lookAlike);
             break;
         }
         case Kind::none:

@@ -1,5 +1,5 @@
 // Paints the colour of the standard controls (push and tool buttons, text fields, scroll bars,
-// sliders, combo boxes, spin boxes, menus) of a themed window, so that a change of colours costs a
+// sliders, spin boxes) of a themed window, so that a change of colours costs a
 // palette and a repaint instead of a new style sheet.
 //
 // The window's own style sheet keeps only the geometry of the looks (paddings, borders, radii,
