@@ -2,11 +2,17 @@
 // controls (text fields, buttons in the four looks, chips, labels) and a formatted output with
 // tables, in a panel-sized window. A frame is what the root does on each step of the 200 ms fade
 // (the in-between theme made current and applied to the window) and the repaint that follows.
-// Goal: every frame under 8 ms. The peer figure is the same window repainted with no theme
-// change, the least a frame can cost. Both also render the window into a new pixmap on every
-// frame, as the first measurements did; BM_ThemeFadeFramesAsShown times each frame as the
-// window shows it (the theme applied and the window's own repaint, nothing more) and reports the
-// worst and the median frame of whole fades.
+// Goal: every frame under 8 ms.
+//
+// BM_ThemeFadeFramesAsShown times each frame as the window shows it: the theme applied, then the
+// event loop run until the window has painted (a frame that ends without a paint is counted in
+// frames_unpainted, which must stay 0), and reports the worst and the median frame of whole fades,
+// in wall-clock time and in processor time of the UI thread (on a busy machine the wall clock also
+// counts waiting). BM_WindowRepaintWithoutThemeChange is the same window repainted with no change,
+// the least a frame can cost. The ..Fixed variants run a fixed number of frames, for instruction
+// counts under callgrind (--toggle-collect='*showFrame*' counts the frames alone). The two
+// benchmarks that also render the window into a new pixmap on every frame are the first
+// measurements, kept for comparison; they paint every control twice.
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
@@ -14,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -78,10 +86,30 @@ std::unique_ptr<QWidget> workspace() {
     return root;
 }
 
+// Counts the paints of the window itself: a repaint of the whole window paints the root first and
+// its children in the same pass.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 struct Scene {
     std::unique_ptr<QWidget> window;
     Theme light = Theme::forBrightness(Brightness::light);
     Theme dark = Theme::forBrightness(Brightness::dark);
+    PaintCounter counter;
+    int unpainted = 0;
 
     Scene() {
         Theme::setCurrent(light);
@@ -89,6 +117,7 @@ struct Scene {
         light.applyTo(window.get());
         window->resize(1200, 1600);
         window->show();
+        window->installEventFilter(&counter);
         QApplication::processEvents();
     }
 
@@ -97,7 +126,36 @@ struct Scene {
         window->render(&frame);
         benchmark::DoNotOptimize(frame);
     }
+
+    // The theme `t` of the way through the fade, there and back in turns.
+    Theme step(int frame, bool towardsDark) const {
+        const double t = static_cast<double>(frame) / kFadeFrames;
+        return towardsDark ? Theme::lerp(light, dark, t) : Theme::lerp(dark, light, t);
+    }
 };
+
+// One frame as the window shows it: `shown` made current and applied (no theme: the window marked
+// for a repaint), then the events it caused, until the window has painted.
+[[gnu::noinline]] void showFrame(Scene& scene, const Theme* shown) {
+    const int before = scene.counter.paints;
+    if (shown) {
+        Theme::setCurrent(*shown);
+        shown->applyTo(scene.window.get());
+    } else {
+        scene.window->update();
+    }
+    // The repaint is a posted event; a platform that timed its update requests would need a few
+    // rounds, which count in the frame as they would on screen.
+    for (int round = 0; round < 1000 && scene.counter.paints == before; ++round) QApplication::processEvents();
+    QApplication::processEvents();
+    if (scene.counter.paints == before) ++scene.unpainted;
+}
+
+void report(benchmark::State& state, std::vector<double>& times, const char* worst, const char* median) {
+    std::sort(times.begin(), times.end());
+    state.counters[worst] = times.empty() ? 0.0 : times.back();
+    state.counters[median] = times.empty() ? 0.0 : times[times.size() / 2];
+}
 
 void BM_ThemeFadeFrame300Controls(benchmark::State& state) {
     Scene scene;
@@ -121,7 +179,6 @@ BENCHMARK(BM_ThemeFadeFrame300Controls)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_ThemeFadeFramesAsShown300Controls(benchmark::State& state) {
     Scene scene;
     std::vector<double> frames;
-    // Processor time of the frames too: on a busy machine the wall clock also counts waiting.
     std::vector<double> busy;
     // The part before the repaint: the current theme's listeners and applying it to the window.
     std::vector<double> applying;
@@ -129,44 +186,68 @@ void BM_ThemeFadeFramesAsShown300Controls(benchmark::State& state) {
     for (auto _ : state) {
         // One whole fade per iteration, there and back in turns.
         for (int frame = 1; frame <= kFadeFrames; ++frame) {
+            const Theme shown = scene.step(frame, towardsDark);
             const auto start = std::chrono::steady_clock::now();
-            const std::clock_t startBusy = std::clock();
-            const double t = static_cast<double>(frame) / kFadeFrames;
-            const Theme shown =
-                towardsDark ? Theme::lerp(scene.light, scene.dark, t) : Theme::lerp(scene.dark, scene.light, t);
+            const double startBusy = threadMilliseconds();
             Theme::setCurrent(shown);
             shown.applyTo(scene.window.get());
-            const auto applied = std::chrono::steady_clock::now();
+            applying.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            // Applied already: the rest of the frame is the repaint.
+            const int before = scene.counter.paints;
+            for (int round = 0; round < 1000 && scene.counter.paints == before; ++round) QApplication::processEvents();
             QApplication::processEvents();
-            applying.push_back(std::chrono::duration<double, std::milli>(applied - start).count());
+            if (scene.counter.paints == before) ++scene.unpainted;
             frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            busy.push_back(1000.0 * static_cast<double>(std::clock() - startBusy) / CLOCKS_PER_SEC);
+            busy.push_back(threadMilliseconds() - startBusy);
         }
         towardsDark = !towardsDark;
     }
     Theme::setCurrent(Theme::forBrightness(Brightness::light));
-    const auto report = [&state](std::vector<double>& times, const char* worst, const char* median) {
-        std::sort(times.begin(), times.end());
-        state.counters[worst] = times.empty() ? 0.0 : times.back();
-        state.counters[median] = times.empty() ? 0.0 : times[times.size() / 2];
-    };
-    report(frames, "worst_frame_ms", "median_frame_ms");
-    report(busy, "worst_frame_cpu_ms", "median_frame_cpu_ms");
-    report(applying, "worst_apply_ms", "median_apply_ms");
+    report(state, frames, "worst_frame_ms", "median_frame_ms");
+    report(state, busy, "worst_frame_cpu_ms", "median_frame_cpu_ms");
+    report(state, applying, "worst_apply_ms", "median_apply_ms");
+    state.counters["frames_unpainted"] = scene.unpainted;
     state.counters["controls"] = kControls;
 }
 BENCHMARK(BM_ThemeFadeFramesAsShown300Controls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Two whole fades, for instruction counts.
+void BM_ThemeFadeFramesAsShown300ControlsFixed(benchmark::State& state) {
+    Scene scene;
+    int frame = 0;
+    bool towardsDark = true;
+    for (auto _ : state) {
+        frame = frame % kFadeFrames + 1;
+        const Theme shown = scene.step(frame, towardsDark);
+        if (frame == kFadeFrames) towardsDark = !towardsDark;
+        showFrame(scene, &shown);
+    }
+    Theme::setCurrent(Theme::forBrightness(Brightness::light));
+    state.counters["frames_unpainted"] = scene.unpainted;
+}
+BENCHMARK(BM_ThemeFadeFramesAsShown300ControlsFixed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2 * kFadeFrames);
+
 // The window's own repaint with no change, the floor of a frame as shown.
 void BM_WindowRepaintWithoutThemeChange300Controls(benchmark::State& state) {
     Scene scene;
+    std::vector<double> busy;
     for (auto _ : state) {
-        scene.window->update();
-        QApplication::processEvents();
+        const double startBusy = threadMilliseconds();
+        showFrame(scene, nullptr);
+        busy.push_back(threadMilliseconds() - startBusy);
     }
+    report(state, busy, "worst_frame_cpu_ms", "median_frame_cpu_ms");
+    state.counters["frames_unpainted"] = scene.unpainted;
     state.counters["controls"] = kControls;
 }
 BENCHMARK(BM_WindowRepaintWithoutThemeChange300Controls)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WindowRepaintWithoutThemeChange300ControlsFixed(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) showFrame(scene, nullptr);
+    state.counters["frames_unpainted"] = scene.unpainted;
+}
+BENCHMARK(BM_WindowRepaintWithoutThemeChange300ControlsFixed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(24);
 
 void BM_RepaintWithoutThemeChange300Controls(benchmark::State& state) {
     Scene scene;

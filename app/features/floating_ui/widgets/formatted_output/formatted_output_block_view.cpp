@@ -178,7 +178,20 @@ void FormattedBlockView::apply(const FormattedBlock& block, const FormattedOutpu
         _table->setRows(block.rows, style, restyle);
         break;
     }
+    if (restyle && _text) style.colourText(_text);
     _block = block;
+}
+
+void FormattedBlockView::recolour(const FormattedOutputStyle& style) {
+    if (style == _style) return;
+    _style = style;
+    if (_kind == FormattedBlockKind::quote) static_cast<QuoteBox*>(_content)->setBarColor(style.quoteBar);
+    if (_table) _table->recolour(style);
+    for (FormattedTextLabel* text : selectableTexts()) {
+        style.colourText(text);
+        text->recolour(style);
+    }
+    for (QLabel* marker : _markers) style.colourText(marker);
 }
 
 void FormattedBlockView::applyList(const FormattedBlock& block, bool restyle) {
@@ -213,6 +226,8 @@ void FormattedBlockView::applyList(const FormattedBlock& block, bool restyle) {
         if (added || restyle) {
             _markers[i]->setFont(font);
             _items[i]->setFont(font);
+            _style.colourText(_markers[i]);
+            _style.colourText(_items[i]);
         }
         _items[i]->showSpans(titleAwareSpans(block.items[index]), _style, !added && !restyle);
     }

@@ -43,6 +43,9 @@ public:
     // otherwise only what differs from the block shown before is.
     void apply(const FormattedBlock& block, const FormattedOutputStyle& style, bool restyle = false);
     const FormattedBlock& block() const { return _block; }
+    // Draws the block in `style`, which differs from the one shown in its colours alone: every
+    // text keeps its document and its layout.
+    void recolour(const FormattedOutputStyle& style);
 
     // Space above the block, logical pixels.
     void setTopGap(int gap);

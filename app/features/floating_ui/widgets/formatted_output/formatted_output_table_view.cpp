@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace quillon {
 
 namespace {
@@ -60,6 +62,7 @@ void FormattedTableView::clearCells() {
         for (QLabel* label : row) delete label;
     }
     _cells.clear();
+    _coded.clear();
     _shown.clear();
 }
 
@@ -70,6 +73,7 @@ QLabel* FormattedTableView::makeCell(int row, int column) {
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setWordWrap(false);
     label->setContentsMargins(0, kCellPaddingY, 0, kCellPaddingY);
+    _style.colourText(label);
     _layout->addWidget(label, row, column, Qt::AlignLeft | Qt::AlignVCenter);
     // Shown at once, so the grid counts it in the size it reports (see FormattedBlockView).
     label->show();
@@ -86,11 +90,15 @@ void FormattedTableView::setRows(const QList<QStringList>& rows, const Formatted
         _style = style;
         static_cast<TableGrid*>(_grid)->setRuleColor(style.tableRule);
         _shown.assign(_shown.size(), QStringList());  // every cell is drawn again
+        for (const auto& row : _cells) {
+            for (QLabel* label : row) _style.colourText(label);
+        }
     }
     const auto count = static_cast<std::size_t>(rows.size());
     while (_cells.size() > count) {
         for (QLabel* label : _cells.back()) delete label;
         _cells.pop_back();
+        _coded.pop_back();
         _shown.pop_back();
     }
     for (std::size_t r = 0; r < count; ++r) {
@@ -102,6 +110,7 @@ void FormattedTableView::setRows(const QList<QStringList>& rows, const Formatted
             std::vector<QLabel*> row;
             for (int c = 0; c < columns; ++c) row.push_back(makeCell(static_cast<int>(r), c));
             _cells.push_back(std::move(row));
+            _coded.emplace_back(static_cast<std::size_t>(columns), false);
             _shown.emplace_back();
         }
         const TextStyle& cellStyle = r == 0 ? _style.base.withWeight(700) : _style.base;
@@ -110,11 +119,30 @@ void FormattedTableView::setRows(const QList<QStringList>& rows, const Formatted
             if (!_shown[r].isEmpty() && _shown[r][c] == wanted[c]) continue;
             QLabel* label = _cells[r][static_cast<std::size_t>(c)];
             label->setFont(font);
-            label->setText(formattedRichText(inlineSpans(wanted[c]), _style));
+            const InlineSpans spans = inlineSpans(wanted[c]);
+            _coded[r][static_cast<std::size_t>(c)] =
+                std::any_of(spans.begin(), spans.end(), [](const InlineSpan& s) { return s.mark == InlineMark::code; });
+            label->setText(formattedRichText(spans, _style));
         }
         _shown[r] = std::move(wanted);
     }
     fitGrid();
+}
+
+void FormattedTableView::recolour(const FormattedOutputStyle& style) {
+    if (style == _style) return;
+    const bool codeChanged = style.codeMarkBackground != _style.codeMarkBackground;
+    _style = style;
+    static_cast<TableGrid*>(_grid)->setRuleColor(style.tableRule);
+    for (std::size_t r = 0; r < _cells.size(); ++r) {
+        for (std::size_t c = 0; c < _cells[r].size(); ++c) {
+            QLabel* label = _cells[r][c];
+            _style.colourText(label);
+            if (codeChanged && _coded[r][c] && static_cast<qsizetype>(c) < _shown[r].size()) {
+                label->setText(formattedRichText(inlineSpans(_shown[r][static_cast<qsizetype>(c)]), _style));
+            }
+        }
+    }
 }
 
 void FormattedTableView::fitGrid() {

@@ -33,6 +33,10 @@ public:
 
     // Shows `rows` (the first being the header); rows must not be empty.
     void setRows(const QList<QStringList>& rows, const FormattedOutputStyle& style, bool restyle);
+    // Draws the table in `style`, which differs from the one shown in its colours alone. Only the
+    // cells with a code mark take new rich text, and only when the code background changed (it
+    // does once in a change between light and dark).
+    void recolour(const FormattedOutputStyle& style);
 
     int rowCount() const { return static_cast<int>(_cells.size()); }
     int columnCount() const { return _columns; }
@@ -49,6 +53,8 @@ private:
     // What each cell shows, row by row, so unchanged cells are not set again.
     std::vector<QStringList> _shown;
     std::vector<std::vector<QLabel*>> _cells;
+    // Whether each cell's rich text holds a code mark, whose background is part of that text.
+    std::vector<std::vector<bool>> _coded;
     FormattedOutputStyle _style;
 };
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quillon {
 
@@ -57,6 +58,30 @@ void appendSpans(QTextCursor& cursor, const InlineSpans& spans, qsizetype first,
         const QStringView text = QStringView(spans[i].text).sliced(i == first ? skipInFirst : 0);
         insertRun(cursor, text, formattedCharFormat(spans[i].mark, style));
     }
+}
+
+// Gives every code mark of `document` (the only runs with a background) the background `colour`.
+void recolourCodeMarks(QTextDocument& document, const QColor& colour) {
+    std::vector<std::pair<int, int>> marks;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().hasProperty(QTextFormat::BackgroundBrush)) {
+                marks.emplace_back(fragment.position(), fragment.position() + fragment.length());
+            }
+        }
+    }
+    if (marks.empty()) return;
+    QTextCharFormat background;
+    background.setBackground(colour);
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    for (const auto& [start, end] : marks) {
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(background);
+    }
+    cursor.endEditBlock();
 }
 
 void appendVerbatim(QTextCursor& cursor, QStringView text) { insertRun(cursor, text, QTextCharFormat()); }
@@ -276,6 +301,14 @@ void FormattedTextLabel::showVerbatim(const QString& text, int lineHeightPercent
     _lineHeightPercent = lineHeightPercent;
     _spans.clear();
     showAnew();
+}
+
+void FormattedTextLabel::recolour(const FormattedOutputStyle& style) {
+    const bool marksChanged = style.codeMarkBackground != _style.codeMarkBackground;
+    _style = style;
+    if (!marksChanged || _shown != Shown::spans) return;
+    for (std::size_t i = 0; i < (_spare ? 2u : 1u); ++i) recolourCodeMarks(_copies[i].document(), style.codeMarkBackground);
+    update();
 }
 
 void FormattedTextLabel::showAnew() {

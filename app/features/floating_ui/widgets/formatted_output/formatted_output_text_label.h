@@ -57,6 +57,10 @@ public:
     // Shows `text` verbatim, one paragraph per line, lines `lineHeightPercent` tall; with
     // `mayAppend`, as showSpans keeps the start the texts share.
     void showVerbatim(const QString& text, int lineHeightPercent, bool mayAppend);
+    // Takes `style`, which differs from the one shown in its colours alone: the runs keep their
+    // places and layout, and only the background of code marks (part of the document) is set
+    // again. The text colours come from the palette (see FormattedOutputStyle::colourText).
+    void recolour(const FormattedOutputStyle& style);
 
     // The document drawn; a streamed paragraph may stand in it in several pieces.
     const QTextDocument* document() const;

@@ -27,16 +27,6 @@ int heightLimit(std::optional<double> maxHeight) {
     return std::max(0, static_cast<int>(std::lround(*maxHeight)));
 }
 
-// The colours of every text in the view, as a style sheet rather than a palette: under the
-// panel's style sheet a widget keeps the palette it had when first polished (for a view built
-// before it joins its panel, the application's), and restores it over any set later.
-QString textStyleSheet(const FormattedOutputStyle& style) {
-    return QStringLiteral("QLabel, quillon--FormattedTextLabel { color: %1; selection-background-color: %2;"
-                          " selection-color: %3; }")
-        .arg(style.text.name(QColor::HexArgb), style.selection.name(QColor::HexArgb),
-             style.selectedText.name(QColor::HexArgb));
-}
-
 }  // namespace
 
 FormattedOutputView::FormattedOutputView(QWidget* parent) : FormattedOutputView(Fields{}, parent) {}
@@ -59,11 +49,11 @@ FormattedOutputView::FormattedOutputView(const Fields& fields, QWidget* parent) 
     _plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _plain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     _plain->setFont(_style.base.font());
+    _style.colourText(_plain);
     _column->append(_plain);
     _plainInColumn = true;
     _scroll->setContent(_column);
 
-    setStyleSheet(textStyleSheet(_style));
     _themeListener = Theme::listen([this](const Theme& theme) { setStyle(FormattedOutputStyle::fromTheme(theme)); });
 
     _maxHeight = fields.maxHeight;
@@ -125,10 +115,17 @@ FormattedBlockView* FormattedOutputView::blockView(qsizetype index) const {
 
 void FormattedOutputView::setStyle(const FormattedOutputStyle& style) {
     if (style == _style) return;
+    const bool sameFonts = style.sameFonts(_style);
     _style = style;
-    _plain->setFont(_style.base.font());
-    setStyleSheet(textStyleSheet(_style));
-    showBlocks(0, true);
+    _style.colourText(_plain);
+    if (sameFonts) {
+        // A step of a change between light and dark: the texts keep their documents and layouts
+        // and take the new colours as they are.
+        for (FormattedBlockView* view : _blockViews) view->recolour(_style);
+    } else {
+        _plain->setFont(_style.base.font());
+        showBlocks(0, true);
+    }
     update();
 }
 

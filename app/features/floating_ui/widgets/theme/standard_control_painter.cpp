@@ -256,6 +256,8 @@ private:
 
     // The colours the full style sheet puts into a control's palette (its text, selection and
     // background roles), taken from the look-alike, onto the control and the widget sharing it.
+    // Checked before every paint, so the check allocates nothing; a palette is built only when a
+    // colour differs.
     static void copyColours(QWidget* w, Kind kind, QWidget* lookAlike) {
         if (!lookAlike) return;
         const bool hasText = kind == Kind::pushButton || kind == Kind::toolButton || kind == Kind::lineEdit ||
@@ -263,28 +265,38 @@ private:
                              kind == Kind::doubleSpinBox;
         const bool hasSelection = kind == Kind::lineEdit || kind == Kind::plainTextEdit || kind == Kind::textEdit ||
                                   kind == Kind::spinBox || kind == Kind::doubleSpinBox;
-        std::vector<QPalette::ColorRole> roles{QPalette::Base, QPalette::Button, QPalette::Window};
-        if (hasText) {
-            roles.insert(roles.end(), {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText});
-        }
-        if (hasSelection) roles.insert(roles.end(), {QPalette::Highlight, QPalette::HighlightedText});
+        static constexpr QPalette::ColorRole kBoxRoles[] = {QPalette::Base, QPalette::Button, QPalette::Window};
+        static constexpr QPalette::ColorRole kTextRoles[] = {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                                             QPalette::PlaceholderText};
+        static constexpr QPalette::ColorRole kSelectionRoles[] = {QPalette::Highlight, QPalette::HighlightedText};
+        static constexpr QPalette::ColorGroup kGroups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+        const auto forEachRole = [&](const QWidget* from, auto&& visit) {
+            for (const QPalette::ColorRole role : kBoxRoles) visit(role);
+            if (hasText) {
+                for (const QPalette::ColorRole role : kTextRoles) visit(role);
+            }
+            if (hasSelection) {
+                for (const QPalette::ColorRole role : kSelectionRoles) visit(role);
+            }
+            visit(from->backgroundRole());
+        };
         const auto copy = [&](QWidget* to, const QWidget* from) {
-            std::vector<QPalette::ColorRole> all = roles;
-            all.push_back(from->backgroundRole());
             const QPalette& source = from->palette();
             const QPalette& current = to->palette();
+            bool changed = false;
+            forEachRole(from, [&](QPalette::ColorRole role) {
+                for (const auto group : kGroups) {
+                    if (!changed && current.brush(group, role) != source.brush(group, role)) changed = true;
+                }
+            });
+            if (!changed) return;
             // Only these roles become the control's own; the others keep following the window,
             // so a palette that an earlier style pass froze whole is let go as well.
             QPalette own;
-            bool changed = false;
-            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-                for (const QPalette::ColorRole role : all) {
-                    const QBrush& brush = source.brush(group, role);
-                    own.setBrush(group, role, brush);
-                    if (current.brush(group, role) != brush) changed = true;
-                }
-            }
-            if (changed) to->setPalette(own);
+            forEachRole(from, [&](QPalette::ColorRole role) {
+                for (const auto group : kGroups) own.setBrush(group, role, source.brush(group, role));
+            });
+            to->setPalette(own);
         };
         copy(w, lookAlike);
         QWidget* inner = embeddedOf(w);

@@ -2,8 +2,8 @@
 // sliders, spin boxes) of a themed window, so that a change of colours costs a
 // palette and a repaint instead of a new style sheet.
 //
-// The window's own style sheet keeps only the geometry of the looks (paddings, borders, radii,
-// fonts), with every colour transparent, and is set once per UI scale. The colours live in a
+// The window's own style sheet keeps only the geometry of the looks (paddings, border widths,
+// fonts), with every colour transparent and no rounded corners, and is set once per UI scale. The colours live in a
 // hidden set of look-alike controls, one per kind of control, styled with the theme's full
 // style sheet: when one of the window's controls paints, its box is first drawn by the style of
 // its look-alike, with the window's control's own state (size, hover, press, focus, value), and

@@ -108,8 +108,10 @@ QPalette Theme::palette() const {
 namespace {
 
 // The looks of the standard controls. Without colours every colour is left out (text and
-// selection colours) or transparent (backgrounds and borders), so the sheet keeps the geometry
-// alone: what StandardControlPainter expects on a window.
+// selection colours) or transparent (backgrounds and borders) and corners are square, so the
+// sheet keeps the geometry alone: what StandardControlPainter expects on a window. The radii are
+// no part of the geometry (they only shape what is drawn), and a rounded edge, even a
+// transparent one, costs the window's own style pass a path for every control it paints.
 QString lookSheet(const Theme& theme, bool colours) {
     const ColorScheme& c = theme.colors();
     const TextStyles& text = theme.text();
@@ -117,6 +119,10 @@ QString lookSheet(const Theme& theme, bool colours) {
     const QString body = fontCss(text.bodyLarge);
     // A colour of a background or a border.
     const auto paint = [colours](const QColor& colour) { return colours ? css(colour) : QStringLiteral("transparent"); };
+    // The radius of a box's corners.
+    const auto corner = [colours](int radius) {
+        return colours ? QStringLiteral("border-radius: %1px;").arg(radius) : QString();
+    };
     // A declaration that only sets a palette colour (text, selection).
     const auto ink = [colours](const char* property, const QColor& colour) {
         return colours ? QStringLiteral("%1: %2;").arg(QLatin1String(property), css(colour)) : QString();
@@ -128,13 +134,13 @@ QString lookSheet(const Theme& theme, bool colours) {
     // Buttons. A plain push button takes the outlined look; the others are tagged by
     // setButtonStyle.
     s += QStringLiteral(
-             "QPushButton { %1 %2 background: transparent; border: 1px solid %3; border-radius: %4px;"
+             "QPushButton { %1 %2 background: transparent; border: 1px solid %3; %4"
              " padding: %5px %6px; }"
              "QPushButton:hover { background: %7; }"
              "QPushButton:pressed { background: %8; }"
              "QPushButton:disabled { %9 border-color: %10; background: transparent; }")
              .arg(label, ink("color", c.primary), paint(c.outline))
-             .arg(Theme::kButtonRadius)
+             .arg(corner(Theme::kButtonRadius))
              .arg(theme.scaled(Theme::kOutlinedButtonPaddingY) - 1)
              .arg(theme.scaled(Theme::kOutlinedButtonPaddingX) - 1)
              .arg(paint(withOpacity(c.primary, kHoverLayer)), paint(withOpacity(c.primary, kPressLayer)),
@@ -164,24 +170,25 @@ QString lookSheet(const Theme& theme, bool colours) {
 
     // Compact icon buttons.
     s += QStringLiteral(
-             "QToolButton { %1 background: transparent; border: none; border-radius: 8px; padding: 2px; }"
+             "QToolButton { %1 background: transparent; border: none; %5 padding: 2px; }"
              "QToolButton:hover { background: %2; }"
              "QToolButton:pressed { background: %3; }"
              "QToolButton:disabled { %4 }")
              .arg(ink("color", c.onSurfaceVariant), paint(withOpacity(c.onSurfaceVariant, kHoverLayer)),
-                  paint(withOpacity(c.onSurfaceVariant, kPressLayer)), ink("color", disabledContent));
+                  paint(withOpacity(c.onSurfaceVariant, kPressLayer)), ink("color", disabledContent))
+             .arg(corner(8));
 
     // Text fields: dense, filled, with rounded outlines that turn primary and thicker on focus.
     s += QStringLiteral(
              "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox { %1 %2"
-             " background: %3; border: 1px solid %4; border-radius: %5px; padding: %6px %7px;"
+             " background: %3; border: 1px solid %4; %5 padding: %6px %7px;"
              " %8 %9 }"
              "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,"
              " QDoubleSpinBox:focus { border: %10px solid %11; padding: %12px %13px; }"
              "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled { %14 }")
              .arg(body, ink("color", c.onSurface), paint(withOpacity(c.surfaceContainerHighest, Theme::kTextFieldFillOpacity)),
                   paint(c.outlineVariant))
-             .arg(Theme::kTextFieldRadius)
+             .arg(corner(Theme::kTextFieldRadius))
              .arg(theme.scaled(Theme::kTextFieldPaddingY) - 1)
              .arg(theme.scaled(Theme::kTextFieldPaddingX) - 1)
              .arg(ink("selection-background-color", withOpacity(c.primary, 0.3)), ink("selection-color", c.onSurface))
@@ -198,31 +205,32 @@ QString lookSheet(const Theme& theme, bool colours) {
     s += QStringLiteral(
              "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
              "QScrollBar:horizontal { background: transparent; height: 8px; margin: 2px; }"
-             "QScrollBar::handle { background: %1; border-radius: 2px; min-height: 24px; min-width: 24px; }"
+             "QScrollBar::handle { background: %1; %3 min-height: 24px; min-width: 24px; }"
              "QScrollBar::handle:hover { background: %2; }"
              "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
              "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-             .arg(paint(withOpacity(c.onSurfaceVariant, 0.35)), paint(withOpacity(c.onSurfaceVariant, 0.55)));
+             .arg(paint(withOpacity(c.onSurfaceVariant, 0.35)), paint(withOpacity(c.onSurfaceVariant, 0.55)), corner(2));
 
     // Sliders: a thin track with no padding round it, the filled part and the handle in primary.
     s += QStringLiteral(
              "QSlider { padding: 0px; }"
-             "QSlider::groove:horizontal { height: 4px; margin: 0px; border-radius: 2px; background: %1; }"
-             "QSlider::sub-page:horizontal { border-radius: 2px; background: %2; }"
-             "QSlider::handle:horizontal { width: 16px; height: 16px; margin: -6px 0px; border-radius: 8px;"
+             "QSlider::groove:horizontal { height: 4px; margin: 0px; %4 background: %1; }"
+             "QSlider::sub-page:horizontal { %4 background: %2; }"
+             "QSlider::handle:horizontal { width: 16px; height: 16px; margin: -6px 0px; %5"
              " background: %2; }"
              "QSlider::groove:horizontal:disabled, QSlider::sub-page:horizontal:disabled,"
              " QSlider::handle:horizontal:disabled { background: %3; }")
-             .arg(paint(c.secondaryContainer), paint(c.primary), paint(disabledContainer));
+             .arg(paint(c.secondaryContainer), paint(c.primary), paint(disabledContainer), corner(2), corner(8));
 
     // Menus of the drop-down buttons.
     s += QStringLiteral(
-             "QMenu { %1 %2 background: %3; border: 1px solid %4; border-radius: 8px; padding: 4px; }"
-             "QMenu::item { padding: 8px 16px; border-radius: 6px; }"
+             "QMenu { %1 %2 background: %3; border: 1px solid %4; %7 padding: 4px; }"
+             "QMenu::item { padding: 8px 16px; %8 }"
              "QMenu::item:selected { background: %5; }"
              "QMenu::item:disabled { %6 }")
              .arg(fontCss(text.bodyMedium), ink("color", c.onSurface), paint(c.surfaceContainer), paint(c.outlineVariant),
-                  paint(withOpacity(c.onSurface, kHoverLayer)), ink("color", disabledContent));
+                  paint(withOpacity(c.onSurface, kHoverLayer)), ink("color", disabledContent))
+             .arg(corner(8), corner(6));
     return s;
 }
 

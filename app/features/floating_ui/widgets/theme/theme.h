@@ -70,8 +70,8 @@ public:
     QPalette palette() const;
     // The look of the standard controls, colours and geometry.
     QString styleSheet() const;
-    // The same look with every colour left out or transparent: the paddings, borders, radii and
-    // fonts alone. It depends on the UI scale only.
+    // The same look with every colour left out or transparent and square corners: the paddings,
+    // border widths and fonts alone. It depends on the UI scale only.
     QString geometryStyleSheet() const;
     // Gives `root` (a panel or the window) the palette, the body font and the geometry style
     // sheet, and the standard controls under it the colours of the full style sheet (see

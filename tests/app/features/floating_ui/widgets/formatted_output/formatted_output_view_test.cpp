@@ -555,6 +555,80 @@ TEST_F(FormattedOutputViewTest, DrawsTextInTheThemesColourWhenBuiltBeforeItsPane
     }
 }
 
+// The code marks' background, the one colour that is part of a text's document, of every
+// selectable text and table cell, in order.
+std::vector<QColor> codeMarkColours(const FormattedOutputView& view) {
+    std::vector<QColor> colours;
+    for (const QWidget* widget : view.findChildren<QWidget*>()) {
+        if (!qobject_cast<const QLabel*>(widget) && !qobject_cast<const FormattedTextLabel*>(widget)) continue;
+        for (const Fragment& f : fragments(widget)) {
+            if (f.format.hasProperty(QTextFormat::BackgroundBrush)) colours.push_back(f.format.background().color());
+        }
+    }
+    return colours;
+}
+
+// Each step of a change between light and dark changes colours alone: the texts keep what they
+// hold (a selection survives) and end in exactly the colours of a view made in the new theme.
+TEST_F(FormattedOutputViewTest, AChangeOfColoursAloneKeepsTheTextsAndEndsInTheNewThemesColours) {
+    const QString text = QStringLiteral("# Head\n\nA `code` word\n\n- item with `x`\n\n> quoted `q`\n\n| a | b |\n|---|---|\n| `c` | d |");
+    const Theme light = Theme::forBrightness(Brightness::light);
+    const Theme dark = Theme::forBrightness(Brightness::dark);
+    QWidget panel;
+    light.applyTo(&panel);
+    auto* layout = new QVBoxLayout(&panel);
+    auto* view = new FormattedOutputView({.text = text});
+    layout->addWidget(view);
+    panel.show();
+    QApplication::processEvents();
+    FormattedTextLabel* paragraph = view->blockView(1)->selectableTexts().front();
+    paragraph->setSelection(2, 4);
+    const std::vector<QColor> lightMarks = codeMarkColours(*view);
+    ASSERT_EQ(lightMarks.size(), 4u);
+
+    for (int frame = 1; frame <= 12; ++frame) {
+        const Theme shown = Theme::lerp(light, dark, frame / 12.0);
+        Theme::setCurrent(shown);
+        shown.applyTo(&panel);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(paragraph->selectedText(), "code");
+    FormattedOutputView fresh({.text = text});
+    EXPECT_EQ(codeMarkColours(*view), codeMarkColours(fresh));
+    EXPECT_NE(codeMarkColours(*view), lightMarks);
+    for (const QWidget* widget : view->findChildren<QWidget*>()) {
+        if (!qobject_cast<const QLabel*>(widget) && !qobject_cast<const FormattedTextLabel*>(widget)) continue;
+        EXPECT_EQ(widget->palette().color(QPalette::WindowText), dark.colors().onSurface) << rendered(widget).toStdString();
+        EXPECT_EQ(widget->palette().color(QPalette::Highlight), dark.colors().primary) << rendered(widget).toStdString();
+    }
+}
+
+// The window's style sheet puts back, on every restyle, the palette a text had before its last
+// one: a new UI scale after a change of colours must not bring the old colours back.
+TEST_F(FormattedOutputViewTest, KeepsTheThemesColoursThroughARestyleAfterAChangeOfColours) {
+    QWidget panel;
+    Theme::current().applyTo(&panel);
+    auto* layout = new QVBoxLayout(&panel);
+    auto* view = new FormattedOutputView({.text = "# Head\n\nbody\n\n- item\n\n| a |\n| b |"});
+    layout->addWidget(view);
+    panel.show();
+    QApplication::processEvents();
+    Theme::setCurrent(Theme::forBrightness(Brightness::dark, 1.0));
+    Theme::current().applyTo(&panel);
+    QApplication::processEvents();
+    // Scale and colours together, as a theme given whole, then the scale alone.
+    for (const Theme& theme : {Theme::forBrightness(Brightness::light, 1.3), Theme::forBrightness(Brightness::light, 1.0)}) {
+        Theme::setCurrent(theme);
+        theme.applyTo(&panel);
+        QApplication::processEvents();
+        for (const QWidget* widget : view->findChildren<QWidget*>()) {
+            if (!qobject_cast<const QLabel*>(widget) && !qobject_cast<const FormattedTextLabel*>(widget)) continue;
+            EXPECT_EQ(widget->palette().color(QPalette::WindowText), theme.colors().onSurface)
+                << rendered(widget).toStdString() << " at scale " << theme.uiScale();
+        }
+    }
+}
+
 // A streamed answer: after every delta the view shows exactly the blocks of the text so far, and
 // the widgets of blocks that were already complete are the same objects, untouched.
 struct UnbrokenCase {
