@@ -8,7 +8,9 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QHash>
+#include <QImage>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -22,6 +24,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -107,6 +111,20 @@ struct LookAlike {
     Kind kind = Kind::none;
     QPointer<QWidget> widget;
     quint64 lastUse = 0;
+    quint64 serial = 0;  // unique for the process, so a cached box never outlives its look-alike
+};
+
+// A box drawn by a look-alike over one uniform background, as its pixels: what drawing it again
+// over the same background would give, bit for bit.
+struct BoxImage {
+    quint64 lookAlike = 0;
+    int state = 0;
+    int features = 0;
+    int direction = 0;
+    QSize size;
+    QRgb background = 0;
+    QImage image;
+    quint64 lastUse = 0;
 };
 
 // The look-alikes of one themed window.
@@ -115,7 +133,18 @@ struct WindowLooks {
     QString sheet;
     std::vector<LookAlike> lookAlikes;
     quint64 uses = 0;
+    // The boxes drawn since the theme was last applied (any apply may bring new colours).
+    std::vector<BoxImage> boxes;
 };
+
+// The boxes a window keeps between two applications of the theme. A full workspace shows a few
+// dozen sizes of each look; the one used longest ago makes room.
+constexpr std::size_t kBoxesPerWindow = 96;
+
+quint64 nextLookAlikeSerial() {
+    static quint64 serial = 0;
+    return ++serial;
+}
 
 // A window keeps this many look-alikes; the one used longest ago makes room (a control whose own
 // style sheet changes with the theme asks for a new one on every change).
@@ -137,6 +166,7 @@ public:
 
     void apply(QWidget* root, const Theme& theme) {
         WindowLooks& looks = looksOf(root);
+        looks.boxes.clear();
         looks.holder->setFont(root->font());
         looks.holder->setPalette(root->palette());
         const QString sheet = theme.styleSheet();
@@ -181,7 +211,7 @@ public:
         // transparent. Checked again before each paint, as a control polished before it joined
         // the window is restyled on the way in without an event of its own.
         copyColours(w, kind, lookAlike);
-        if (event->type() == QEvent::Paint) paintBox(w, kind, lookAlike);
+        if (event->type() == QEvent::Paint) paintBox(*looks, w, kind, lookAlike);
         return false;
     }
 
@@ -250,7 +280,7 @@ private:
         looks.holder->ensurePolished();
         made->ensurePolished();
         if (QWidget* inner = embeddedOf(made); inner != made) inner->ensurePolished();
-        looks.lookAlikes.push_back({key, kind, made, looks.uses});
+        looks.lookAlikes.push_back({key, kind, made, looks.uses, nextLookAlikeSerial()});
         return made;
     }
 
@@ -306,9 +336,12 @@ private:
 
     // The control's box (background, border, handle, groove) as the full style sheet draws it for
     // the control's state; the control then draws its text over it, its own box transparent.
-    static void paintBox(QWidget* w, Kind kind, QWidget* lookAlike) {
+    static void paintBox(WindowLooks& looks, QWidget* w, Kind kind, QWidget* lookAlike) {
         QStyle* style = lookAlike->style();
         QPainter painter(w);
+        if (kind == Kind::pushButton || kind == Kind::lineEdit) {
+            if (paintCachedBox(looks, painter, w, kind, lookAlike)) return;
+        }
         switch (kind) {
         case Kind::pushButton: {
             QStyleOptionButton option;
@@ -378,6 +411,90 @@ private:
         case Kind::none:
             break;
         }
+    }
+
+    // Draws the box of a push button or a text field with `painter` (the control's) as
+    // drawn by `lookAlike`, into the window's backing store. The style sheet's boxes are rounded,
+    // antialiased paths, costly to draw for every control of a full window, while a workspace
+    // shows the same few sizes of each look many times over: where the control stands on one
+    // uniform colour, the box is drawn once over that colour into an image and copied. Drawing
+    // over a uniform colour gives the same pixels wherever it happens at whole device pixels, so
+    // the copy is exactly what drawing in place gives. Answers false, having drawn nothing, where
+    // that does not hold (the control over a picture or a gradient, a fractional position or
+    // pixel ratio, a painter that is not the backing store's).
+    static bool paintCachedBox(WindowLooks& looks, QPainter& painter, QWidget* w, Kind kind, QWidget* lookAlike) {
+        QPaintEngine* engine = painter.paintEngine();
+        QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image) return false;
+        auto* target = static_cast<QImage*>(device);
+        const QTransform transform = painter.deviceTransform();
+        const qreal ratio = transform.m11();
+        if (transform.type() > QTransform::TxScale || transform.m22() != ratio || ratio < 1.0 || ratio != std::round(ratio) ||
+            transform.dx() != std::round(transform.dx()) || transform.dy() != std::round(transform.dy())) {
+            return false;
+        }
+        const QRect area = transform.mapRect(QRectF(w->rect())).toRect();
+        if (area.isEmpty() || !target->rect().contains(area) || target->depth() != 32) return false;
+        // One colour under the whole control, read from what the window has painted so far.
+        const QRgb background = reinterpret_cast<const QRgb*>(target->constScanLine(area.top()))[area.left()];
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(target->constScanLine(y));
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (line[x] != background) return false;
+            }
+        }
+        const auto found = std::find_if(looks.lookAlikes.begin(), looks.lookAlikes.end(),
+                                        [lookAlike](const LookAlike& l) { return l.widget == lookAlike; });
+        if (found == looks.lookAlikes.end()) return false;
+        QStyleOptionButton button;
+        QStyleOptionFrame frame;
+        QStyleOption* option = nullptr;
+        int features = 0;
+        if (kind == Kind::pushButton) {
+            initOption(static_cast<const QPushButton*>(w), &button);
+            button.features &= ~QStyleOptionButton::HasMenu;
+            features = static_cast<int>(button.features);
+            option = &button;
+        } else {
+            initOption(static_cast<const QLineEdit*>(w), &frame);
+            features = static_cast<int>(frame.features) | (frame.lineWidth << 8) | (frame.midLineWidth << 16);
+            option = &frame;
+        }
+        const auto matches = [&](const BoxImage& b) {
+            return b.lookAlike == found->serial && b.state == static_cast<int>(option->state) && b.features == features &&
+                   b.direction == static_cast<int>(option->direction) && b.size == w->size() && b.background == background;
+        };
+        ++looks.uses;
+        auto box = std::find_if(looks.boxes.begin(), looks.boxes.end(), matches);
+        if (box == looks.boxes.end()) {
+            if (looks.boxes.size() >= kBoxesPerWindow) {
+                looks.boxes.erase(std::min_element(looks.boxes.begin(), looks.boxes.end(),
+                                                   [](const BoxImage& a, const BoxImage& b) { return a.lastUse < b.lastUse; }));
+            }
+            QImage image(area.size(), target->format());
+            image.setDevicePixelRatio(ratio);
+            image.fill(background);
+            {
+                QPainter boxPainter(&image);
+                boxPainter.setRenderHints(painter.renderHints());
+                option->rect = QRect(QPoint(0, 0), w->size());
+                QStyle* style = lookAlike->style();
+                if (kind == Kind::pushButton) {
+                    style->drawControl(QStyle::CE_PushButtonBevel, option, &boxPainter, lookAlike);
+                } else {
+                    style->drawPrimitive(QStyle::PE_PanelLineEdit, option, &boxPainter, lookAlike);
+                }
+            }
+            looks.boxes.push_back({found->serial, static_cast<int>(option->state), features,
+                                   static_cast<int>(option->direction), w->size(), background, std::move(image), 0});
+            box = std::prev(looks.boxes.end());
+        }
+        box->lastUse = looks.uses;
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), box->image);
+        painter.restore();
+        return true;
     }
 
     std::unique_ptr<QWidget> _holders;
