@@ -77,7 +77,10 @@ using StateView = std::string (*)(const FloatingShellState&);
 class ShellTest : public ::testing::Test {
 public:
     static constexpr double kTimeScale = 0.01;
-    static constexpr auto kWait = std::chrono::milliseconds(3000);
+    // How long a journey waits for an outcome before it counts as missing. A wait ends as soon as
+    // its condition holds, so the limit costs a passing test nothing; it is generous because the
+    // suite runs one test per core, where a loopback upload and reply can take seconds.
+    static constexpr auto kWait = std::chrono::milliseconds(10000);
 
     void SetUp() override {
         setTimeLimitScale(kTimeScale);
