@@ -475,8 +475,14 @@ private:
             image.setDevicePixelRatio(ratio);
             image.fill(background);
             {
+                // Begun as the control's own painter is, in case the style draws with what it
+                // finds set.
                 QPainter boxPainter(&image);
                 boxPainter.setRenderHints(painter.renderHints());
+                boxPainter.setPen(painter.pen());
+                boxPainter.setBrush(painter.brush());
+                boxPainter.setFont(painter.font());
+                boxPainter.setBackground(painter.background());
                 option->rect = QRect(QPoint(0, 0), w->size());
                 QStyle* style = lookAlike->style();
                 if (kind == Kind::pushButton) {
