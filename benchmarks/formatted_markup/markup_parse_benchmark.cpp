@@ -2,8 +2,8 @@
 // with the UTF-8 decoding the text arrives in, and with the inline marks the view applies to
 // every text; beside md4c (with tables) and cmark (CommonMark core, no tables), which parse
 // blocks and inlines from UTF-8.
-#include "app/features/floating_ui/widgets/formatted_output/formatted_output_markup.h"
 #include "benchmarks/formatted_markup/benchmark_markup_text.h"
+#include "benchmarks/formatted_markup/markup_parse_workloads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +14,6 @@
 #include <malloc.h>
 #endif
 
-#ifdef QUILLON_BENCH_MD4C
-#include <md4c.h>
-#endif
 #ifdef QUILLON_BENCH_CMARK
 #include <cmark.h>
 #endif
@@ -63,7 +60,7 @@ void report(benchmark::State& state) {
 void BM_QuillonBlocks(benchmark::State& state) {
     keepHeapPages();
     const QString& input = text();
-    for (auto _ : state) benchmark::DoNotOptimize(quillon::parseFormattedBlocks(input));
+    for (auto _ : state) benchmark::DoNotOptimize(quillon::bench::parseBlocks(input));
     report(state);
 }
 BENCHMARK(BM_QuillonBlocks)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
@@ -71,7 +68,7 @@ BENCHMARK(BM_QuillonBlocks)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmU
 void BM_QuillonBlocksFromUtf8(benchmark::State& state) {
     keepHeapPages();
     const QByteArray& input = utf8();
-    for (auto _ : state) benchmark::DoNotOptimize(quillon::parseFormattedBlocks(QString::fromUtf8(input)));
+    for (auto _ : state) benchmark::DoNotOptimize(quillon::bench::parseBlocksFromUtf8(input));
     report(state);
 }
 BENCHMARK(BM_QuillonBlocksFromUtf8)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
@@ -79,64 +76,17 @@ BENCHMARK(BM_QuillonBlocksFromUtf8)->Unit(benchmark::kMillisecond)->MinWarmUpTim
 // What the view computes before it draws: the blocks and the runs of every text in them.
 void BM_QuillonBlocksAndInlineFromUtf8(benchmark::State& state) {
     keepHeapPages();
-    using quillon::FormattedBlockKind;
     const QByteArray& input = utf8();
-    for (auto _ : state) {
-        std::size_t runs = 0;
-        for (const quillon::FormattedBlock& b : quillon::parseFormattedBlocks(QString::fromUtf8(input))) {
-            switch (b.kind) {
-            case FormattedBlockKind::paragraph:
-                runs += quillon::titleAwareSpans(b.text).size();
-                break;
-            case FormattedBlockKind::heading:
-            case FormattedBlockKind::quote:
-                runs += quillon::inlineSpans(b.text).size();
-                break;
-            case FormattedBlockKind::bullets:
-            case FormattedBlockKind::numbered:
-                for (const QString& item : b.items) runs += quillon::titleAwareSpans(item).size();
-                break;
-            case FormattedBlockKind::table:
-                for (const QStringList& row : b.rows) {
-                    for (const QString& cell : row) runs += quillon::inlineSpans(cell).size();
-                }
-                break;
-            case FormattedBlockKind::code:
-                ++runs;
-                break;
-            }
-        }
-        benchmark::DoNotOptimize(runs);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(quillon::bench::parseBlocksAndInlineFromUtf8(input));
     report(state);
 }
 BENCHMARK(BM_QuillonBlocksAndInlineFromUtf8)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
 
 #ifdef QUILLON_BENCH_MD4C
-int countBlock(MD_BLOCKTYPE, void*, void* user) {
-    ++*static_cast<std::size_t*>(user);
-    return 0;
-}
-int ignoreBlock(MD_BLOCKTYPE, void*, void*) { return 0; }
-int ignoreSpan(MD_SPANTYPE, void*, void*) { return 0; }
-int ignoreText(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; }
-
 void BM_Md4c(benchmark::State& state) {
     keepHeapPages();
     const QByteArray& input = utf8();
-    MD_PARSER parser{};
-    parser.abi_version = 0;
-    parser.flags = MD_FLAG_TABLES;
-    parser.enter_block = countBlock;
-    parser.leave_block = ignoreBlock;
-    parser.enter_span = ignoreSpan;
-    parser.leave_span = ignoreSpan;
-    parser.text = ignoreText;
-    for (auto _ : state) {
-        std::size_t blocks = 0;
-        md_parse(input.constData(), static_cast<MD_SIZE>(input.size()), &parser, &blocks);
-        benchmark::DoNotOptimize(blocks);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(quillon::bench::parseMd4c(input));
     report(state);
 }
 BENCHMARK(BM_Md4c)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);

@@ -3,20 +3,15 @@
 #include "app/core/kit/text.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quillon {
 
 namespace {
-
-// What `.` of the expression grammar does not match.
-inline bool isLineTerminator(QChar c) {
-    const char16_t u = c.unicode();
-    // Nearly every character lies between CR and U+2028: one comparison settles it.
-    if (u > u'\r' && u < 0x2028) return false;
-    return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029;
-}
 
 // The white-space tests run on nearly every character of a text, and almost every character is
 // ASCII: answering those inline (TAB to CR and the space are the only ASCII members of either
@@ -47,7 +42,54 @@ inline QStringView trimmed(QStringView s) {
     return trimmedEnds(s);
 }
 
-bool hasLineTerminator(QStringView s) { return std::any_of(s.begin(), s.end(), isLineTerminator); }
+#if defined(__SSE2__)
+// Which of the eight units at `text` are one of `Units`: two bits a unit, the first unit lowest.
+template <char16_t... Units>
+unsigned hitMask(const char16_t* text) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(Units))))), ...);
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+#endif
+
+// The first position in [from, end) that holds one of `Units`, or end. Scanning for a few
+// characters is most of what the parser does to a text, so on x86-64, whose baseline has SSE2,
+// eight units are compared with every wanted one at once. When the range does not end on a
+// whole eight, the last eight units of it are compared again: those of them already seen held
+// none, so the first hit is still the first. Only a range shorter than eight, and other
+// processors, go one unit at a time.
+template <char16_t... Units>
+qsizetype findAnyOf(const char16_t* text, qsizetype from, qsizetype end) {
+    qsizetype at = from;
+#if defined(__SSE2__)
+    constexpr qsizetype kUnitsPerBlock = 8;
+    if (end - from >= kUnitsPerBlock) {
+        for (; at + kUnitsPerBlock <= end; at += kUnitsPerBlock) {
+            if (const unsigned mask = hitMask<Units...>(text + at); mask != 0) return at + std::countr_zero(mask) / 2;
+        }
+        if (at == end) return end;
+        const qsizetype last = end - kUnitsPerBlock;
+        const unsigned mask = hitMask<Units...>(text + last);
+        return mask != 0 ? last + std::countr_zero(mask) / 2 : end;
+    }
+#endif
+    while (at < end && ((text[at] != Units) && ...)) ++at;
+    return at;
+}
+
+template <char16_t... Units>
+qsizetype findAnyOf(QStringView s, qsizetype from) {
+    return findAnyOf<Units...>(s.utf16(), from, s.size());
+}
+
+// The first line terminator (what `.` of the expression grammar does not match) at or after
+// `from`, or s.size().
+qsizetype findLineTerminator(QStringView s, qsizetype from) {
+    return findAnyOf<u'\n', u'\r', u'\u2028', u'\u2029'>(s, from);
+}
+
+bool hasLineTerminator(QStringView s) { return findLineTerminator(s, 0) < s.size(); }
 
 qsizetype patternSpaceRun(QStringView s, qsizetype from) {
     qsizetype end = from;
@@ -133,6 +175,66 @@ char16_t* copyInto(char16_t* to, QStringView from) {
     return to + from.size();
 }
 
+// Many short strings in one heap block: each string made here points into the block and holds
+// a reference on it, as a copy of a string does, so the cells of a table or the runs of a text
+// cost one allocation and one free instead of one each (which cost more than finding them).
+// Each piece is followed by a '\0', because a QString's utf16() is terminated. The block is
+// freed with the last string; a string changed later detaches from it as any shared copy does.
+class PieceBuffer {
+public:
+    // Room for at most `pieces` pieces of at most `units` code units in all.
+    PieceBuffer(qsizetype units, qsizetype pieces) : _block(uninitialized(units + pieces)) {
+        if (_block.isEmpty()) return;
+        _at = reinterpret_cast<char16_t*>(_block.data());
+        // The references of all the pieces are taken at once, by a plain store, rather than
+        // by one atomic increment each: an atomic operation costs as much as a small allocation,
+        // and no other thread can see the block before the parse returns. Those left unclaimed
+        // are given back the same way.
+        _unclaimed = pieces;
+        references().storeRelaxed(references().loadRelaxed() + _unclaimed);
+    }
+
+    ~PieceBuffer() {
+        if (_unclaimed > 0) references().storeRelaxed(references().loadRelaxed() - _unclaimed);
+    }
+
+    PieceBuffer(const PieceBuffer&) = delete;
+    PieceBuffer& operator=(const PieceBuffer&) = delete;
+
+    QString add(QStringView piece) {
+        // An empty piece needs no room; a copy of it would allocate nothing either.
+        if (piece.isEmpty()) return piece.toString();
+        char16_t* const start = _at;
+        _at = copyInto(_at, piece);
+        return finish(start);
+    }
+
+    // One piece made of `first` followed by `second`.
+    QString addJoined(QStringView first, QStringView second) {
+        char16_t* const start = _at;
+        _at = copyInto(copyInto(_at, first), second);
+        return finish(start);
+    }
+
+private:
+    QTypedArrayData<char16_t>* header() { return _block.data_ptr().d_ptr(); }
+    QBasicAtomicInt& references() { return header()->ref_; }
+
+    // Terminates the piece that runs from `start` to here and hands out a string of it, which
+    // holds one of the references taken up front.
+    QString finish(char16_t* start) {
+        Q_ASSERT(_unclaimed > 0);
+        --_unclaimed;
+        const qsizetype size = _at - start;
+        *_at++ = u'\0';
+        return QString(QStringPrivate(header(), start, size));
+    }
+
+    QString _block;
+    char16_t* _at = nullptr;
+    qsizetype _unclaimed = 0;
+};
+
 // The parts joined with one space, then trimmed. Paragraph lines are trimmed already, so the
 // joined text usually needs no trimming and is returned without a second copy.
 QString joinTrimmed(const std::vector<QStringView>& parts) {
@@ -152,26 +254,6 @@ QString joinTrimmed(const std::vector<QStringView>& parts) {
 
 bool startsWithFence(QStringView line) {
     return line.size() >= 3 && line[0] == u'`' && line[1] == u'`' && line[2] == u'`';
-}
-
-// The first line feed in [from, end), or end. Lines are a few dozen characters, too short for a
-// library search to earn back its set-up, so four UTF-16 units are tested at a time as one
-// 64-bit word: with x the word XOR four line feeds, (x - 0x0001…) & ~x & 0x8000… is non-zero
-// exactly when some unit of x is zero, that is when one of the four is a line feed (which one
-// is then found one by one; the byte order does not matter).
-qsizetype findLineFeed(const char16_t* text, qsizetype from, qsizetype end) {
-    constexpr std::uint64_t kLineFeeds = 0x000A'000A'000A'000AULL;
-    constexpr std::uint64_t kOnes = 0x0001'0001'0001'0001ULL;
-    constexpr std::uint64_t kHighBits = 0x8000'8000'8000'8000ULL;
-    qsizetype at = from;
-    for (; at + 4 <= end; at += 4) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text + at, sizeof word);
-        const std::uint64_t x = word ^ kLineFeeds;
-        if ((x - kOnes) & ~x & kHighBits) break;
-    }
-    while (at < end && text[at] != u'\n') ++at;
-    return at;
 }
 
 // One line: its place in the input, its text with the white space at both ends trimmed, and
@@ -221,7 +303,7 @@ public:
 private:
     // The line that starts at `start`.
     Line lineAt(qsizetype start) const {
-        const qsizetype lf = findLineFeed(_units, start, _end);
+        const qsizetype lf = findAnyOf<u'\n'>(_units, start, _end);
         Line l;
         l.start = start;
         qsizetype rawEnd = lf;
@@ -266,8 +348,11 @@ private:
         case RunKind::numbered: {
             QStringList& items =
                 append(_run == RunKind::bullets ? FormattedBlockKind::bullets : FormattedBlockKind::numbered).items;
+            qsizetype units = 0;
+            for (const auto& p : _parts) units += p.size();
+            PieceBuffer pieces(units, static_cast<qsizetype>(_parts.size()));
             items.reserve(static_cast<qsizetype>(_parts.size()));
-            for (const auto& p : _parts) items.append(p.toString());
+            for (const auto& p : _parts) items.append(pieces.add(p));
             break;
         }
         }
@@ -366,18 +451,24 @@ private:
     }
 
     // The cells of one table line's text between its outer bars, each trimmed.
-    static QStringList cells(QStringView text) {
+    static QStringList cells(QStringView text, PieceBuffer& pieces) {
         const char16_t* const units = text.utf16();
         const qsizetype n = text.size();
         QStringList row;
         row.reserve(std::count(units, units + n, u'|') + 1);
-        qsizetype from = 0;
-        for (qsizetype at = 0; at <= n; ++at) {
-            if (at < n && units[at] != u'|') continue;
-            row.append(trimmed(text.sliced(from, at - from)).toString());
-            from = at + 1;
+        for (qsizetype from = 0; from <= n;) {
+            const qsizetype bar = findAnyOf<u'|'>(units, from, n);
+            row.append(pieces.add(trimmed(text.sliced(from, bar - from))));
+            from = bar + 1;
         }
         return row;
+    }
+
+    // The text of a table line between its outer bars.
+    static QStringView betweenBars(const Line& l) {
+        QStringView text = l.text.sliced(1);
+        if (text.endsWith(u'|')) text.chop(1);
+        return text;
     }
 
     bool table(Line& l) {
@@ -391,13 +482,23 @@ private:
             _body.push_back(l);
             more = advance(l);
         }
+        // A row has one cell more than it has bars between its outer ones, and the bars are
+        // not part of any cell.
+        qsizetype units = 0;
+        qsizetype cellCount = 0;
+        for (const Line& row : _body) {
+            const QStringView text = betweenBars(row);
+            const qsizetype bars = std::count(text.begin(), text.end(), u'|');
+            units += text.size() - bars;
+            cellCount += bars + 1;
+        }
+        PieceBuffer pieces(units, cellCount);
         QList<QStringList> rows;
         rows.reserve(static_cast<qsizetype>(_body.size()));
         for (const Line& row : _body) {
-            QStringView text = row.text.sliced(1);
-            if (text.endsWith(u'|')) text.chop(1);
+            const QStringView text = betweenBars(row);
             if (isSeparatorRow(text)) continue;
-            rows.append(cells(text));
+            rows.append(cells(text, pieces));
         }
         if (!rows.isEmpty()) append(FormattedBlockKind::table).rows = std::move(rows);
         _idle = false;  // another table line may follow
@@ -435,18 +536,17 @@ private:
     FormattedMarkupParse _result;
 };
 
-// The first position at or after a start where a predicate holds, remembered so that a scan
-// whose starts only move forward stays linear.
-template <typename Predicate>
+// The first position at or after a start that a search finds, remembered so that a scan whose
+// starts only move forward stays linear.
+template <typename Search>
 class NextFinder {
 public:
-    NextFinder(QStringView s, Predicate predicate) : _s(s), _predicate(predicate) {}
+    NextFinder(QStringView s, Search search) : _s(s), _search(search) {}
 
     // s.size() when there is none.
     qsizetype from(qsizetype start) {
         if (_known && start >= _from && start <= _found) return _found;
-        qsizetype q = start;
-        while (q < _s.size() && !_predicate(_s, q)) ++q;
+        const qsizetype q = _search(_s, start);
         _known = true;
         _from = start;
         _found = q;
@@ -455,28 +555,28 @@ public:
 
 private:
     QStringView _s;
-    Predicate _predicate;
+    Search _search;
     bool _known = false;
     qsizetype _from = 0;
     qsizetype _found = 0;
 };
 
-// Whether `c` lies outside '*'..'`', where every marker character is: one unsigned comparison.
-inline bool outsideMarkRange(char16_t c) { return static_cast<char16_t>(c - u'*') > u'`' - u'*'; }
-
-// Only "*", "_", "`" and "[" can open a mark. Letters, digits and most punctuation lie outside
-// '*'..'`' or inside '+'..'Z', so two comparisons settle nearly every character.
-inline bool opensMark(char16_t c) {
-    if (outsideMarkRange(c)) return false;
-    if (c == u'*') return true;
-    return c == u'[' || c == u'_' || c == u'`';
-}
+// The first character at or after `from` that can open a mark: only "*", "_", "`" and "[" do.
+qsizetype findOpener(QStringView s, qsizetype from) { return findAnyOf<u'*', u'_', u'`', u'['>(s, from); }
 
 bool doubled(QStringView s, qsizetype q, QChar c) { return s[q] == c && q + 1 < s.size() && s[q + 1] == c; }
 
 // A marker character that is neither preceded nor followed by another of its kind.
 bool single(QStringView s, qsizetype q, QChar c) {
     return s[q] == c && (q == 0 || s[q - 1] != c) && (q + 1 == s.size() || s[q + 1] != c);
+}
+
+// The first `Marker` at or after `from` that passes `test`, or s.size().
+template <char16_t Marker, typename Test>
+qsizetype findMarker(QStringView s, qsizetype from, Test test) {
+    qsizetype q = findAnyOf<Marker>(s, from);
+    while (q < s.size() && !test(s, q, Marker)) q = findAnyOf<Marker>(s, q + 1);
+    return q;
 }
 
 // The matches of "(\*\*(.+?)\*\*|__(.+?)__|(?<!\*)\*(?!\*)(.+?)(?<!\*)\*(?!\*)|
@@ -496,8 +596,7 @@ public:
 
     // The first match starting at or after `from`, or one with begin == s.size().
     Match next(qsizetype from) {
-        for (qsizetype p = from; p < _s.size(); ++p) {
-            if (!opensMark(_s[p].unicode())) continue;
+        for (qsizetype p = findOpener(_s, from); p < _s.size(); p = findOpener(_s, p + 1)) {
             if (Match m; matchAt(p, m)) return m;
         }
         return {_s.size(), _s.size(), {}, InlineMark::none};
@@ -548,15 +647,15 @@ private:
         return linkAt(p, m);
     }
 
-    // Each finder gets its own predicate type so the scan loops inline the test.
-    static constexpr auto kTerminator = [](QStringView s, qsizetype q) { return isLineTerminator(s[q]); };
-    static constexpr auto kDoubleStar = [](QStringView s, qsizetype q) { return doubled(s, q, u'*'); };
-    static constexpr auto kDoubleUnderscore = [](QStringView s, qsizetype q) { return doubled(s, q, u'_'); };
-    static constexpr auto kSingleStar = [](QStringView s, qsizetype q) { return single(s, q, u'*'); };
-    static constexpr auto kSingleUnderscore = [](QStringView s, qsizetype q) { return single(s, q, u'_'); };
-    static constexpr auto kBackquote = [](QStringView s, qsizetype q) { return s[q] == u'`'; };
-    static constexpr auto kCloseBracket = [](QStringView s, qsizetype q) { return s[q] == u']'; };
-    static constexpr auto kCloseParen = [](QStringView s, qsizetype q) { return s[q] == u')'; };
+    // Each finder gets its own search type so the scan loops inline it.
+    static constexpr auto kTerminator = [](QStringView s, qsizetype q) { return findLineTerminator(s, q); };
+    static constexpr auto kDoubleStar = [](QStringView s, qsizetype q) { return findMarker<u'*'>(s, q, doubled); };
+    static constexpr auto kDoubleUnderscore = [](QStringView s, qsizetype q) { return findMarker<u'_'>(s, q, doubled); };
+    static constexpr auto kSingleStar = [](QStringView s, qsizetype q) { return findMarker<u'*'>(s, q, single); };
+    static constexpr auto kSingleUnderscore = [](QStringView s, qsizetype q) { return findMarker<u'_'>(s, q, single); };
+    static constexpr auto kBackquote = [](QStringView s, qsizetype q) { return findAnyOf<u'`'>(s, q); };
+    static constexpr auto kCloseBracket = [](QStringView s, qsizetype q) { return findAnyOf<u']'>(s, q); };
+    static constexpr auto kCloseParen = [](QStringView s, qsizetype q) { return findAnyOf<u')'>(s, q); };
 
     QStringView _s;
     NextFinder<decltype(kTerminator)> _terminator{_s, kTerminator};
@@ -569,19 +668,18 @@ private:
     NextFinder<decltype(kCloseParen)> _closeParen{_s, kCloseParen};
 };
 
-// "\*\*|__|`|(?<!\*)\*(?!\*)|(?<!_)_(?!_)|\[[^\]]+\]\([^)]+\)" finds something. Any asterisk is
-// either part of a pair or single, so every asterisk, underscore and backquote counts.
-bool hasMarker(QStringView s) {
-    bool bracket = false;
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        if (outsideMarkRange(u)) continue;
-        if (u == u'*' || u == u'_' || u == u'`') return true;
-        bracket = bracket || u == u'[';
-    }
-    if (!bracket) return false;
+// Where the first character that can open a mark is, or s.size(). No run can start before it,
+// so the scans that follow begin there instead of going over the text's plain start again.
+qsizetype firstOpener(QStringView s) { return findOpener(s, 0); }
+
+// "\*\*|__|`|(?<!\*)\*(?!\*)|(?<!_)_(?!_)|\[[^\]]+\]\([^)]+\)" finds something, given the first
+// opener. Any asterisk is either part of a pair or single, so every asterisk, underscore and
+// backquote counts.
+bool hasMarker(QStringView s, qsizetype first) {
+    if (findAnyOf<u'*', u'_', u'`'>(s, first) < s.size()) return true;
+    if (first == s.size()) return false;
     InlineScanner scanner(s);
-    for (qsizetype p = 0; p < s.size(); ++p) {
+    for (qsizetype p = first; p < s.size(); ++p) {
         if (InlineScanner::Match m; scanner.linkAt(p, m)) return true;
     }
     return false;
@@ -613,38 +711,55 @@ bool startsWithHttp(QStringView s) {
     return true;
 }
 
+// The runs of `text`, whose first opener is at `first`.
+InlineSpans inlineSpansFrom(const QString& text, qsizetype first) {
+    InlineSpans spans;
+    // Most texts (table cells above all) have no opener at all: their one run shares the
+    // caller's string, without setting up the scanner.
+    if (first == text.size()) {
+        spans.push_back(InlineSpan{text.isEmpty() ? QString() : text, InlineMark::none});
+        return spans;
+    }
+    InlineScanner scanner(text);
+    // The runs are found first, so that their texts go into one block and the list is sized once.
+    struct Run {
+        QStringView text;
+        InlineMark mark;
+    };
+    constexpr qsizetype kRunsInPlace = 16;
+    QVarLengthArray<Run, kRunsInPlace> runs;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const InlineScanner::Match m = scanner.next(std::max(at, first));
+        if (m.begin > at) runs.push_back({QStringView(text).sliced(at, m.begin - at), InlineMark::none});
+        if (m.begin == text.size()) break;
+        runs.push_back({m.inner, m.mark});
+        at = m.end;
+    }
+    // A marker that opens nothing leaves the text one plain run, shared as above.
+    if (runs.size() == 1 && runs[0].mark == InlineMark::none) {
+        spans.push_back(InlineSpan{text, InlineMark::none});
+        return spans;
+    }
+    qsizetype units = 0;
+    for (const Run& r : runs) units += r.text.size();
+    PieceBuffer pieces(units, runs.size());
+    spans.reserve(runs.size());
+    for (const Run& r : runs) spans.push_back({pieces.add(r.text), r.mark});
+    return spans;
+}
+
 }  // namespace
 
 FormattedMarkupParse parseFormattedMarkup(QStringView text) { return Parser(text).run(); }
 
 std::vector<FormattedBlock> parseFormattedBlocks(QStringView text) { return Parser(text).run().blocks; }
 
-InlineSpans inlineSpans(const QString& text) {
-    constexpr std::size_t kRunsGuess = 8;
-    InlineSpans spans;
-    InlineScanner scanner(text);
-    qsizetype at = 0;
-    while (at < text.size()) {
-        const InlineScanner::Match m = scanner.next(at);
-        // Most texts have no mark at all: their one run shares the caller's string (one count on
-        // it, then moved into place).
-        if (at == 0 && m.begin == text.size()) {
-            spans.push_back(InlineSpan{text, InlineMark::none});
-            return spans;
-        }
-        // A marked text has a few runs; room for them at once saves regrowing the list.
-        if (at == 0) spans.reserve(kRunsGuess);
-        if (m.begin > at) spans.push_back({QStringView(text).sliced(at, m.begin - at).toString(), InlineMark::none});
-        if (m.begin == text.size()) break;
-        spans.push_back({m.inner.toString(), m.mark});
-        at = m.end;
-    }
-    if (spans.empty()) spans.push_back({QString(), InlineMark::none});
-    return spans;
-}
+InlineSpans inlineSpans(const QString& text) { return inlineSpansFrom(text, firstOpener(text)); }
 
 InlineSpans titleAwareSpans(const QString& text) {
-    if (hasMarker(text)) return inlineSpans(text);
+    const qsizetype first = firstOpener(text);
+    if (hasMarker(text, first)) return inlineSpansFrom(text, first);
     // Without a marker no mark can match either, so the text is one run unless it has a title.
     InlineSpans spans;
     // "^([^:]{2,80}):\s+(\S.*)$"
@@ -656,14 +771,10 @@ InlineSpans titleAwareSpans(const QString& text) {
         const QStringView rest = QStringView(text).sliced(colon + 1 + space);
         const QStringView label = QStringView(text).first(colon);
         if (space > 0 && !rest.isEmpty() && !hasLineTerminator(rest) && looksLikeTitle(label)) {
-            QString after = uninitialized(rest.size() + 2);
-            char16_t* out = reinterpret_cast<char16_t*>(after.data());
-            *out++ = u':';
-            *out++ = u' ';
-            copyInto(out, rest);
-            spans.reserve(2);
-            spans.push_back({label.toString(), InlineMark::bold});
-            spans.push_back({std::move(after), InlineMark::none});
+            // The label and ": " with the rest, both in one block.
+            PieceBuffer pieces(label.size() + 2 + rest.size(), 2);
+            spans.push_back({pieces.add(label), InlineMark::bold});
+            spans.push_back({pieces.addJoined(u": ", rest), InlineMark::none});
             return spans;
         }
     }

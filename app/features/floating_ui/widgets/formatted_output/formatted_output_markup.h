@@ -25,6 +25,8 @@ namespace quillon {
 enum class FormattedBlockKind { heading, paragraph, bullets, numbered, table, code, quote };
 
 // One block of parsed mark-up. Built by the parser; callers read it and own every list in it.
+// The short texts of a block (its items, its cells) may share one heap block, as copies of one
+// string would: it goes when the last of them does.
 struct FormattedBlock {
     FormattedBlockKind kind = FormattedBlockKind::paragraph;
     // The heading, paragraph, code or quote text; empty for bullets, numbered and table.
@@ -71,7 +73,7 @@ using InlineSpans = QVarLengthArray<InlineSpan, 2>;
 
 // The runs of `text` with the inline marks applied; marks do not nest (the inner text of a
 // mark is kept as typed). Never empty: a text without marks, even an empty one, is one run,
-// which shares `text` itself.
+// which shares `text` itself. The runs of a marked text share one heap block between them.
 InlineSpans inlineSpans(const QString& text);
 
 // The runs of a paragraph or list item: a short label before a colon becomes a bold title run

@@ -161,5 +161,37 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"LinkPreventsTheTitle", "Ref: [a](b)", {plain("Ref: "), link("a")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The cells of a table, the items of a list and the runs of a text are values of their own, though
+// the parser may keep them side by side in memory: each outlives the rest, ends in a terminator
+// as every string does, and changing one leaves the others as they were.
+TEST(FormattedMarkupTextsTest, PartsOfABlockOutliveItAndChangeAlone) {
+    QStringList parts;
+    {
+        const Blocks blocks = parseFormattedBlocks(
+            QStringLiteral("| a | bb | |\n|---|---|---|\n| ccc | d |\n\n- one\n- two\n"));
+        ASSERT_EQ(blocks.size(), 2U);
+        for (const QStringList& row : blocks[0].rows) parts += row;
+        parts += blocks[1].items;
+        for (const InlineSpan& s : inlineSpans(QStringLiteral("x **bold** and `code` end"))) parts += s.text;
+        for (const InlineSpan& s : titleAwareSpans(QStringLiteral("Label: the rest"))) parts += s.text;
+    }
+    const QStringList expected = {"a", "bb", "", "ccc", "d", "one", "two", "x ", "bold", " and ", "code", " end",
+                                  "Label", ": the rest"};
+    ASSERT_EQ(parts, expected);
+    for (const QString& p : parts) EXPECT_EQ(p.utf16()[p.size()], 0) << p.toStdString();
+
+    QStringList changed = parts;
+    for (QString& p : changed) p += u'!';
+    EXPECT_EQ(parts, expected);
+    for (qsizetype i = 0; i < parts.size(); ++i) EXPECT_EQ(changed[i], parts[i] + u'!');
+
+    // The last string left of a table grows in place of its dropped neighbours.
+    QString first = parts.front();
+    parts.clear();
+    changed.clear();
+    first += QStringLiteral(" and more than the row held");
+    EXPECT_EQ(first, QStringLiteral("a and more than the row held"));
+}
+
 }  // namespace
 }  // namespace quillon
