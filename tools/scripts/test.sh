@@ -42,9 +42,12 @@ step "build dev"; cmake --build --preset dev -j "$jobs"
 
 step "benchmarks (each program once, briefly)"
 # Not for their figures: a benchmark program that crashes or fails, even at its exit, fails here.
+# Benchmark programs are named *_benchmark or *_benchmarks; other tools beside them (the parse's
+# instruction-count driver) take arguments of their own.
 for program in build/dev/benchmarks/*/*; do
   [[ -x "$program" && -f "$program" ]] || continue
   name=$(basename "$program")
+  [[ $name == *_benchmark || $name == *_benchmarks ]] || continue
   echo "-- $name"
   "$program" --benchmark_min_time=0.01 >"build/dev/benchmarks/$name.log" 2>&1 ||
     { status=$?; tail -30 "build/dev/benchmarks/$name.log"; echo "$name failed (exit code $status)"; exit 1; }
