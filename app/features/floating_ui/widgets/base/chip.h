@@ -11,6 +11,7 @@
 #include "app/features/floating_ui/widgets/theme/text_styles.h"
 
 #include <QAbstractButton>
+#include <QFont>
 
 #include <functional>
 #include <optional>
@@ -57,9 +58,21 @@ private:
     TextStyle labelStyle() const;
     std::optional<Icon> leadingIcon() const;
 
+    // The label as last shown: the label, font and width it was elided for, and the text shown.
+    struct ShownLabel {
+        QString label;
+        QFont font;
+        double width = -1;
+        QString text;
+    };
+
     Kind _kind;
     Fields _fields;
     bool _hovered = false;
+    // The font and UI scale of the chip's last size.
+    QFont _laidOutFont;
+    double _laidOutScale = 0;
+    ShownLabel _shown;
     ListenerHandle _themeListener;
 };
 

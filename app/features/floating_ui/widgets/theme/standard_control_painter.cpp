@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -24,9 +23,9 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillon {
@@ -321,11 +320,24 @@ private:
             });
             if (!changed) return;
             // Only these roles become the control's own; the others keep following the window,
-            // so a palette that an earlier style pass froze whole is let go as well.
+            // so a palette that an earlier style pass froze whole is let go as well. Every control
+            // of a look takes the same one after a new theme: it is made once per look-alike's
+            // palette, as a full workspace has a hundred or more controls to give it to.
+            const QPalette::ColorRole background = from->backgroundRole();
+            const auto made = std::find_if(_ownPalettes.begin(), _ownPalettes.end(), [&](const OwnPalette& p) {
+                return p.kind == kind && p.background == background && p.source.isCopyOf(source);
+            });
+            if (made != _ownPalettes.end()) {
+                to->setPalette(made->own);
+                return;
+            }
             QPalette own;
             forEachRole(from, [&](QPalette::ColorRole role) {
                 for (const auto group : kGroups) own.setBrush(group, role, source.brush(group, role));
             });
+            constexpr std::size_t kOwnPalettes = 32;
+            if (_ownPalettes.size() >= kOwnPalettes) _ownPalettes.erase(_ownPalettes.begin());
+            _ownPalettes.push_back({kind, background, source, own});
             to->setPalette(own);
         };
         copy(w, lookAlike);
@@ -423,26 +435,11 @@ private:
     // that does not hold (the control over a picture or a gradient, a fractional position or
     // pixel ratio, a painter that is not the backing store's).
     static bool paintCachedBox(WindowLooks& looks, QPainter& painter, QWidget* w, Kind kind, QWidget* lookAlike) {
-        QPaintEngine* engine = painter.paintEngine();
-        QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
-        if (!device || device->devType() != QInternal::Image) return false;
-        auto* target = static_cast<QImage*>(device);
-        const QTransform transform = painter.deviceTransform();
-        const qreal ratio = transform.m11();
-        if (transform.type() > QTransform::TxScale || transform.m22() != ratio || ratio < 1.0 || ratio != std::round(ratio) ||
-            transform.dx() != std::round(transform.dx()) || transform.dy() != std::round(transform.dy())) {
-            return false;
-        }
-        const QRect area = transform.mapRect(QRectF(w->rect())).toRect();
-        if (area.isEmpty() || !target->rect().contains(area) || target->depth() != 32) return false;
-        // One colour under the whole control, read from what the window has painted so far.
-        const QRgb background = reinterpret_cast<const QRgb*>(target->constScanLine(area.top()))[area.left()];
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            const QRgb* line = reinterpret_cast<const QRgb*>(target->constScanLine(y));
-            for (int x = area.left(); x <= area.right(); ++x) {
-                if (line[x] != background) return false;
-            }
-        }
+        const std::optional<Theme::FlatBackdrop> backdrop = Theme::flatBackdrop(painter, *w);
+        if (!backdrop) return false;
+        const QRect area = backdrop->area;
+        const QRgb background = backdrop->colour;
+        const int ratio = backdrop->ratio;
         const auto found = std::find_if(looks.lookAlikes.begin(), looks.lookAlikes.end(),
                                         [lookAlike](const LookAlike& l) { return l.widget == lookAlike; });
         if (found == looks.lookAlikes.end()) return false;
@@ -471,7 +468,7 @@ private:
                 looks.boxes.erase(std::min_element(looks.boxes.begin(), looks.boxes.end(),
                                                    [](const BoxImage& a, const BoxImage& b) { return a.lastUse < b.lastUse; }));
             }
-            QImage image(area.size(), target->format());
+            QImage image(area.size(), backdrop->format);
             image.setDevicePixelRatio(ratio);
             image.fill(background);
             {
@@ -502,6 +499,17 @@ private:
         painter.restore();
         return true;
     }
+
+    // The roles a control takes from a look-alike, for the kind of control, its background role
+    // and the palette they came from (the same palette while `source` is a copy of it: a change of
+    // the look-alike's colours gives it a palette of its own).
+    struct OwnPalette {
+        Kind kind = Kind::none;
+        QPalette::ColorRole background = QPalette::NoRole;
+        QPalette source;
+        QPalette own;
+    };
+    static inline std::vector<OwnPalette> _ownPalettes;
 
     std::unique_ptr<QWidget> _holders;
     QHash<const QWidget*, WindowLooks*> _windows;

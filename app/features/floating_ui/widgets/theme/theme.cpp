@@ -4,12 +4,14 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -367,6 +369,34 @@ void Theme::paintRoundedBox(QPainter& painter, const QRectF& box, double radius,
         }
     }
     painter.restore();
+}
+
+std::optional<Theme::FlatBackdrop> Theme::flatBackdrop(QPainter& painter, const QWidget& widget) {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return std::nullopt;
+    auto* target = static_cast<QImage*>(device);
+    const QTransform transform = painter.deviceTransform();
+    const qreal ratio = transform.m11();
+    if (transform.type() > QTransform::TxScale || transform.m22() != ratio || ratio < 1.0 ||
+        ratio != std::round(ratio) || transform.dx() != std::round(transform.dx()) ||
+        transform.dy() != std::round(transform.dy())) {
+        return std::nullopt;
+    }
+    const QRect area = transform.mapRect(QRectF(widget.rect())).toRect();
+    if (area.isEmpty() || !target->rect().contains(area) || target->depth() != 32) return std::nullopt;
+    // Read from what the window has painted so far: the first row one colour, and every other row
+    // the same as the first (compared a row at a time, as a full workspace has a few hundred
+    // controls to check on every frame).
+    const QRgb* first = reinterpret_cast<const QRgb*>(target->constScanLine(area.top())) + area.left();
+    const QRgb colour = first[0];
+    const auto same = [colour](QRgb pixel) { return pixel == colour; };
+    if (!std::all_of(first, first + area.width(), same)) return std::nullopt;
+    for (int y = area.top() + 1; y <= area.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(target->constScanLine(y)) + area.left();
+        if (std::memcmp(line, first, sizeof(QRgb) * static_cast<std::size_t>(area.width())) != 0) return std::nullopt;
+    }
+    return FlatBackdrop{area, colour, static_cast<int>(ratio), target->format()};
 }
 
 const Theme& Theme::current() {

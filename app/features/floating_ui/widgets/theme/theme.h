@@ -13,10 +13,13 @@
 #include "app/features/floating_ui/widgets/theme/color_scheme.h"
 #include "app/features/floating_ui/widgets/theme/text_styles.h"
 
+#include <QImage>
 #include <QPalette>
+#include <QRect>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QPainter;
@@ -85,6 +88,21 @@ public:
     // the boxes of cards, badges, banners and pickers.
     static void paintRoundedBox(QPainter& painter, const QRectF& box, double radius, const QColor& fill,
                                 const QColor& border, double borderWidth = 1.0);
+
+    // What lies under a control as it starts to paint, where it is one colour: the control's
+    // area in the device's pixels, that colour, the whole pixel ratio and the image's format.
+    struct FlatBackdrop {
+        QRect area;
+        QRgb colour = 0;
+        int ratio = 1;
+        QImage::Format format = QImage::Format_Invalid;
+    };
+    // The backdrop under all of `widget` where `painter` (the widget's own) paints an image at
+    // whole device pixels (a whole pixel ratio, no rotation, whole offsets) and every pixel of the
+    // widget's area there is one colour; none otherwise. Drawing over that colour then gives the
+    // same pixels as drawing over it anywhere else at whole pixels, so a box drawn once into an
+    // image filled with it can be copied in place of drawing it.
+    static std::optional<FlatBackdrop> flatBackdrop(QPainter& painter, const QWidget& widget);
 
     // The process-wide current theme (light at scale 1.0 until set).
     static const Theme& current();

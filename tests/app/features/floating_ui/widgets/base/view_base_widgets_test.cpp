@@ -7,11 +7,14 @@
 #include "app/features/floating_ui/widgets/base/segmented_buttons.h"
 #include "app/features/floating_ui/widgets/base/spinner.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "tests/support/qt_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -280,6 +283,127 @@ TEST(ChipTest, AnAmpersandInTheLabelBindsNoShortcut) {
     EXPECT_TRUE(chip->shortcut().isEmpty());
     chip->apply({.label = "Q&A", .onPressed = [] {}});
     EXPECT_TRUE(chip->shortcut().isEmpty()) << "nor after new fields";
+}
+
+// `chip` painted onto a picture of one colour at a whole offset, as the window paints it. With
+// `speck`, one pixel in the chip's top left corner, which its rounded box leaves alone, has another
+// colour: the chip then has no flat backdrop to copy its box over and draws it in place. The
+// speck is painted out again afterwards, so both pictures show the chip alone.
+QImage paintedChip(Chip& chip, int ratio, bool speck) {
+    const QPoint offset(5, 3);
+    const QColor backdrop = Theme::current().colors().surface;
+    QImage picture((chip.size() + QSize(10, 6)) * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(backdrop);
+    const QPoint corner = offset * ratio;
+    if (speck) picture.setPixelColor(corner, Qt::red);
+    chip.render(&picture, offset, QRegion(), QWidget::DrawChildren);
+    if (speck) picture.setPixelColor(corner, backdrop);
+    return picture;
+}
+
+struct ChipLook {
+    const char* name;
+    Chip::Kind kind;
+    bool selected;
+    bool enabled;
+    bool hovered;
+    bool pressed;
+};
+
+// A chip's box copied over a flat backdrop is what drawing its rounded path in place gives, pixel
+// for pixel, at every width (the narrowest ones drawn in place always), in each state, both
+// brightnesses, two UI scales and two pixel ratios.
+TEST(ChipTest, BoxOverAFlatBackdropIsExactlyTheBoxDrawnInPlace) {
+    const ChipLook looks[] = {
+        {"action", Chip::Kind::action, false, true, false, false},
+        {"action hovered", Chip::Kind::action, false, true, true, false},
+        {"action pressed", Chip::Kind::action, false, true, false, true},
+        {"action disabled", Chip::Kind::action, false, false, false, false},
+        {"choice", Chip::Kind::choice, false, true, false, false},
+        {"choice chosen", Chip::Kind::choice, true, true, false, false},
+        {"choice chosen hovered", Chip::Kind::choice, true, true, true, false},
+        {"choice chosen disabled", Chip::Kind::choice, true, false, false, false},
+    };
+    const std::vector<int> widths = [] {
+        std::vector<int> w;
+        for (int i = 8; i <= 120; ++i) w.push_back(i);
+        for (const int i : {163, 250, 401, 777}) w.push_back(i);
+        return w;
+    }();
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        for (const double scale : {1.0, 1.3}) {
+            Theme::setCurrent(Theme::forBrightness(brightness, scale));
+            for (const ChipLook& look : looks) {
+                std::function<void()> onPressed;
+                if (look.enabled) onPressed = [] {};
+                Chip chip(look.kind, {.label = "Research notes", .selected = look.selected, .onPressed = onPressed});
+                if (look.hovered) {
+                    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+                    QApplication::sendEvent(&chip, &enter);
+                }
+                chip.setDown(look.pressed);
+                for (const int ratio : {1, 2}) {
+                    for (const int width : widths) {
+                        chip.resize(width, chip.sizeHint().height());
+                        ASSERT_EQ(paintedChip(chip, ratio, false), paintedChip(chip, ratio, true))
+                            << look.name << ", width " << width << ", ratio " << ratio << ", scale " << scale
+                            << (brightness == Brightness::dark ? ", dark" : ", light");
+                    }
+                }
+            }
+        }
+    }
+    Theme::setCurrent(Theme::forBrightness(Brightness::light));
+}
+
+// A chip keeps its size through new colours and takes the new one of a UI scale, also with a
+// label style of its own that the scale leaves as it is; a label cut to fit is cut again for a
+// new width or a new label.
+TEST(ChipTest, FollowsTheUiScaleAndShowsTheLabelForItsWidth) {
+    Theme::setCurrent(Theme::forBrightness(Brightness::light));
+    Frame frame;
+    auto* chip = new Chip(Chip::Kind::action, {.label = "A label long enough to cut", .onPressed = [] {}});
+    auto* ownStyle = new Chip(Chip::Kind::action,
+                              {.label = "Own style", .onPressed = [] {}, .labelStyle = Theme::current().text().labelLarge});
+    frame.layout->addWidget(chip, 0, Qt::AlignLeft | Qt::AlignTop);
+    frame.layout->addWidget(ownStyle, 0, Qt::AlignLeft | Qt::AlignTop);
+    frame.show();
+    const QSize atOne = chip->size();
+    const QSize ownAtOne = ownStyle->size();
+    EXPECT_EQ(atOne.height(), Chip::kHeight);
+
+    const Theme light = Theme::forBrightness(Brightness::light);
+    Theme::setCurrent(Theme::lerp(light, Theme::forBrightness(Brightness::dark), 0.5));
+    frame.show();
+    EXPECT_EQ(chip->size(), atOne) << "new colours alone";
+
+    Theme::setCurrent(Theme::forBrightness(Brightness::light, 1.3));
+    frame.show();
+    for (Chip* c : {chip, ownStyle}) {
+        EXPECT_EQ(c->height(), Theme::current().scaled(Chip::kHeight)) << c->text().toStdString();
+    }
+    EXPECT_GT(chip->width(), atOne.width());
+    EXPECT_GT(ownStyle->width(), ownAtOne.width()) << "the padding grows";
+    Theme::setCurrent(Theme::forBrightness(Brightness::light));
+    frame.show();
+    EXPECT_EQ(chip->size(), atOne);
+    EXPECT_EQ(ownStyle->size(), ownAtOne);
+
+    // The same chip painted after a wider paint, and after another label, as a new chip paints.
+    const auto painted = [](Chip& c, int width) {
+        c.setFixedSize(width, c.sizeHint().height());
+        return c.grab().toImage();
+    };
+    QWidget holder;
+    for (const int width : {160, 90, 60}) {
+        auto* fresh = new Chip(Chip::Kind::action, {.label = "A label long enough to cut", .onPressed = [] {}});
+        fresh->setParent(&holder);
+        EXPECT_EQ(painted(*chip, width), painted(*fresh, width)) << "width " << width;
+    }
+    chip->apply({.label = "Another label to cut short", .onPressed = [] {}});
+    auto* fresh = new Chip(Chip::Kind::action, {.label = "Another label to cut short", .onPressed = [] {}}, &holder);
+    EXPECT_EQ(painted(*chip, 60), painted(*fresh, 60)) << "a new label";
 }
 
 }  // namespace
