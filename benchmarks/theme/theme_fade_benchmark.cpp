@@ -163,8 +163,7 @@ void BM_ThemeFadeFrame300Controls(benchmark::State& state) {
     bool towardsDark = true;
     for (auto _ : state) {
         frame = frame % kFadeFrames + 1;
-        const double t = static_cast<double>(frame) / kFadeFrames;
-        const Theme shown = towardsDark ? Theme::lerp(scene.light, scene.dark, t) : Theme::lerp(scene.dark, scene.light, t);
+        const Theme shown = scene.step(frame, towardsDark);
         if (frame == kFadeFrames) towardsDark = !towardsDark;
         Theme::setCurrent(shown);
         shown.applyTo(scene.window.get());
