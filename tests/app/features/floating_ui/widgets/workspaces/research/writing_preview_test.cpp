@@ -115,6 +115,17 @@ using WritingJourney = Journey<WritingTest>;
 
 class WritingFixture : public RootTest {
 public:
+    void SetUp() override {
+        RootTest::SetUp();
+        // A manuscript goes up through the multipart import and comes back from the reader. At the
+        // journeys' usual hundredth of the real limits (300 ms for the import's reply head), a
+        // suite running one test per core, under the sanitizers too, sometimes missed them, and
+        // the view rightly said the backend could not be reached. No journey here waits for a
+        // limit to pass.
+        setTimeLimitScale(kUploadTimeScale);
+    }
+    static constexpr double kUploadTimeScale = 0.1;
+
     WritingPreview* view() const { return contentAs<WritingPreview>(); }
     WritingPreview& open() {
         shell().openCategory(C::writing);
