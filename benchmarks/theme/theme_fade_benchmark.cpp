@@ -132,6 +132,15 @@ struct Scene {
         const double t = static_cast<double>(frame) / kFadeFrames;
         return towardsDark ? Theme::lerp(light, dark, t) : Theme::lerp(dark, light, t);
     }
+    // The fade's next frame, there and back in turns.
+    Theme next() {
+        frame = frame % kFadeFrames + 1;
+        const Theme shown = step(frame, towardsDark);
+        if (frame == kFadeFrames) towardsDark = !towardsDark;
+        return shown;
+    }
+    int frame = 0;
+    bool towardsDark = true;
 };
 
 // One frame as the window shows it: `shown` made current and applied (no theme: the window marked
@@ -159,12 +168,8 @@ void report(benchmark::State& state, std::vector<double>& times, const char* wor
 
 void BM_ThemeFadeFrame300Controls(benchmark::State& state) {
     Scene scene;
-    int frame = 0;
-    bool towardsDark = true;
     for (auto _ : state) {
-        frame = frame % kFadeFrames + 1;
-        const Theme shown = scene.step(frame, towardsDark);
-        if (frame == kFadeFrames) towardsDark = !towardsDark;
+        const Theme shown = scene.next();
         Theme::setCurrent(shown);
         shown.applyTo(scene.window.get());
         QApplication::processEvents();
@@ -213,12 +218,8 @@ BENCHMARK(BM_ThemeFadeFramesAsShown300Controls)->Unit(benchmark::kMillisecond)->
 // Two whole fades, for instruction counts.
 void BM_ThemeFadeFramesAsShown300ControlsFixed(benchmark::State& state) {
     Scene scene;
-    int frame = 0;
-    bool towardsDark = true;
     for (auto _ : state) {
-        frame = frame % kFadeFrames + 1;
-        const Theme shown = scene.step(frame, towardsDark);
-        if (frame == kFadeFrames) towardsDark = !towardsDark;
+        const Theme shown = scene.next();
         showFrame(scene, &shown);
     }
     Theme::setCurrent(Theme::forBrightness(Brightness::light));
