@@ -1,6 +1,7 @@
 #include "app/core/api/api_client.h"
 
 #include "app/core/api/api_exception.h"
+#include "app/core/api/http_transport.h"
 #include "app/core/api/pending_result.h"
 #include "app/core/api/reply_text.h"
 #include "app/core/api/reply_wait.h"
@@ -10,10 +11,6 @@
 #include "app/core/kit/async.h"
 #include "app/core/kit/text.h"
 
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 
 #include <deque>
@@ -26,93 +23,55 @@ namespace {
 // limit, an exception, a dropped stream. A reply whose manager was destroyed is already gone.
 class ReplyGuard {
 public:
-    explicit ReplyGuard(QNetworkReply* reply) : _reply(reply) {}
+    ReplyGuard(HttpTransport& transport, QIODevice* reply) : _transport(transport), _reply(reply) {}
     ~ReplyGuard() {
         if (!_reply) return;
-        if (!_reply->isFinished()) _reply->abort();
+        if (!_transport.isFinished(_reply)) _transport.abort(_reply);
         _reply->deleteLater();
     }
     ReplyGuard(const ReplyGuard&) = delete;
     ReplyGuard& operator=(const ReplyGuard&) = delete;
 
 private:
-    QPointer<QNetworkReply> _reply;
+    HttpTransport& _transport;
+    QPointer<QIODevice> _reply;
 };
 
-bool hasStatus(const QNetworkReply& reply) {
-    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-}
+// Whether the reply was lost on the way rather than answered.
+constexpr const char* kNoNetworkLibraryMessage = "The network library could not be loaded.";
 
-int statusOf(const QNetworkReply& reply) {
-    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-// Whether the reply was lost on the way rather than answered. Qt also reports error statuses as
-// errors (404 as ContentNotFoundError, and so on); those are answers, and the status decides.
-bool isTransportFailure(const QNetworkReply& reply) {
-    const QNetworkReply::NetworkError error = reply.error();
-    if (error == QNetworkReply::NoError) return false;
-    if (!hasStatus(reply)) return true;
-    switch (error) {
-    case QNetworkReply::ProxyAuthenticationRequiredError:  // a 407 answer
-        return false;
-    case QNetworkReply::ContentReSendError:
-    case QNetworkReply::ProtocolUnknownError:
-    case QNetworkReply::ProtocolFailure:  // a body cut short or garbled
-        return true;
-    default:
-        return error < QNetworkReply::ContentAccessDenied;  // network and proxy layers
-    }
+bool isTransportFailure(HttpTransport& transport, QIODevice& reply) {
+    return transport.failure(&reply) == HttpTransport::Failure::lostOnTheWay;
 }
 
 // Qt now and then ends a reply whose connection was reset mid-body as if it were complete. A
 // body shorter than the length its head declared was cut on the way. (Compressed bodies are
 // left alone: Qt inflates them, so their length says nothing about what arrived.)
-bool bodyCutShort(const QNetworkReply& reply, qsizetype received) {
-    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+bool bodyCutShort(HttpTransport& transport, QIODevice& reply, qsizetype received) {
+    const QByteArray encoding = transport.header(&reply, "Content-Encoding").trimmed().toLower();
     if (!encoding.isEmpty() && encoding != "identity") return false;
     bool ok = false;
-    const qint64 declared = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    const qint64 declared = transport.header(&reply, "Content-Length").trimmed().toLongLong(&ok);
     return ok && received < declared;
 }
 
-QByteArray replyContentType(const QNetworkReply& reply) {
-    return reply.rawHeader("Content-Type");
-}
-
-QNetworkRequest buildRequest(const QUrl& url, const ApiClient::Headers& headers) {
-    QNetworkRequest request(url);
-    for (const auto& [name, value] : headers) {
-        request.setRawHeader(name, value);
-    }
-    return request;
-}
-
-QNetworkReply* issue(QNetworkAccessManager& network, const QNetworkRequest& request,
-                     const QByteArray& method, const std::optional<QByteArray>& body) {
-    if (method == "GET") return network.get(request);
-    if (method == "DELETE") return network.deleteResource(request);
-    const QByteArray data = body.value_or(QByteArray());
-    if (method == "POST") return network.post(request, data);
-    if (method == "PUT") return network.put(request, data);
-    return network.sendCustomRequest(request, method, data);
-}
-
-// Whether a request can be made at all: a closed client, or an address without a host, fails
-// as an unreachable backend before anything is sent.
-void requireSendable(bool closed, const QNetworkAccessManager* network, const QUrl& url,
+// Whether a request can be made at all: a closed client, a client without a transport, or an
+// address without a host, fails as an unreachable backend before anything is sent.
+void requireSendable(bool closed, const QObject* session, const QUrl& url,
                      const std::string& unreachable) {
-    if (closed || !network || !url.isValid() || url.host().isEmpty()) {
+    if (closed || !session || !url.isValid() || url.host().isEmpty()) {
         throw ApiException(unreachable);
     }
 }
 
 // A reply that has ended, read whole. A reply lost or cut short on the way fails as an
 // unreachable backend, a status outside 200 to 299 with the backend's message and code.
-ApiClient::Reply endedReply(QNetworkReply& reply, const std::string& unreachable) {
-    if (isTransportFailure(reply)) throw ApiException(unreachable);
-    ApiClient::Reply out{statusOf(reply), reply.readAll(), replyContentType(reply)};
-    if (bodyCutShort(reply, out.body.size())) throw ApiException(unreachable);
+ApiClient::Reply endedReply(HttpTransport& transport, QIODevice& reply,
+                            const std::string& unreachable) {
+    if (isTransportFailure(transport, reply)) throw ApiException(unreachable);
+    ApiClient::Reply out{transport.status(&reply), reply.readAll(),
+                         transport.header(&reply, "Content-Type")};
+    if (bodyCutShort(transport, reply, out.body.size())) throw ApiException(unreachable);
     if (out.status < 200 || out.status > 299) {
         throw apiExceptionFromBody(
             out.status, decodeReplyTextLossy(out.body, out.contentType).toStdString());
@@ -133,7 +92,7 @@ QByteArray bodyBytes(const Json& value) { return toJsonBytes(value); }
 // What a tool-run stream needs once its reader starts it, taken when the stream is made so that
 // nothing reaches back into the client: the stream may be read after the client has gone.
 struct StreamSetup {
-    QPointer<QNetworkAccessManager> network;
+    QPointer<QObject> network;
     std::shared_ptr<InstallKeyStore> store;
     QUrl url;
     QByteArray body;
@@ -141,7 +100,7 @@ struct StreamSetup {
     std::exception_ptr refused;  // the request was refused before it was made
 };
 
-std::string transportFailureText(const QNetworkReply& reply) {
+std::string transportFailureText(const QIODevice& reply) {
     return "The tool-run stream failed: " + reply.errorString().toStdString();
 }
 
@@ -155,7 +114,10 @@ QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation canc
     auto keyWait = key->wait();
     const std::string installKey = co_await keyWait;
     if (cancel.isCancelled()) co_return;
-    if (*setup.closed || !setup.network) throw TransportError("The backend client is closed.");
+    if (*setup.closed) throw TransportError("The backend client is closed.");
+    if (!setup.network) throw TransportError(kNoNetworkLibraryMessage);
+    // A client has a session only once it has a transport.
+    HttpTransport& transport = *httpTransport();
 
     ApiClient::Headers headers = ApiClient::jsonPair();
     headers[1].second = "text/event-stream";
@@ -163,25 +125,25 @@ QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation canc
     headers.emplace_back("X-Vornik-Version", ApiClient::kClientVersion);
     headers.emplace_back("X-Zeph-Product", ApiClient::kProduct);
 
-    QNetworkReply* reply = setup.network->post(buildRequest(setup.url, headers), setup.body);
-    ReplyGuard guard(reply);
+    QIODevice* reply = transport.send(setup.network, setup.url, headers, "POST", setup.body);
+    ReplyGuard guard(transport, reply);
     // The reader runs between events; the client (and with it the reply) may be gone when it
     // asks for the next one.
-    const QPointer<QNetworkReply> alive(reply);
-    reply->setReadBufferSize(ApiClient::kStreamReadBufferBytes);
+    const QPointer<QIODevice> alive(reply);
+    transport.setReadBufferSize(reply, ApiClient::kStreamReadBufferBytes);
     cancel.attach(reply);
 
     // Only the reply head is timed; a body may stream for as long as the run lasts.
-    ReplyWait headWait(reply, &ReplyWait::headArrived, scaledLimit(ApiClient::kStreamHeadTimeout));
+    ReplyWait headWait(transport, reply, &ReplyWait::headArrived, scaledLimit(ApiClient::kStreamHeadTimeout));
     const auto head = co_await headWait;
     if (cancel.isCancelled()) co_return;
     if (head == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
     if (head == ReplyWait::Wake::timedOut) {
         throw TimeoutError("The backend sent no reply to the tool run within the time limit.");
     }
-    if (isTransportFailure(*reply)) throw TransportError(transportFailureText(*reply));
+    if (isTransportFailure(transport, *reply)) throw TransportError(transportFailureText(*reply));
 
-    const int status = statusOf(*reply);
+    const int status = transport.status(reply);
     if (status >= 400) {
         // Read as it arrives (the read buffer is bounded, so waiting for the end alone would
         // stall on a long body) and only up to a bound: past it the reply is aborted and the
@@ -190,12 +152,12 @@ QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation canc
         for (;;) {
             if (reply->isReadable()) body += reply->read(ApiClient::kMaxStreamErrorBodyBytes + 1 - body.size());
             if (body.size() > ApiClient::kMaxStreamErrorBodyBytes) {
-                reply->abort();
+                transport.abort(reply);
                 body.clear();
                 break;
             }
-            if (reply->isFinished() && reply->bytesAvailable() == 0) break;
-            ReplyWait moreWait(reply, &ReplyWait::readable, std::nullopt);
+            if (transport.isFinished(reply) && reply->bytesAvailable() == 0) break;
+            ReplyWait moreWait(transport, reply, &ReplyWait::readable, std::nullopt);
             const auto more = co_await moreWait;
             if (cancel.isCancelled()) co_return;
             if (more == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
@@ -215,8 +177,10 @@ QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation canc
                 const QByteArray bytes = reply->isReadable() ? reply->readAll() : QByteArray();
                 decoder.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                              events);
-                if (reply->isFinished() && reply->bytesAvailable() == 0) {
-                    if (isTransportFailure(*reply)) throw TransportError(transportFailureText(*reply));
+                if (transport.isFinished(reply) && reply->bytesAvailable() == 0) {
+                    if (isTransportFailure(transport, *reply)) {
+                        throw TransportError(transportFailureText(*reply));
+                    }
                     decoder.finish(events);
                     ended = true;
                 }
@@ -224,7 +188,7 @@ QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation canc
                 failure = std::current_exception();
                 // Nothing more is read from a stream that failed: the backend must not go on
                 // sending while the events before the failure are delivered.
-                if (!reply->isFinished()) reply->abort();
+                if (!transport.isFinished(reply)) transport.abort(reply);
             }
             for (Json& event : events) ready.push_back(std::move(event));
         }
@@ -239,7 +203,7 @@ QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation canc
         if (failure) std::rethrow_exception(failure);
         if (ended) co_return;
 
-        ReplyWait moreWait(reply, &ReplyWait::readable, std::nullopt);
+        ReplyWait moreWait(transport, reply, &ReplyWait::readable, std::nullopt);
         const auto more = co_await moreWait;
         if (cancel.isCancelled()) co_return;
         if (more == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
@@ -250,7 +214,6 @@ QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation canc
 
 ApiClient::ApiClient(AppConfig config, std::shared_ptr<InstallKeyStore> store)
     : _config(std::move(config)),
-      _network(new QNetworkAccessManager()),
       _store(store ? std::move(store) : std::make_shared<InstallKeyStore>()) {}
 
 ApiClient::~ApiClient() {
@@ -263,12 +226,23 @@ void ApiClient::close() {
     _life.end();
     // Deferred, so the callers whose requests end here are never resumed inside close() or the
     // destructor; the aborts are queued before the deletion and run first.
-    const auto replies = _network->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-    for (QNetworkReply* reply : replies) {
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    if (!_network) return;  // nothing was ever sent
+    for (QIODevice* reply : httpTransport()->repliesOf(_network)) {
+        // By name, as StreamCancellation does: abort() is a slot of the reply's class.
+        QMetaObject::invokeMethod(reply, "abort", Qt::QueuedConnection);
     }
     _network->deleteLater();
     _network = nullptr;
+}
+
+QObject* ApiClient::_session() {
+    if (*_closedFlag) return nullptr;
+    // Made on the first call, not with the client: the client is made while the application
+    // starts, and the session's library is better opened once that is over.
+    if (!_network) {
+        if (HttpTransport* transport = httpTransport()) _network = transport->newSession();
+    }
+    return _network;
 }
 
 ApiClient::Headers ApiClient::jsonPair() {
@@ -295,19 +269,21 @@ QCoro::Task<ApiClient::Reply> ApiClient::_send(Request request, std::chrono::mil
     const std::string unreachable = unreachableBackendMessage(_config.baseUrl());
     if (cancel && cancel->isCancelled()) throw ApiException(kRunCancelledMessage);
     const QUrl url = _uri(request.path);
-    requireSendable(*_closedFlag, _network, url, unreachable);
+    QObject* session = _session();
+    requireSendable(*_closedFlag, session, url, unreachable);
 
-    QNetworkReply* reply =
-        issue(*_network, buildRequest(url, request.headers), request.method, request.body);
-    ReplyGuard guard(reply);
+    HttpTransport& transport = *httpTransport();
+    QIODevice* reply =
+        transport.send(session, url, request.headers, request.method, request.body);
+    ReplyGuard guard(transport, reply);
     if (cancel) cancel->attach(reply);
-    ReplyWait wait(reply, &ReplyWait::finished, scaledLimit(timeout));
+    ReplyWait wait(transport, reply, &ReplyWait::finished, scaledLimit(timeout));
     const auto wake = co_await wait;
     // An aborted reply would otherwise read as an unreachable backend.
     if (cancel && cancel->isCancelled()) throw ApiException(kRunCancelledMessage);
     // A passed limit leaves the guard to abort the request.
     if (wake != ReplyWait::Wake::reached) throw ApiException(unreachable);
-    co_return endedReply(*reply, unreachable);
+    co_return endedReply(transport, *reply, unreachable);
 }
 
 Json ApiClient::_decodeMap(const Reply& reply) {
@@ -406,7 +382,7 @@ QCoro::Task<AppExecutionResult> ApiClient::executeApp(std::string appId, ToolInp
 
 QCoro::AsyncGenerator<Json> ApiClient::executeAppStream(std::string appId, ToolInputs inputs,
                                                         StreamCancellation cancel) {
-    StreamSetup setup{_network, _store, {}, {}, _closedFlag, {}};
+    StreamSetup setup{_session(), _store, {}, {}, _closedFlag, {}};
     try {
         setup.url = _uri("/api/v1/apps/" + pathSegment(appId) + "/execute/stream");
     } catch (...) {
@@ -446,57 +422,58 @@ QByteArray dispositionValue(const std::string& value) {
     return out;
 }
 
-QHttpPart textPart(const char* name, const std::string& value) {
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition",
-                      QByteArray("form-data; name=\"") + name + "\"");
-    part.setBody(QByteArray::fromStdString(value));
-    return part;
+// A multipart/form-data body being put together: its parts, and the owner of the parts'
+// devices, which goes with the body to the reply.
+struct Form {
+    std::vector<HttpTransport::FormPart> parts;
+    std::unique_ptr<QObject> devices = std::make_unique<QObject>();
+};
+
+void appendText(Form& form, const char* name, const std::string& value) {
+    HttpTransport::FormPart part;
+    part.headers.emplace_back("Content-Disposition", QByteArray("form-data; name=\"") + name + "\"");
+    part.body = QByteArray::fromStdString(value);
+    form.parts.push_back(std::move(part));
 }
 
-QHttpPart filePart(const char* name, const std::string& filename, QIODevice* content) {
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition", QByteArray("form-data; name=\"") + name +
-                                                 "\"; filename=\"" + dispositionValue(filename) +
-                                                 "\"");
-    part.setRawHeader("Content-Type", "application/octet-stream");
-    part.setBodyDevice(content);  // read while the request goes out, never as a whole
-    return part;
-}
-
-// Appends one file part whose content the form owns; a source file that cannot be opened fails
-// the upload before anything is sent.
-void appendFile(QHttpMultiPart& form, const char* name, const std::string& filename,
+// Appends one file part, read while the request goes out and never as a whole; a source file
+// that cannot be opened fails the upload before anything is sent.
+void appendFile(Form& form, const char* name, const std::string& filename,
                 const UploadSource& source) {
-    QIODevice* content = source.openDevice(&form);
+    QIODevice* content = source.openDevice(form.devices.get());
     if (!content) {
         throw ApiException("Could not read the file to upload (\"" + filename + "\").");
     }
-    form.append(filePart(name, filename, content));
+    HttpTransport::FormPart part;
+    part.headers.emplace_back("Content-Disposition", QByteArray("form-data; name=\"") + name +
+                                                         "\"; filename=\"" +
+                                                         dispositionValue(filename) + "\"");
+    part.headers.emplace_back("Content-Type", "application/octet-stream");
+    part.device = content;
+    form.parts.push_back(std::move(part));
 }
 
 // A multipart upload: only the reply head is timed (a large reply body may take its time); the
 // limit runs from the moment the request is issued, so it covers sending the file as well. It
 // fails like every other call, so that a caller waiting on it always hears of the failure as an
 // ApiException.
-QCoro::Task<ApiClient::Reply> sendMultipart(QPointer<QNetworkAccessManager> network,
-                                            std::shared_ptr<const bool> closed, QUrl url,
-                                            ApiClient::Headers headers,
-                                            std::unique_ptr<QHttpMultiPart> form,
+QCoro::Task<ApiClient::Reply> sendMultipart(QObject* session, std::shared_ptr<const bool> closed,
+                                            QUrl url, ApiClient::Headers headers, Form form,
                                             std::chrono::milliseconds headLimit,
                                             std::string unreachable) {
-    requireSendable(*closed, network.data(), url, unreachable);
-    QNetworkReply* reply = network->post(buildRequest(url, headers), form.get());
-    form.release()->setParent(reply);  // the body must live as long as the reply reads it
-    ReplyGuard guard(reply);
+    requireSendable(*closed, session, url, unreachable);
+    HttpTransport& transport = *httpTransport();
+    QIODevice* reply = transport.postForm(session, url, headers, std::move(form.parts),
+                                          form.devices.release());
+    ReplyGuard guard(transport, reply);
     // A passed limit leaves the guard to abort the upload.
-    ReplyWait headWait(reply, &ReplyWait::headArrived, scaledLimit(headLimit));
+    ReplyWait headWait(transport, reply, &ReplyWait::headArrived, scaledLimit(headLimit));
     const auto head = co_await headWait;
     if (head != ReplyWait::Wake::reached) throw ApiException(unreachable);
-    ReplyWait endWait(reply, &ReplyWait::finished, std::nullopt);
+    ReplyWait endWait(transport, reply, &ReplyWait::finished, std::nullopt);
     const auto end = co_await endWait;
     if (end != ReplyWait::Wake::reached) throw ApiException(unreachable);
-    co_return endedReply(*reply, unreachable);
+    co_return endedReply(transport, *reply, unreachable);
 }
 
 }  // namespace
@@ -504,13 +481,13 @@ QCoro::Task<ApiClient::Reply> sendMultipart(QPointer<QNetworkAccessManager> netw
 QCoro::Task<StoredUpload> ApiClient::importAnalysis(UploadSource file, std::string filename,
                                                     std::string kind) {
     const QUrl url = _uri("/api/v1/" + pathSegment(kind) + "/import");
-    auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    appendFile(*form, "file", filename, file);
+    Form form;
+    appendFile(form, "file", filename, file);
     // Built apart: GCC 12 mishandles a braced list inside a co_await expression.
     Headers headers;
     headers.emplace_back("Accept", "application/json");
     const Reply reply =
-        co_await sendMultipart(_network, _closedFlag, url, std::move(headers), std::move(form),
+        co_await sendMultipart(_session(), _closedFlag, url, std::move(headers), std::move(form),
                                kImportHeadTimeout, unreachableBackendMessage(_config.baseUrl()));
     co_return StoredUpload::fromJson(_decodeMap(reply));
 }
@@ -532,16 +509,16 @@ QCoro::Task<DocumentDraft> ApiClient::combineDocuments(std::vector<std::string> 
     }
     headers.emplace_back("X-Vornik-Version", version);
 
-    auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    if (!instruction.empty()) form->append(textPart("instruction", instruction));
-    if (!title.empty()) form->append(textPart("title", title));
+    Form form;
+    if (!instruction.empty()) appendText(form, "instruction", instruction);
+    if (!title.empty()) appendText(form, "title", title);
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string name =
             i < filenames.size() ? filenames[i] : "source-" + std::to_string(i) + ".txt";
-        appendFile(*form, "files", name, files[i]);
+        appendFile(form, "files", name, files[i]);
     }
     const Reply reply =
-        co_await sendMultipart(_network, _closedFlag, _uri("/api/v1/documents/combine"),
+        co_await sendMultipart(_session(), _closedFlag, _uri("/api/v1/documents/combine"),
                                std::move(headers), std::move(form), kCombineHeadTimeout,
                                unreachable);
     co_return DocumentDraft::fromJson(_decodeMap(reply));

@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-class QNetworkAccessManager;
+class QObject;
 
 namespace quillon {
 
@@ -193,7 +193,10 @@ private:
     QCoro::Task<QByteArray> _download(std::string path);
 
     AppConfig _config;
-    QNetworkAccessManager* _network = nullptr;
+    // The client's session of the HttpTransport, made on the first request.
+    QObject* _session();
+
+    QObject* _network = nullptr;
     std::shared_ptr<InstallKeyStore> _store;
     // Shared with the streams, which may be read after the client has closed.
     std::shared_ptr<bool> _closedFlag = std::make_shared<bool>(false);

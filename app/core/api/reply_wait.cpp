@@ -1,13 +1,12 @@
 #include "app/core/api/reply_wait.h"
 
-#include <QNetworkRequest>
 #include <QTimer>
 
 namespace quillon {
 
-ReplyWait::ReplyWait(QNetworkReply* reply, std::function<bool(QNetworkReply&)> reached,
+ReplyWait::ReplyWait(HttpTransport& transport, QIODevice* reply, Condition reached,
                      std::optional<std::chrono::milliseconds> limit)
-    : _reply(reply), _reached(std::move(reached)), _limit(limit) {}
+    : _transport(transport), _reply(reply), _reached(reached), _limit(limit) {}
 
 ReplyWait::~ReplyWait() { disconnectAll(); }
 
@@ -16,7 +15,7 @@ bool ReplyWait::ready() {
         _wake = Wake::gone;
         return true;
     }
-    if (_reached(*_reply)) {
+    if (_reached(_transport, *_reply)) {
         _wake = Wake::reached;
         return true;
     }
@@ -25,11 +24,8 @@ bool ReplyWait::ready() {
 
 void ReplyWait::suspend(std::coroutine_handle<> waiter) {
     _waiter = waiter;
-    QNetworkReply* reply = _reply.data();
-    const auto onSignal = [this] { check(); };
-    _connections.push_back(QObject::connect(reply, &QNetworkReply::metaDataChanged, onSignal));
-    _connections.push_back(QObject::connect(reply, &QIODevice::readyRead, onSignal));
-    _connections.push_back(QObject::connect(reply, &QNetworkReply::finished, onSignal));
+    QIODevice* reply = _reply.data();
+    _connections = _transport.watch(reply, reply, [this] { check(); });
     _connections.push_back(
         QObject::connect(reply, &QObject::destroyed, [this] { wake(Wake::gone); }));
     if (_limit) {
@@ -44,7 +40,7 @@ void ReplyWait::suspend(std::coroutine_handle<> waiter) {
 void ReplyWait::check() {
     if (!_reply) {
         wake(Wake::gone);
-    } else if (_reached(*_reply)) {
+    } else if (_reached(_transport, *_reply)) {
         wake(Wake::reached);
     }
 }
@@ -71,14 +67,16 @@ void ReplyWait::disconnectAll() {
     }
 }
 
-bool ReplyWait::finished(QNetworkReply& reply) { return reply.isFinished(); }
-
-bool ReplyWait::headArrived(QNetworkReply& reply) {
-    return reply.isFinished() || reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+bool ReplyWait::finished(HttpTransport& transport, QIODevice& reply) {
+    return transport.isFinished(&reply);
 }
 
-bool ReplyWait::readable(QNetworkReply& reply) {
-    return reply.isFinished() || reply.bytesAvailable() > 0;
+bool ReplyWait::headArrived(HttpTransport& transport, QIODevice& reply) {
+    return transport.isFinished(&reply) || transport.hasStatus(&reply);
+}
+
+bool ReplyWait::readable(HttpTransport& transport, QIODevice& reply) {
+    return transport.isFinished(&reply) || reply.bytesAvailable() > 0;
 }
 
 }  // namespace quillon

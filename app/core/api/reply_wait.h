@@ -1,4 +1,5 @@
-// ReplyWait: an awaitable that suspends a coroutine until a QNetworkReply reaches a state.
+// ReplyWait: an awaitable that suspends a coroutine until a reply of the HttpTransport reaches a
+// state.
 //
 // The coroutine resumes when `reached()` holds (checked at once and after every signal the
 // reply emits: head, data, finish), when the reply is destroyed, or when the limit passes. The
@@ -10,13 +11,14 @@
 // A named local of the awaiting coroutine; UI thread only.
 #pragma once
 
+#include "app/core/api/http_transport.h"
+
+#include <QIODevice>
 #include <QMetaObject>
-#include <QNetworkReply>
 #include <QPointer>
 
 #include <chrono>
 #include <coroutine>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,7 +34,9 @@ public:
         gone,      // the reply was destroyed (its manager closed)
     };
 
-    ReplyWait(QNetworkReply* reply, std::function<bool(QNetworkReply&)> reached,
+    using Condition = bool (*)(HttpTransport&, QIODevice&);
+
+    ReplyWait(HttpTransport& transport, QIODevice* reply, Condition reached,
               std::optional<std::chrono::milliseconds> limit);
     ~ReplyWait();
     ReplyWait(const ReplyWait&) = delete;
@@ -49,11 +53,11 @@ public:
     Awaiter operator co_await() & { return Awaiter{this}; }
 
     // Common conditions.
-    static bool finished(QNetworkReply& reply);
+    static bool finished(HttpTransport& transport, QIODevice& reply);
     // The status line and headers have arrived (or the reply ended without them).
-    static bool headArrived(QNetworkReply& reply);
+    static bool headArrived(HttpTransport& transport, QIODevice& reply);
     // Body bytes wait to be read, or the reply has ended.
-    static bool readable(QNetworkReply& reply);
+    static bool readable(HttpTransport& transport, QIODevice& reply);
 
 private:
     bool ready();
@@ -62,8 +66,9 @@ private:
     void wake(Wake how);
     void disconnectAll();
 
-    QPointer<QNetworkReply> _reply;
-    std::function<bool(QNetworkReply&)> _reached;
+    HttpTransport& _transport;
+    QPointer<QIODevice> _reply;
+    Condition _reached;
     std::optional<std::chrono::milliseconds> _limit;
     std::vector<QMetaObject::Connection> _connections;
     QTimer* _timer = nullptr;

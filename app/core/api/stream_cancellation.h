@@ -10,7 +10,8 @@
 // UI thread only.
 #pragma once
 
-#include <QNetworkReply>
+#include <QIODevice>
+#include <QMetaObject>
 #include <QPointer>
 
 #include <memory>
@@ -27,19 +28,21 @@ public:
     void cancel() {
         if (_state->cancelled) return;
         _state->cancelled = true;
-        if (QNetworkReply* reply = _state->reply) {
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        if (QIODevice* reply = _state->reply) {
+            // By name: the reply's class is Qt Network's, which this header must not refer to
+            // (http_transport.h); abort() is one of its slots.
+            QMetaObject::invokeMethod(reply, "abort", Qt::QueuedConnection);
         }
     }
     bool isCancelled() const { return _state->cancelled; }
 
     // The stream's side: the reply that cancel() aborts.
-    void attach(QNetworkReply* reply) { _state->reply = reply; }
+    void attach(QIODevice* reply) { _state->reply = reply; }
 
 private:
     struct State {
         bool cancelled = false;
-        QPointer<QNetworkReply> reply;
+        QPointer<QIODevice> reply;
     };
     std::shared_ptr<State> _state;
 };

@@ -1,11 +1,9 @@
 #include "app/features/meeting_notetaker/meeting_stream.h"
 
 #include "app/core/api/api_client.h"
+#include "app/core/api/http_transport.h"
 #include "app/core/kit/async.h"
 #include "app/features/meeting_notetaker/one_shot.h"
-
-#include <QNetworkRequest>
-#include <QWebSocket>
 
 #include <utility>
 
@@ -25,61 +23,72 @@ QUrl meetingStreamUrl(const std::string& baseUrl, const QString& meetingId) {
                 QUrl::StrictMode);
 }
 
-MeetingStream::MeetingStream(Handlers handlers) : _handlers(std::move(handlers)), _socket(new QWebSocket()) {
-    // Each handler is copied before it runs: it may destroy this stream.
-    QObject::connect(_socket, &QWebSocket::textMessageReceived, _socket, [this](const QString& text) {
-        if (const auto handler = _handlers.onText) handler(text);
-    });
-    QObject::connect(_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), _socket, [this](QAbstractSocket::SocketError) {
-        const QString text = _socket->errorString();
-        if (const auto handler = _handlers.onError) handler(text);
-    });
-    QObject::connect(_socket, &QWebSocket::disconnected, _socket, [this] {
-        if (const auto handler = _handlers.onClosed) handler();
+MeetingStream::MeetingStream(Handlers handlers) : _handlers(std::move(handlers)) {
+    if (HttpTransport* transport = httpTransport()) _link = transport->newWebSocket();
+    if (!_link) return;
+    // The link copies each handler before it runs; these read the stream's current ones, which
+    // silence() empties.
+    _link->setHandlers({
+        .onText = [this](const QString& text) {
+            if (const auto handler = _handlers.onText) handler(text);
+        },
+        .onError = [this](const QString& text) {
+            if (const auto handler = _handlers.onError) handler(text);
+        },
+        .onDisconnected = [this] {
+            if (const auto handler = _handlers.onClosed) handler();
+        },
     });
 }
 
-MeetingStream::~MeetingStream() {
-    silence();
-    _socket->abort();
-    _socket->deleteLater();
-}
+// The link aborts and silences itself as it goes.
+MeetingStream::~MeetingStream() { silence(); }
 
 void MeetingStream::open(const QUrl& url, const std::string& installKey, const QByteArray& clientVersion) {
-    QNetworkRequest request(url);
-    request.setRawHeader("X-Vornik-Install", QByteArray::fromStdString(installKey));
-    request.setRawHeader("X-Vornik-Version", clientVersion);
-    _socket->open(request);
+    if (!_link) {
+        // As a refused connection would: the failure, then the end. Copied: either may destroy
+        // this stream.
+        const Handlers handlers = _handlers;
+        if (handlers.onError) handlers.onError(QStringLiteral("The network library could not be loaded."));
+        if (handlers.onClosed) handlers.onClosed();
+        return;
+    }
+    _link->open(url, {{"X-Vornik-Install", QByteArray::fromStdString(installKey)},
+                      {"X-Vornik-Version", clientVersion}});
 }
 
 bool MeetingStream::sendText(const QString& text) {
-    return connected() && _socket->sendTextMessage(text) >= 0;
+    return connected() && _link->sendText(text) >= 0;
 }
 
 bool MeetingStream::sendBinary(const QByteArray& chunk) {
-    return connected() && _socket->sendBinaryMessage(chunk) >= 0;
+    return connected() && _link->sendBinary(chunk) >= 0;
 }
 
-qint64 MeetingStream::bytesToWrite() const { return _socket->bytesToWrite(); }
+qint64 MeetingStream::bytesToWrite() const { return _link ? _link->bytesToWrite() : 0; }
 
-bool MeetingStream::connected() const { return _socket->state() == QAbstractSocket::ConnectedState; }
+bool MeetingStream::connected() const { return _link && _link->isConnected(); }
 
-void MeetingStream::abort() { _socket->abort(); }
+void MeetingStream::abort() {
+    if (_link) _link->abort();
+}
 
 void MeetingStream::silence() {
-    QObject::disconnect(_socket, nullptr, _socket, nullptr);
     _handlers = {};
+    if (_link) _link->setHandlers({});
 }
 
 QCoro::Task<> MeetingStream::closeAndWait(std::unique_ptr<MeetingStream> stream) {
     if (!stream) co_return;
     stream->silence();
-    QWebSocket* socket = stream->_socket;
-    if (socket->state() == QAbstractSocket::UnconnectedState) co_return;
+    WebSocketLink* link = stream->_link.get();
+    if (!link || link->isUnconnected()) co_return;
     const auto closed = OneShot<bool>::make();
-    QObject::connect(socket, &QWebSocket::disconnected, socket, [closed] { closed->complete(true); });
-    socket->close();
-    if (socket->state() != QAbstractSocket::UnconnectedState) {
+    WebSocketLink::Handlers ending;
+    ending.onDisconnected = [closed] { closed->complete(true); };
+    link->setHandlers(std::move(ending));
+    link->close();
+    if (!link->isUnconnected()) {
         co_await closed->wait(scaledLimit(kCloseTimeout));
     }
 }

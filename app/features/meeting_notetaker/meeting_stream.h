@@ -21,9 +21,9 @@
 #include <memory>
 #include <string>
 
-class QWebSocket;
-
 namespace quillon {
+
+class WebSocketLink;
 
 // The stream's address: the base address with its first "https://" made "wss://", then its
 // first "http://" made "ws://", then "/api/v1/meetings/<id>/stream" with the id as one encoded
@@ -68,8 +68,9 @@ public:
     static QCoro::Task<> closeAndWait(std::unique_ptr<MeetingStream> stream);
 
 private:
+    // Null when the network library could not be opened: the stream then fails on open().
+    std::unique_ptr<WebSocketLink> _link;
     Handlers _handlers;
-    QWebSocket* _socket = nullptr;
 };
 
 }  // namespace quillon
