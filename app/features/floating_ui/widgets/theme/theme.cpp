@@ -129,6 +129,20 @@ QString lookSheet(const Theme& theme, bool colours) {
     const auto ink = [colours](const char* property, const QColor& colour) {
         return colours ? QStringLiteral("%1: %2;").arg(QLatin1String(property), css(colour)) : QString();
     };
+    // A box's border of `width` in `colour` and the padding inside it, which together make up
+    // `paddingY` and `paddingX`. Without colours the border is none and the padding takes its
+    // place: the contents sit where they would, and the window's own style pass strokes no
+    // invisible border round every field and button it paints.
+    const auto outline = [colours, &theme](int width, const QString& colour, int paddingY, int paddingX) {
+        if (!colours) {
+            return QStringLiteral("border: none; padding: %1px %2px;").arg(theme.scaled(paddingY)).arg(theme.scaled(paddingX));
+        }
+        return QStringLiteral("border: %1px solid %2; padding: %3px %4px;")
+            .arg(width)
+            .arg(colour)
+            .arg(theme.scaled(paddingY) - width)
+            .arg(theme.scaled(paddingX) - width);
+    };
     const QColor disabledContent = withOpacity(c.onSurface, kDisabledContent);
     const QColor disabledContainer = withOpacity(c.onSurface, kDisabledContainer);
     QString s;
@@ -136,17 +150,14 @@ QString lookSheet(const Theme& theme, bool colours) {
     // Buttons. A plain push button takes the outlined look; the others are tagged by
     // setButtonStyle.
     s += QStringLiteral(
-             "QPushButton { %1 %2 background: transparent; border: 1px solid %3; %4"
-             " padding: %5px %6px; }"
-             "QPushButton:hover { background: %7; }"
-             "QPushButton:pressed { background: %8; }"
-             "QPushButton:disabled { %9 border-color: %10; background: transparent; }")
-             .arg(label, ink("color", c.primary), paint(c.outline))
-             .arg(corner(Theme::kButtonRadius))
-             .arg(theme.scaled(Theme::kOutlinedButtonPaddingY) - 1)
-             .arg(theme.scaled(Theme::kOutlinedButtonPaddingX) - 1)
-             .arg(paint(withOpacity(c.primary, kHoverLayer)), paint(withOpacity(c.primary, kPressLayer)),
-                  ink("color", disabledContent), paint(disabledContainer));
+             "QPushButton { %1 %2 background: transparent; %3 %4 }"
+             "QPushButton:hover { background: %5; }"
+             "QPushButton:pressed { background: %6; }"
+             "QPushButton:disabled { %7 border-color: %8; background: transparent; }")
+             .arg(label, ink("color", c.primary),
+                  outline(1, paint(c.outline), Theme::kOutlinedButtonPaddingY, Theme::kOutlinedButtonPaddingX),
+                  corner(Theme::kButtonRadius), paint(withOpacity(c.primary, kHoverLayer)),
+                  paint(withOpacity(c.primary, kPressLayer)), ink("color", disabledContent), paint(disabledContainer));
     const auto contained = [&](const char* tag, const QColor& fill, const QColor& onFill) {
         return QStringLiteral(
                    "QPushButton[quillonButton=\"%1\"] { %2 background: %3; border: none;"
@@ -199,6 +210,12 @@ QString lookSheet(const Theme& theme, bool colours) {
              .arg(theme.scaled(Theme::kTextFieldPaddingY) - kFocusedOutlineWidth)
              .arg(theme.scaled(Theme::kTextFieldPaddingX) - kFocusedOutlineWidth)
              .arg(ink("color", disabledContent));
+    // The border of a one-line field is no part of its geometry; the other fields keep theirs, as
+    // their frame width places the scrolling viewport.
+    if (!colours) {
+        s += QStringLiteral("QLineEdit, QLineEdit:focus { %1 }")
+                 .arg(outline(1, QString(), Theme::kTextFieldPaddingY, Theme::kTextFieldPaddingX));
+    }
     // Multi-line fields keep their padding inside the scrolling viewport.
     s += QStringLiteral("QPlainTextEdit, QTextEdit { padding: 4px 6px; }"
                         "QPlainTextEdit:focus, QTextEdit:focus { padding: 3px 5px; }");
