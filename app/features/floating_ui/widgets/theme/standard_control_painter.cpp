@@ -126,6 +126,33 @@ struct BoxImage {
     quint64 lastUse = 0;
 };
 
+// The look-alike a control was last given, and what it was chosen by: a full workspace asks on
+// every paint and for every control on each frame of a fade, and the key costs a look-up of the
+// button's tag by name. The tag only changes with a dynamic property, whose event drops the
+// memo; the rest is compared on each use, as a change of a style sheet, name, orientation or
+// read-only state sends no event of its own.
+struct LookMemo {
+    QPointer<const QWidget> control;  // null once the control is gone, so a new one at its address is not taken for it
+    Kind kind = Kind::none;
+    QString sheet;
+    QString name;
+    char orientation = 0;
+    char readOnly = 0;
+    quint64 serial = 0;
+};
+
+// The orientation of a slider and the read-only state of a one-line field, as the key of the
+// look-alike has them.
+char orientationOf(const QWidget* w) {
+    auto* slider = qobject_cast<const QAbstractSlider*>(w);
+    return slider ? (slider->orientation() == Qt::Vertical ? 'v' : 'h') : 0;
+}
+
+char readOnlyOf(const QWidget* w) {
+    auto* edit = qobject_cast<const QLineEdit*>(w);
+    return edit ? (edit->isReadOnly() ? 'r' : 'w') : 0;
+}
+
 // The look-alikes of one themed window.
 struct WindowLooks {
     std::unique_ptr<QWidget> holder;  // hidden, never shown; carries the theme's full style sheet
@@ -134,6 +161,7 @@ struct WindowLooks {
     quint64 uses = 0;
     // The boxes drawn since the theme was last applied (any apply may bring new colours).
     std::vector<BoxImage> boxes;
+    QHash<const QWidget*, LookMemo> memos;
 };
 
 // The boxes a window keeps between two applications of the theme. A full workspace shows a few
@@ -173,6 +201,8 @@ public:
             looks.sheet = sheet;
             looks.holder->setStyleSheet(sheet);
         }
+        // Controls gone since the last application of the theme.
+        looks.memos.removeIf([](const auto& entry) { return entry.value().control.isNull(); });
         const QList<QWidget*> all = root->findChildren<QWidget*>();
         for (QWidget* w : all) {
             const Kind kind = kindOf(w);
@@ -195,11 +225,16 @@ public:
         case QEvent::StyleChange:
         case QEvent::ParentChange:
             break;
+        case QEvent::DynamicPropertyChange:
+            // A new button tag: the look-alike is chosen again on the next use.
+            if (!_windows.isEmpty() && object->isWidgetType()) forget(static_cast<QWidget*>(object));
+            return false;
         default:
             return false;
         }
         if (_windows.isEmpty() || !object->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(object);
+        if (event->type() == QEvent::ParentChange) forget(w);
         const Kind kind = kindOf(w);
         if (kind == Kind::none) return false;
         WindowLooks* looks = themedWindowOf(w);
@@ -249,9 +284,39 @@ private:
         return nullptr;
     }
 
+    // Drops what the windows remember of `w`'s look-alike.
+    void forget(const QWidget* w) {
+        for (WindowLooks* looks : std::as_const(_windows)) looks->memos.remove(w);
+    }
+
     QWidget* lookAlikeFor(WindowLooks& looks, const QWidget* w, Kind kind) {
-        const QString key = keyOf(w, kind);
         ++looks.uses;
+        const char orientation = orientationOf(w);
+        const char readOnly = readOnlyOf(w);
+        auto memo = looks.memos.find(w);
+        if (memo != looks.memos.end()) {
+            const LookMemo& m = *memo;
+            if (m.control == w && m.kind == kind && m.orientation == orientation && m.readOnly == readOnly &&
+                m.sheet == w->styleSheet() && m.name == w->objectName()) {
+                for (LookAlike& l : looks.lookAlikes) {
+                    if (l.serial == m.serial && l.widget) {
+                        l.lastUse = looks.uses;
+                        return l.widget;
+                    }
+                }
+            }
+        }
+        QWidget* found = findLookAlike(looks, w, kind);
+        const auto made = std::find_if(looks.lookAlikes.begin(), looks.lookAlikes.end(),
+                                       [found](const LookAlike& l) { return found && l.widget == found; });
+        if (made != looks.lookAlikes.end()) {
+            looks.memos.insert(w, {w, kind, w->styleSheet(), w->objectName(), orientation, readOnly, made->serial});
+        }
+        return found;
+    }
+
+    QWidget* findLookAlike(WindowLooks& looks, const QWidget* w, Kind kind) {
+        const QString key = keyOf(w, kind);
         for (LookAlike& l : looks.lookAlikes) {
             if (l.key == key && l.widget) {
                 l.lastUse = looks.uses;
