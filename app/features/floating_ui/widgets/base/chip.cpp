@@ -254,13 +254,16 @@ void Chip::paintEvent(QPaintEvent*) {
     // Eliding lays the label out, as costly as drawing it, and a fade repaints every chip at the
     // same width on each frame.
     if (_shown.label != _fields.label || _shown.font != font() || _shown.width != available) {
-        _shown = {_fields.label, font(), available, metrics.elidedText(_fields.label, Qt::ElideRight, available)};
+        _shown.label = _fields.label;
+        _shown.font = font();
+        _shown.width = available;
+        _shown.text.set(metrics.elidedText(_fields.label, Qt::ElideRight, available), font(), this);
     }
-    const QString& shown = _shown.text;
     painter.setFont(font());
     painter.setPen(ink);
     const double baseline = (height() - metrics.height()) / 2.0 + metrics.ascent();
-    painter.drawText(QPointF(x, baseline), shown);
+    // Shaped once per text and font: a fade redraws every chip with only its colours changed.
+    _shown.text.draw(painter, QPointF(x, baseline));
 }
 
 }  // namespace quillon

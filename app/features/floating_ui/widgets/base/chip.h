@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/core/kit/observable.h"
+#include "app/features/floating_ui/widgets/base/shaped_label.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/text_styles.h"
 
@@ -58,12 +59,13 @@ private:
     TextStyle labelStyle() const;
     std::optional<Icon> leadingIcon() const;
 
-    // The label as last shown: the label, font and width it was elided for, and the text shown.
+    // The label as last shown: the label, font and width it was elided for, and the text shown,
+    // shaped.
     struct ShownLabel {
         QString label;
         QFont font;
         double width = -1;
-        QString text;
+        ShapedLabel text;
     };
 
     Kind _kind;
