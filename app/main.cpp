@@ -7,6 +7,7 @@
 #include "app/core/kit/async.h"
 #include "app/core/kit/channel_call.h"
 #include "app/core/kit/provider_container.h"
+#include "app/core/kit/startup_gate.h"
 #include "app/providers.h"
 #include "engine/core/channels.h"
 #include "engine/view/app_entry.h"
@@ -81,6 +82,8 @@ extern "C" QUILLON_APP_ENTRY_EXPORT int quillon_app_main(const engine::QuillonAp
         return 2;
     }
     try {
+        // Backend calls wait until the shell has shown the window (the shell opens the gate).
+        StartupGate::close();
         auto* scope = new ApplicationScope(*context->messenger, context->view);
         scope->start();
         return 0;

@@ -9,6 +9,7 @@
 #include "app/core/api/transport_error.h"
 #include "app/core/identity/install_key_store.h"
 #include "app/core/kit/async.h"
+#include "app/core/kit/startup_gate.h"
 #include "app/core/kit/text.h"
 
 #include <QPointer>
@@ -263,14 +264,26 @@ QUrl ApiClient::_uri(std::string_view path) const {
     return QUrl(toQString(_config.baseUrl() + std::string(path)));
 }
 
+QCoro::Task<QObject*> ApiClient::_sessionAfterStart() {
+    if (!StartupGate::isOpen()) {
+        const auto life = _life.token();
+        co_await StartupGate::whenOpen();
+        if (!life.alive()) co_return nullptr;
+    }
+    co_return _session();
+}
+
 QCoro::Task<ApiClient::Reply> ApiClient::_send(Request request, std::chrono::milliseconds timeout,
                                                std::optional<StreamCancellation> cancel) {
     // Taken now: after the wait this object may be gone.
     const std::string unreachable = unreachableBackendMessage(_config.baseUrl());
+    const std::shared_ptr<const bool> closed = _closedFlag;
     if (cancel && cancel->isCancelled()) throw ApiException(kRunCancelledMessage);
     const QUrl url = _uri(request.path);
-    QObject* session = _session();
-    requireSendable(*_closedFlag, session, url, unreachable);
+    QObject* session = co_await _sessionAfterStart();
+    if (cancel && cancel->isCancelled()) throw ApiException(kRunCancelledMessage);
+    // A client gone during the wait has closed, and gave no session.
+    requireSendable(*closed, session, url, unreachable);
 
     HttpTransport& transport = *httpTransport();
     QIODevice* reply =
@@ -481,14 +494,16 @@ QCoro::Task<ApiClient::Reply> sendMultipart(QObject* session, std::shared_ptr<co
 QCoro::Task<StoredUpload> ApiClient::importAnalysis(UploadSource file, std::string filename,
                                                     std::string kind) {
     const QUrl url = _uri("/api/v1/" + pathSegment(kind) + "/import");
+    const std::string unreachable = unreachableBackendMessage(_config.baseUrl());
+    const std::shared_ptr<const bool> closed = _closedFlag;
     Form form;
     appendFile(form, "file", filename, file);
     // Built apart: GCC 12 mishandles a braced list inside a co_await expression.
     Headers headers;
     headers.emplace_back("Accept", "application/json");
-    const Reply reply =
-        co_await sendMultipart(_session(), _closedFlag, url, std::move(headers), std::move(form),
-                               kImportHeadTimeout, unreachableBackendMessage(_config.baseUrl()));
+    QObject* session = co_await _sessionAfterStart();
+    const Reply reply = co_await sendMultipart(session, closed, url, std::move(headers),
+                                               std::move(form), kImportHeadTimeout, unreachable);
     co_return StoredUpload::fromJson(_decodeMap(reply));
 }
 
@@ -517,10 +532,11 @@ QCoro::Task<DocumentDraft> ApiClient::combineDocuments(std::vector<std::string> 
             i < filenames.size() ? filenames[i] : "source-" + std::to_string(i) + ".txt";
         appendFile(form, "files", name, files[i]);
     }
-    const Reply reply =
-        co_await sendMultipart(_session(), _closedFlag, _uri("/api/v1/documents/combine"),
-                               std::move(headers), std::move(form), kCombineHeadTimeout,
-                               unreachable);
+    const QUrl url = _uri("/api/v1/documents/combine");
+    const std::shared_ptr<const bool> closed = _closedFlag;
+    QObject* session = co_await _sessionAfterStart();
+    const Reply reply = co_await sendMultipart(session, closed, url, std::move(headers),
+                                               std::move(form), kCombineHeadTimeout, unreachable);
     co_return DocumentDraft::fromJson(_decodeMap(reply));
 }
 

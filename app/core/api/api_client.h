@@ -195,6 +195,9 @@ private:
     AppConfig _config;
     // The client's session of the HttpTransport, made on the first request.
     QObject* _session();
+    // The session once the application has shown its window (StartupGate); null when the
+    // client went meanwhile.
+    QCoro::Task<QObject*> _sessionAfterStart();
 
     QObject* _network = nullptr;
     std::shared_ptr<InstallKeyStore> _store;

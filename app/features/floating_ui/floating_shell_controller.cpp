@@ -3,6 +3,7 @@
 #include "app/core/api/api_exception.h"
 #include "app/core/api/brindlex_api.h"
 #include "app/core/kit/async.h"
+#include "app/core/kit/startup_gate.h"
 #include "app/core/kit/json.h"
 #include "app/core/kit/text.h"
 #include "app/core/window/display_geometry.h"
@@ -274,6 +275,8 @@ QCoro::Task<> FloatingShellController::_initialize() {
     if (!life) co_return;
     auto show = showWindow(_host());
     co_await std::move(show);
+    // The orb is on the screen: the backend calls held while it was being placed may go.
+    StartupGate::open();
 }
 
 QCoro::Task<> FloatingShellController::_registerHotkey(HotkeyBinding binding) {

@@ -5,6 +5,7 @@
 #include "app/core/api/api_client.h"
 #include "app/core/identity/install_key_store.h"
 #include "app/core/kit/async.h"
+#include "app/core/kit/startup_gate.h"
 #include "app/features/preferences/preference_store.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/stand_in_backend_test.h"
@@ -42,6 +43,7 @@ protected:
     }
 
     void TearDown() override {
+        StartupGate::open();  // a case that closed it and failed leaves it open for the next
         client.reset();
         StandInBackendTest::TearDown();
     }
@@ -51,6 +53,15 @@ protected:
     }
 
     std::string installKey() { return settle(keys->getOrCreate()); }
+
+    // Closed with its product limit, not the tests' scaled one, so that it opens only when a case
+    // opens it.
+    static void closeTheStartupGate() {
+        const double scale = timeLimitScale();
+        setTimeLimitScale(1.0);
+        StartupGate::close();
+        setTimeLimitScale(scale);
+    }
 
     // A file in the test's folder with that content, for the uploads to read from disk.
     QString writeFile(const QString& name, const QByteArray& content) {

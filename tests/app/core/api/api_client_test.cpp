@@ -3,6 +3,7 @@
 #include "tests/app/core/api/api_client_fixture.h"
 
 #include "app/core/api/api_exception.h"
+#include "app/core/kit/startup_gate.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -112,6 +113,44 @@ TEST_F(ApiClientTest, NoBackendAtAllGivesTheUnreachableMessage) {
         EXPECT_EQ(got.status, std::nullopt);
         EXPECT_EQ(got.code, std::nullopt);
     }
+}
+
+// While the application starts, calls wait for the window to show before anything is sent.
+TEST_F(ApiClientTest, ACallMadeWhileTheStartupGateIsClosedIsSentOnceItOpens) {
+    closeTheStartupGate();
+    // Shared with the call, which a failing case may leave running past its end.
+    const auto done = std::make_shared<bool>(false);
+    runDetached([](ApiClient& c, std::shared_ptr<bool> finished) -> QCoro::Task<> {
+        co_await c.echo("early");
+        *finished = true;
+    }(*client, done));
+    processEventsFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(server->log().entries().empty());
+    EXPECT_FALSE(*done);
+
+    StartupGate::open();
+    EXPECT_TRUE(waitUntil([&] { return *done; }));
+    ASSERT_EQ(server->log().entries().size(), 1U);
+    EXPECT_EQ(lastRequest().request.target(), "/api/v1/echo");
+}
+
+TEST_F(ApiClientTest, AClientGoneWhileItsCallWaitsAtTheStartupGateSendsNothing) {
+    closeTheStartupGate();
+    const auto failure = std::make_shared<std::optional<std::string>>();
+    runDetached([](ApiClient& c, std::shared_ptr<std::optional<std::string>> out) -> QCoro::Task<> {
+        try {
+            co_await c.health();
+            *out = "";
+        } catch (const ApiException& e) {
+            *out = e.message();
+        }
+    }(*client, failure));
+    client.reset();
+    StartupGate::open();
+    EXPECT_TRUE(waitUntil([&] { return failure->has_value(); }));
+    EXPECT_EQ(failure->value_or(""), unreachableBackendMessage(baseUrl()));
+    processEventsFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(server->log().entries().empty());
 }
 
 TEST_F(ApiClientTest, AReplyAfterTheLimitIsUnreachableAndTheRequestIsAborted) {
