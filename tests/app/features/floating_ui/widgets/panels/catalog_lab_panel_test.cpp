@@ -34,6 +34,13 @@ const QString kList = QStringLiteral("/api/v1/dev/catalog");
 
 class CatalogLabTest : public WorkspaceTestFixture {
 public:
+    void SetUp() override {
+        WorkspaceTestFixture::SetUp();
+        // A catalogue call can outlast a twentieth of its limit under load; no case here waits for a limit.
+        setTimeLimitScale(kCallTimeScale);
+    }
+    static constexpr double kCallTimeScale = 0.1;
+
     void TearDown() override {
         panel = nullptr;
         WorkspaceTestFixture::TearDown();

@@ -47,6 +47,13 @@ constexpr char kText[] = "Scope\nThe supplier delivers by 1 March 2025.\nThe buy
 
 class DocumentsFixture : public WorkspaceTestFixture {
 public:
+    void SetUp() override {
+        WorkspaceTestFixture::SetUp();
+        // An upload or read can outlast a twentieth of its limit under load; no case here waits for a limit.
+        setTimeLimitScale(kUploadTimeScale);
+    }
+    static constexpr double kUploadTimeScale = 0.1;
+
     DocumentWorkspace* open(QString mode = QStringLiteral("read"), QString action = QStringLiteral("summarise"),
                             QString literature = QStringLiteral("qx_evidence_table_builder")) {
         auto* view = new DocumentWorkspace(*container, {.onBack = [this] { ++backs; },

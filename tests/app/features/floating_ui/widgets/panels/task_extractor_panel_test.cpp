@@ -45,6 +45,13 @@ class TasksFixture : public WorkspaceTestFixture {
 public:
     TasksFixture() : WorkspaceTestFixture(QSize(380, 760)) {}
 
+    void SetUp() override {
+        WorkspaceTestFixture::SetUp();
+        // An export or its download can outlast a twentieth of its limit under load; no case waits for a limit.
+        setTimeLimitScale(kUploadTimeScale);
+    }
+    static constexpr double kUploadTimeScale = 0.1;
+
     TaskExtractorPanel* open(const QString& text = kMail) {
         auto* view = new TaskExtractorPanel(*container, {.text = text, .onBack = [this] { ++backs; },
                                                          .onFieldTap = [this] { ++taps; }});

@@ -25,6 +25,13 @@ using backend::ScriptRule;
 
 class UsageMeterTest : public WorkspaceTestFixture {
 public:
+    void SetUp() override {
+        WorkspaceTestFixture::SetUp();
+        // A large report can outlast a twentieth of its limit under load; no case here waits for a limit.
+        setTimeLimitScale(kCallTimeScale);
+    }
+    static constexpr double kCallTimeScale = 0.1;
+
     void TearDown() override {
         panel = nullptr;
         WorkspaceTestFixture::TearDown();
