@@ -58,6 +58,8 @@ class OfficeFixture : public StandInBackendTest {
 public:
     void SetUp() override {
         StandInBackendTest::SetUp();
+        // Runs and exports can outlast a twentieth of their limits under load; only one capture case waits for a limit.
+        setTimeLimitScale(kUploadTimeScale);
         if (HasFatalFailure()) return;
         container = std::make_unique<ProviderContainer>();
         container->overrideWithValue(appConfigProvider, std::make_shared<AppConfig>(baseUrl(), "quillon-test"));
@@ -71,6 +73,7 @@ public:
         frame->resize(380, 760);
         frame->show();
     }
+    static constexpr double kUploadTimeScale = 0.1;
 
     void TearDown() override {
         frame.reset();
@@ -301,6 +304,8 @@ TEST_F(OfficeFixture, TryAgainWithNothingAnywhereSaysSoAndSendsNothing) {
 }
 
 TEST_F(OfficeFixture, FailedCaptureNeverPutsTheEarlierSelectionBack) {
+    // Waits for the capture limit to pass: at the usual twentieth, so the wait stays short.
+    setTimeLimitScale(StandInBackendTest::kTimeScale);
     open(AssistantCategory::email);
     selectNext(QStringLiteral("First selection."));
     capture();

@@ -67,6 +67,13 @@ public:
     using StandInBackendTest::folder;
     using StandInBackendTest::server;
 
+    void SetUp() override {
+        WorkspaceTestFixture::SetUp();
+        // Uploads and runs can outlast a twentieth of their limits under load; only one capture case waits for a limit.
+        setTimeLimitScale(kUploadTimeScale);
+    }
+    static constexpr double kUploadTimeScale = 0.1;
+
     CommsWorkspace* open(const QString& toolId = kAbstract, const QString& initialText = {}) {
         auto* view = new CommsWorkspace(*container, {.onBack = [this] { ++backs; },
                                                      .onFieldTap = [this] { ++taps; },
@@ -413,6 +420,8 @@ TEST_F(CommsFixture, CaptureTakesTheSelectionAsItCame) {
 }
 
 TEST_F(CommsFixture, FailedOrTimedOutCapturesNeverBringBackAnEarlierText) {
+    // Waits for the capture limit to pass: at the usual twentieth, so the wait stays short.
+    setTimeLimitScale(StandInBackendTest::kTimeScale);
     open();
     selectNext(QStringLiteral("First selection."));
     captureAndWait();

@@ -67,6 +67,8 @@ public:
 
     void SetUp() override {
         StandInBackendTest::SetUp();
+        // An upload, run or export can outlast a twentieth of its limit under load; no case waits for a limit.
+        setTimeLimitScale(kUploadTimeScale);
         if (HasFatalFailure()) return;
         container = std::make_unique<ProviderContainer>();
         container->overrideWithValue(appConfigProvider, std::make_shared<AppConfig>(baseUrl(), "quillon-test"));
@@ -78,6 +80,7 @@ public:
         frame->resize(380, 720);
         frame->show();
     }
+    static constexpr double kUploadTimeScale = 0.1;
 
     void TearDown() override {
         frame.reset();

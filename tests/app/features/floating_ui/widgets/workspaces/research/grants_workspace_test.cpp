@@ -77,6 +77,13 @@ public:
     using StandInBackendTest::folder;
     using StandInBackendTest::server;
 
+    void SetUp() override {
+        WorkspaceTestFixture::SetUp();
+        // An upload, run or export can outlast a twentieth of its limit under load; no case waits for a limit.
+        setTimeLimitScale(kUploadTimeScale);
+    }
+    static constexpr double kUploadTimeScale = 0.1;
+
     GrantsWorkspace* open(const QString& toolId = kAnalyser, const QString& initialText = {}) {
         auto* view = new GrantsWorkspace(*container, {.onBack = [this] { ++backs; },
                                                       .onFieldTap = [this] { ++taps; },

@@ -61,6 +61,13 @@ const std::string kCancelled = "Cancelled.";
 
 class LiteratureFixture : public WorkspaceTestFixture {
 public:
+    void SetUp() override {
+        WorkspaceTestFixture::SetUp();
+        // An upload, index or run can outlast a twentieth of its limit under load; no case waits for a limit.
+        setTimeLimitScale(kUploadTimeScale);
+    }
+    static constexpr double kUploadTimeScale = 0.1;
+
     LiteratureWorkspace* open(const QString& toolId = kEvidence) {
         auto* view = new LiteratureWorkspace(*container,
                                              {.onBack = [this] { ++backs; }, .onFieldTap = [this] { ++taps; },

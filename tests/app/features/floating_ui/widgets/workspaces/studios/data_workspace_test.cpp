@@ -26,6 +26,13 @@ class DataFixture : public WorkspaceTestFixture {
 public:
     DataFixture() : WorkspaceTestFixture(QSize(380, 900)) {}
 
+    void SetUp() override {
+        WorkspaceTestFixture::SetUp();
+        // Both workspaces call the backend as they open, which can outlast a twentieth of a limit under load.
+        setTimeLimitScale(kUploadTimeScale);
+    }
+    static constexpr double kUploadTimeScale = 0.1;
+
     DataWorkspace* open(const QString& toolId) {
         auto* view = new DataWorkspace(*container, {.onBack = [this] { ++backs; }, .toolId = toolId});
         frame->setContent(view);

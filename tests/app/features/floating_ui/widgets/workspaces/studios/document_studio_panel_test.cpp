@@ -62,6 +62,8 @@ public:
 
     void SetUp() override {
         WorkspaceTestFixture::SetUp();
+        // A draft, render or download can outlast a twentieth of its limit under load; no case waits for a limit.
+        setTimeLimitScale(kUploadTimeScale);
         if (HasFatalFailure()) return;
         opener = std::make_shared<FakeDocumentOpener>();
         container->overrideWithValue<DocumentOpener>(documentOpenerProvider, opener);
@@ -70,6 +72,7 @@ public:
         container->overrideWithValue<TemporaryFolderService>(temporaryFolderProvider, folders);
         open();
     }
+    static constexpr double kUploadTimeScale = 0.1;
 
     DocumentStudioPanel* open() {
         auto* view = new DocumentStudioPanel(*container, {.onFieldTap = [this] { ++taps; }});

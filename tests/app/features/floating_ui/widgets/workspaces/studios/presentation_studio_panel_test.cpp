@@ -72,6 +72,8 @@ public:
 
     void SetUp() override {
         WorkspaceTestFixture::SetUp();
+        // A draft, render or download can outlast a twentieth of its limit under load; no case waits for a limit.
+        setTimeLimitScale(kUploadTimeScale);
         if (HasFatalFailure()) return;
         opener = std::make_shared<FakeDocumentOpener>();
         container->overrideWithValue<DocumentOpener>(documentOpenerProvider, opener);
@@ -79,6 +81,7 @@ public:
         folders = std::make_shared<FakeTemporaryFolderService>(folder.filePath("tmp"));
         container->overrideWithValue<TemporaryFolderService>(temporaryFolderProvider, folders);
     }
+    static constexpr double kUploadTimeScale = 0.1;
 
     PresentationStudioPanel* open(const QString& text = {}, const QString& label = {}) {
         arguments = {.onBack = [this] { ++backs; }, .onFieldTap = [this] { ++taps; }, .initialText = text,

@@ -72,6 +72,13 @@ class SheetsFixture : public WorkspaceTestFixture {
 public:
     SheetsFixture() : WorkspaceTestFixture(QSize(380, 900)) {}
 
+    void SetUp() override {
+        WorkspaceTestFixture::SetUp();
+        // An import, plan or download can outlast a twentieth of its limit under load; no case waits for a limit.
+        setTimeLimitScale(kUploadTimeScale);
+    }
+    static constexpr double kUploadTimeScale = 0.1;
+
     // Opens the workspace and waits until its catalogue request was answered.
     SpreadsheetWorkspace* open(const QString& toolId = {}, bool waitForCatalogue = true) {
         auto* view = new SpreadsheetWorkspace(*container, {.onBack = [this] { ++backs; },

@@ -104,6 +104,13 @@ class StatisticsFixture : public WorkspaceTestFixture {
 public:
     StatisticsFixture() : WorkspaceTestFixture(QSize(380, 900)) {}
 
+    void SetUp() override {
+        WorkspaceTestFixture::SetUp();
+        // An upload, run or export can outlast a twentieth of its limit under load; no case waits for a limit.
+        setTimeLimitScale(kUploadTimeScale);
+    }
+    static constexpr double kUploadTimeScale = 0.1;
+
     StatisticsWorkspace* open(const QString& toolId = {}) {
         auto* view = new StatisticsWorkspace(
             *container, {.onBack = [this] { ++backs; }, .onFieldTap = [this] { ++taps; }, .toolId = toolId});
