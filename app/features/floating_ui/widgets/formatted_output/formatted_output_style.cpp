@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 namespace quillon {
 
@@ -109,17 +110,28 @@ bool FormattedOutputStyle::sameFonts(const FormattedOutputStyle& other) const {
 
 void FormattedOutputStyle::colourText(QWidget* text) const {
     if (!text) return;
-    // Only these roles are the text's own, so a palette an earlier style pass froze whole is let
-    // go as well.
-    QPalette colours;
-    for (const auto group : kTextGroups) {
-        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-            colours.setColor(group, role, this->text);
+    // Every text of an output takes the same colours, a few dozen of them on each frame of a fade:
+    // the palette is made once for the colours and shared, which also lets the comparison with
+    // a text's own palette see at once that it holds them.
+    struct Made {
+        QColor text, selection, selectedText;
+        QPalette colours;
+    };
+    static std::optional<Made> made;
+    if (!made || made->text != this->text || made->selection != selection || made->selectedText != selectedText) {
+        // Only these roles are the text's own, so a palette an earlier style pass froze whole is
+        // let go as well.
+        QPalette colours;
+        for (const auto group : kTextGroups) {
+            for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+                colours.setColor(group, role, this->text);
+            }
+            colours.setColor(group, QPalette::Highlight, selection);
+            colours.setColor(group, QPalette::HighlightedText, selectedText);
         }
-        colours.setColor(group, QPalette::Highlight, selection);
-        colours.setColor(group, QPalette::HighlightedText, selectedText);
+        made = Made{this->text, selection, selectedText, colours};
     }
-    TextColours::instance().give(text, colours);
+    TextColours::instance().give(text, made->colours);
 }
 
 QFont FormattedOutputStyle::monospaceFont() const {
