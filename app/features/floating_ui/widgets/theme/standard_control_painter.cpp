@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -153,10 +154,38 @@ char readOnlyOf(const QWidget* w) {
     return edit ? (edit->isReadOnly() ? 'r' : 'w') : 0;
 }
 
+// The part of the theme's style sheet with the rules for a kind of control.
+Theme::SheetPart partOf(Kind kind) {
+    switch (kind) {
+    case Kind::pushButton: return Theme::SheetPart::buttons;
+    case Kind::toolButton: return Theme::SheetPart::toolButtons;
+    case Kind::scrollBar: return Theme::SheetPart::scrollBars;
+    case Kind::slider: return Theme::SheetPart::sliders;
+    case Kind::lineEdit:
+    case Kind::plainTextEdit:
+    case Kind::textEdit:
+    case Kind::spinBox:
+    case Kind::doubleSpinBox:
+    case Kind::none: break;
+    }
+    return Theme::SheetPart::fields;
+}
+
+constexpr std::size_t kSheetParts = static_cast<std::size_t>(Theme::SheetPart::menus) + 1;
+
 // The look-alikes of one themed window.
+//
+// They sit in groups, one per part of the theme's style sheet, each group under a widget that
+// carries only its part: a new theme restyles every look-alike on each frame of a fade, and a
+// restyle matches each of the sheet's rules against the widget, so a look-alike given the rules
+// of its own kind alone costs a fraction of one given the whole sheet, with the same outcome, as
+// no other rule can apply to it or to the widgets inside it.
 struct WindowLooks {
-    std::unique_ptr<QWidget> holder;  // hidden, never shown; carries the theme's full style sheet
-    QString sheet;
+    std::unique_ptr<QWidget> holder;  // hidden, never shown; carries the window's font and palette
+    // Children of the holder, made when a look-alike of their part is first needed.
+    std::array<QWidget*, kSheetParts> parts{};
+    std::array<QString, kSheetParts> sheets;
+    Theme theme;
     std::vector<LookAlike> lookAlikes;
     quint64 uses = 0;
     // The boxes drawn since the theme was last applied (any apply may bring new colours).
@@ -194,12 +223,11 @@ public:
     void apply(QWidget* root, const Theme& theme) {
         WindowLooks& looks = looksOf(root);
         looks.boxes.clear();
+        looks.theme = theme;
         looks.holder->setFont(root->font());
         looks.holder->setPalette(root->palette());
-        const QString sheet = theme.styleSheet();
-        if (looks.sheet != sheet) {
-            looks.sheet = sheet;
-            looks.holder->setStyleSheet(sheet);
+        for (std::size_t i = 0; i < kSheetParts; ++i) {
+            if (looks.parts[i]) setPartSheet(looks, i);
         }
         // Controls gone since the last application of the theme.
         looks.memos.removeIf([](const auto& entry) { return entry.value().control.isNull(); });
@@ -256,6 +284,26 @@ public:
     }
 
 private:
+    static void setPartSheet(WindowLooks& looks, std::size_t part) {
+        const QString sheet = looks.theme.styleSheetPart(static_cast<Theme::SheetPart>(part));
+        if (looks.sheets[part] == sheet) return;
+        looks.sheets[part] = sheet;
+        looks.parts[part]->setStyleSheet(sheet);
+    }
+
+    // The widget the look-alikes of `kind` are made under.
+    static QWidget* partHolder(WindowLooks& looks, Kind kind) {
+        const auto part = static_cast<std::size_t>(partOf(kind));
+        if (!looks.parts[part]) {
+            auto* holder = new QWidget(looks.holder.get());
+            holder->setAttribute(Qt::WA_DontShowOnScreen);
+            holder->setObjectName(QStringLiteral("quillon-look-alike-part"));
+            looks.parts[part] = holder;
+            setPartSheet(looks, part);
+        }
+        return looks.parts[part];
+    }
+
     WindowLooks& looksOf(QWidget* root) {
         auto it = _windows.find(root);
         if (it != _windows.end()) return **it;
@@ -329,7 +377,8 @@ private:
             delete oldest->widget.data();
             looks.lookAlikes.erase(oldest);
         }
-        QWidget* made = makeLookAlike(kind, looks.holder.get());
+        QWidget* parent = partHolder(looks, kind);
+        QWidget* made = makeLookAlike(kind, parent);
         if (!made) return nullptr;
         made->setAttribute(Qt::WA_DontShowOnScreen);
         made->setProperty("quillonButton", w->property("quillonButton"));
@@ -342,6 +391,7 @@ private:
             made->setStyleSheet(w->styleSheet());
         }
         looks.holder->ensurePolished();
+        parent->ensurePolished();
         made->ensurePolished();
         if (QWidget* inner = embeddedOf(made); inner != made) inner->ensurePolished();
         looks.lookAlikes.push_back({key, kind, made, looks.uses, nextLookAlikeSerial()});

@@ -114,7 +114,8 @@ namespace {
 // sheet keeps the geometry alone: what StandardControlPainter expects on a window. The radii are
 // no part of the geometry (they only shape what is drawn), and a rounded edge, even a
 // transparent one, costs the window's own style pass a path for every control it paints.
-QString lookSheet(const Theme& theme, bool colours) {
+QString lookSheet(const Theme& theme, bool colours, std::optional<Theme::SheetPart> part = std::nullopt) {
+    const auto wanted = [part](Theme::SheetPart p) { return !part || *part == p; };
     const ColorScheme& c = theme.colors();
     const TextStyles& text = theme.text();
     const QString label = fontCss(text.labelLarge);
@@ -149,107 +150,119 @@ QString lookSheet(const Theme& theme, bool colours) {
 
     // Buttons. A plain push button takes the outlined look; the others are tagged by
     // setButtonStyle.
-    s += QStringLiteral(
-             "QPushButton { %1 %2 background: transparent; %3 %4 }"
-             "QPushButton:hover { background: %5; }"
-             "QPushButton:pressed { background: %6; }"
-             "QPushButton:disabled { %7 border-color: %8; background: transparent; }")
-             .arg(label, ink("color", c.primary),
-                  outline(1, paint(c.outline), Theme::kOutlinedButtonPaddingY, Theme::kOutlinedButtonPaddingX),
-                  corner(Theme::kButtonRadius), paint(withOpacity(c.primary, kHoverLayer)),
-                  paint(withOpacity(c.primary, kPressLayer)), ink("color", disabledContent), paint(disabledContainer));
-    const auto contained = [&](const char* tag, const QColor& fill, const QColor& onFill) {
-        return QStringLiteral(
-                   "QPushButton[quillonButton=\"%1\"] { %2 background: %3; border: none;"
-                   " padding: %4px %5px; }"
-                   "QPushButton[quillonButton=\"%1\"]:hover { background: %6; }"
-                   "QPushButton[quillonButton=\"%1\"]:pressed { background: %7; }"
-                   "QPushButton[quillonButton=\"%1\"]:disabled { %8 background: %9; }")
-            .arg(QLatin1String(tag), ink("color", onFill), paint(fill))
-            .arg(theme.scaled(Theme::kFilledButtonPaddingY))
-            .arg(theme.scaled(Theme::kFilledButtonPaddingX))
-            .arg(paint(blend(fill, onFill, kHoverLayer)), paint(blend(fill, onFill, kPressLayer)),
-                 ink("color", disabledContent), paint(disabledContainer));
-    };
-    s += contained("filled", c.primary, c.onPrimary);
-    s += contained("tonal", c.secondaryContainer, c.onSecondaryContainer);
-    s += QStringLiteral(
-             "QPushButton[quillonButton=\"text\"] { %1 background: transparent; border: none;"
-             " padding: %3px %4px; }"
-             "QPushButton[quillonButton=\"text\"]:disabled { %2 background: transparent; }")
-             .arg(ink("color", c.primary), ink("color", disabledContent))
-             .arg(theme.scaled(6))
-             .arg(theme.scaled(8));
+    if (wanted(Theme::SheetPart::buttons)) {
+        s += QStringLiteral(
+                 "QPushButton { %1 %2 background: transparent; %3 %4 }"
+                 "QPushButton:hover { background: %5; }"
+                 "QPushButton:pressed { background: %6; }"
+                 "QPushButton:disabled { %7 border-color: %8; background: transparent; }")
+                 .arg(label, ink("color", c.primary),
+                      outline(1, paint(c.outline), Theme::kOutlinedButtonPaddingY, Theme::kOutlinedButtonPaddingX),
+                      corner(Theme::kButtonRadius), paint(withOpacity(c.primary, kHoverLayer)),
+                      paint(withOpacity(c.primary, kPressLayer)), ink("color", disabledContent), paint(disabledContainer));
+        const auto contained = [&](const char* tag, const QColor& fill, const QColor& onFill) {
+            return QStringLiteral(
+                       "QPushButton[quillonButton=\"%1\"] { %2 background: %3; border: none;"
+                       " padding: %4px %5px; }"
+                       "QPushButton[quillonButton=\"%1\"]:hover { background: %6; }"
+                       "QPushButton[quillonButton=\"%1\"]:pressed { background: %7; }"
+                       "QPushButton[quillonButton=\"%1\"]:disabled { %8 background: %9; }")
+                .arg(QLatin1String(tag), ink("color", onFill), paint(fill))
+                .arg(theme.scaled(Theme::kFilledButtonPaddingY))
+                .arg(theme.scaled(Theme::kFilledButtonPaddingX))
+                .arg(paint(blend(fill, onFill, kHoverLayer)), paint(blend(fill, onFill, kPressLayer)),
+                     ink("color", disabledContent), paint(disabledContainer));
+        };
+        s += contained("filled", c.primary, c.onPrimary);
+        s += contained("tonal", c.secondaryContainer, c.onSecondaryContainer);
+        s += QStringLiteral(
+                 "QPushButton[quillonButton=\"text\"] { %1 background: transparent; border: none;"
+                 " padding: %3px %4px; }"
+                 "QPushButton[quillonButton=\"text\"]:disabled { %2 background: transparent; }")
+                 .arg(ink("color", c.primary), ink("color", disabledContent))
+                 .arg(theme.scaled(6))
+                 .arg(theme.scaled(8));
+    }
 
     // Compact icon buttons.
-    s += QStringLiteral(
-             "QToolButton { %1 background: transparent; border: none; %5 padding: 2px; }"
-             "QToolButton:hover { background: %2; }"
-             "QToolButton:pressed { background: %3; }"
-             "QToolButton:disabled { %4 }")
-             .arg(ink("color", c.onSurfaceVariant), paint(withOpacity(c.onSurfaceVariant, kHoverLayer)),
-                  paint(withOpacity(c.onSurfaceVariant, kPressLayer)), ink("color", disabledContent))
-             .arg(corner(8));
+    if (wanted(Theme::SheetPart::toolButtons)) {
+        s += QStringLiteral(
+                 "QToolButton { %1 background: transparent; border: none; %5 padding: 2px; }"
+                 "QToolButton:hover { background: %2; }"
+                 "QToolButton:pressed { background: %3; }"
+                 "QToolButton:disabled { %4 }")
+                 .arg(ink("color", c.onSurfaceVariant), paint(withOpacity(c.onSurfaceVariant, kHoverLayer)),
+                      paint(withOpacity(c.onSurfaceVariant, kPressLayer)), ink("color", disabledContent))
+                 .arg(corner(8));
+    }
 
     // Text fields: dense, filled, with rounded outlines that turn primary and thicker on focus.
-    s += QStringLiteral(
-             "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox { %1 %2"
-             " background: %3; border: 1px solid %4; %5 padding: %6px %7px;"
-             " %8 %9 }"
-             "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,"
-             " QDoubleSpinBox:focus { border: %10px solid %11; padding: %12px %13px; }"
-             "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled { %14 }")
-             .arg(body, ink("color", c.onSurface), paint(withOpacity(c.surfaceContainerHighest, Theme::kTextFieldFillOpacity)),
-                  paint(c.outlineVariant))
-             .arg(corner(Theme::kTextFieldRadius))
-             .arg(theme.scaled(Theme::kTextFieldPaddingY) - 1)
-             .arg(theme.scaled(Theme::kTextFieldPaddingX) - 1)
-             .arg(ink("selection-background-color", withOpacity(c.primary, 0.3)), ink("selection-color", c.onSurface))
-             .arg(kFocusedOutlineWidth)
-             .arg(paint(c.primary))
-             .arg(theme.scaled(Theme::kTextFieldPaddingY) - kFocusedOutlineWidth)
-             .arg(theme.scaled(Theme::kTextFieldPaddingX) - kFocusedOutlineWidth)
-             .arg(ink("color", disabledContent));
-    // The border of a one-line field is no part of its geometry; the other fields keep theirs, as
-    // their frame width places the scrolling viewport.
-    if (!colours) {
-        s += QStringLiteral("QLineEdit, QLineEdit:focus { %1 }")
-                 .arg(outline(1, QString(), Theme::kTextFieldPaddingY, Theme::kTextFieldPaddingX));
+    if (wanted(Theme::SheetPart::fields)) {
+        s += QStringLiteral(
+                 "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox { %1 %2"
+                 " background: %3; border: 1px solid %4; %5 padding: %6px %7px;"
+                 " %8 %9 }"
+                 "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,"
+                 " QDoubleSpinBox:focus { border: %10px solid %11; padding: %12px %13px; }"
+                 "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled { %14 }")
+                 .arg(body, ink("color", c.onSurface), paint(withOpacity(c.surfaceContainerHighest, Theme::kTextFieldFillOpacity)),
+                      paint(c.outlineVariant))
+                 .arg(corner(Theme::kTextFieldRadius))
+                 .arg(theme.scaled(Theme::kTextFieldPaddingY) - 1)
+                 .arg(theme.scaled(Theme::kTextFieldPaddingX) - 1)
+                 .arg(ink("selection-background-color", withOpacity(c.primary, 0.3)), ink("selection-color", c.onSurface))
+                 .arg(kFocusedOutlineWidth)
+                 .arg(paint(c.primary))
+                 .arg(theme.scaled(Theme::kTextFieldPaddingY) - kFocusedOutlineWidth)
+                 .arg(theme.scaled(Theme::kTextFieldPaddingX) - kFocusedOutlineWidth)
+                 .arg(ink("color", disabledContent));
+        // The border of a one-line field is no part of its geometry; the other fields keep
+        // theirs, as their frame width places the scrolling viewport.
+        if (!colours) {
+            s += QStringLiteral("QLineEdit, QLineEdit:focus { %1 }")
+                     .arg(outline(1, QString(), Theme::kTextFieldPaddingY, Theme::kTextFieldPaddingX));
+        }
+        // Multi-line fields keep their padding inside the scrolling viewport.
+        s += QStringLiteral("QPlainTextEdit, QTextEdit { padding: 4px 6px; }"
+                            "QPlainTextEdit:focus, QTextEdit:focus { padding: 3px 5px; }");
     }
-    // Multi-line fields keep their padding inside the scrolling viewport.
-    s += QStringLiteral("QPlainTextEdit, QTextEdit { padding: 4px 6px; }"
-                        "QPlainTextEdit:focus, QTextEdit:focus { padding: 3px 5px; }");
 
     // Scroll bars: thin, no arrows, only the handle.
-    s += QStringLiteral(
-             "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-             "QScrollBar:horizontal { background: transparent; height: 8px; margin: 2px; }"
-             "QScrollBar::handle { background: %1; %3 min-height: 24px; min-width: 24px; }"
-             "QScrollBar::handle:hover { background: %2; }"
-             "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
-             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-             .arg(paint(withOpacity(c.onSurfaceVariant, 0.35)), paint(withOpacity(c.onSurfaceVariant, 0.55)), corner(2));
+    if (wanted(Theme::SheetPart::scrollBars)) {
+        s += QStringLiteral(
+                 "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                 "QScrollBar:horizontal { background: transparent; height: 8px; margin: 2px; }"
+                 "QScrollBar::handle { background: %1; %3 min-height: 24px; min-width: 24px; }"
+                 "QScrollBar::handle:hover { background: %2; }"
+                 "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+                 "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+                 .arg(paint(withOpacity(c.onSurfaceVariant, 0.35)), paint(withOpacity(c.onSurfaceVariant, 0.55)), corner(2));
+    }
 
     // Sliders: a thin track with no padding round it, the filled part and the handle in primary.
-    s += QStringLiteral(
-             "QSlider { padding: 0px; }"
-             "QSlider::groove:horizontal { height: 4px; margin: 0px; %4 background: %1; }"
-             "QSlider::sub-page:horizontal { %4 background: %2; }"
-             "QSlider::handle:horizontal { width: 16px; height: 16px; margin: -6px 0px; %5"
-             " background: %2; }"
-             "QSlider::groove:horizontal:disabled, QSlider::sub-page:horizontal:disabled,"
-             " QSlider::handle:horizontal:disabled { background: %3; }")
-             .arg(paint(c.secondaryContainer), paint(c.primary), paint(disabledContainer), corner(2), corner(8));
+    if (wanted(Theme::SheetPart::sliders)) {
+        s += QStringLiteral(
+                 "QSlider { padding: 0px; }"
+                 "QSlider::groove:horizontal { height: 4px; margin: 0px; %4 background: %1; }"
+                 "QSlider::sub-page:horizontal { %4 background: %2; }"
+                 "QSlider::handle:horizontal { width: 16px; height: 16px; margin: -6px 0px; %5"
+                 " background: %2; }"
+                 "QSlider::groove:horizontal:disabled, QSlider::sub-page:horizontal:disabled,"
+                 " QSlider::handle:horizontal:disabled { background: %3; }")
+                 .arg(paint(c.secondaryContainer), paint(c.primary), paint(disabledContainer), corner(2), corner(8));
+    }
 
     // Menus of the drop-down buttons.
-    s += QStringLiteral(
-             "QMenu { %1 %2 background: %3; border: 1px solid %4; %7 padding: 4px; }"
-             "QMenu::item { padding: 8px 16px; %8 }"
-             "QMenu::item:selected { background: %5; }"
-             "QMenu::item:disabled { %6 }")
-             .arg(fontCss(text.bodyMedium), ink("color", c.onSurface), paint(c.surfaceContainer), paint(c.outlineVariant),
-                  paint(withOpacity(c.onSurface, kHoverLayer)), ink("color", disabledContent))
-             .arg(corner(8), corner(6));
+    if (wanted(Theme::SheetPart::menus)) {
+        s += QStringLiteral(
+                 "QMenu { %1 %2 background: %3; border: 1px solid %4; %7 padding: 4px; }"
+                 "QMenu::item { padding: 8px 16px; %8 }"
+                 "QMenu::item:selected { background: %5; }"
+                 "QMenu::item:disabled { %6 }")
+                 .arg(fontCss(text.bodyMedium), ink("color", c.onSurface), paint(c.surfaceContainer), paint(c.outlineVariant),
+                      paint(withOpacity(c.onSurface, kHoverLayer)), ink("color", disabledContent))
+                 .arg(corner(8), corner(6));
+    }
     return s;
 }
 
@@ -257,6 +270,10 @@ QString lookSheet(const Theme& theme, bool colours) {
 
 QString Theme::styleSheet() const {
     return lookSheet(*this, true);
+}
+
+QString Theme::styleSheetPart(SheetPart part) const {
+    return lookSheet(*this, true, part);
 }
 
 QString Theme::geometryStyleSheet() const {

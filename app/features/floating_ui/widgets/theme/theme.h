@@ -73,6 +73,10 @@ public:
     QPalette palette() const;
     // The look of the standard controls, colours and geometry.
     QString styleSheet() const;
+    // The rules of styleSheet() for one kind of control, that can apply to it and to the
+    // widgets inside it; the parts in this order make up the whole sheet.
+    enum class SheetPart { buttons, toolButtons, fields, scrollBars, sliders, menus };
+    QString styleSheetPart(SheetPart part) const;
     // The same look with every colour left out or transparent and square corners: the paddings,
     // border widths and fonts alone. It depends on the UI scale only.
     QString geometryStyleSheet() const;
