@@ -19,7 +19,7 @@ QtWebSocketLink::QtWebSocketLink() : _socket(new QWebSocket()) {
                          if (const auto handler = _handlers.onError) handler(text);
                      });
     QObject::connect(_socket, &QWebSocket::disconnected, _socket, [this] {
-        if (const auto handler = _handlers.onDisconnected) handler();
+        if (const auto handler = _handlers.onClosed) handler();
     });
 }
 

@@ -26,7 +26,7 @@ public:
         // The platform's text of the failure.
         std::function<void(const QString& error)> onError;
         // The connection ended, whichever side closed it or however it failed.
-        std::function<void()> onDisconnected;
+        std::function<void()> onClosed;
     };
 
     virtual ~WebSocketLink() = default;
@@ -42,7 +42,7 @@ public:
     virtual qint64 bytesToWrite() const = 0;
     virtual bool isConnected() const = 0;
     virtual bool isUnconnected() const = 0;
-    // The closing handshake; onDisconnected runs at its end.
+    // The closing handshake; onClosed runs at its end.
     virtual void close() = 0;
     // Drops the connection at once.
     virtual void abort() = 0;

@@ -35,7 +35,7 @@ MeetingStream::MeetingStream(Handlers handlers) : _handlers(std::move(handlers))
         .onError = [this](const QString& text) {
             if (const auto handler = _handlers.onError) handler(text);
         },
-        .onDisconnected = [this] {
+        .onClosed = [this] {
             if (const auto handler = _handlers.onClosed) handler();
         },
     });
@@ -85,7 +85,7 @@ QCoro::Task<> MeetingStream::closeAndWait(std::unique_ptr<MeetingStream> stream)
     if (!link || link->isUnconnected()) co_return;
     const auto closed = OneShot<bool>::make();
     WebSocketLink::Handlers ending;
-    ending.onDisconnected = [closed] { closed->complete(true); };
+    ending.onClosed = [closed] { closed->complete(true); };
     link->setHandlers(std::move(ending));
     link->close();
     if (!link->isUnconnected()) {

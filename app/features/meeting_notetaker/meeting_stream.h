@@ -10,6 +10,8 @@
 // into the request header and nowhere else.
 #pragma once
 
+#include "app/core/api/web_socket_link.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -23,8 +25,6 @@
 
 namespace quillon {
 
-class WebSocketLink;
-
 // The stream's address: the base address with its first "https://" made "wss://", then its
 // first "http://" made "ws://", then "/api/v1/meetings/<id>/stream" with the id as one encoded
 // path segment. Throws ApiException for the ids "." and "..".
@@ -32,13 +32,9 @@ QUrl meetingStreamUrl(const std::string& baseUrl, const QString& meetingId);
 
 class MeetingStream {
 public:
-    struct Handlers {
-        std::function<void(const QString& text)> onText;
-        // The platform's text of the failure.
-        std::function<void(const QString& error)> onError;
-        // The connection ended, whichever side closed it or however it failed.
-        std::function<void()> onClosed;
-    };
+    // The server's text frames, a failure (the platform's text), and the end of the connection
+    // however it came.
+    using Handlers = WebSocketLink::Handlers;
 
     // A closing handshake that the server does not answer within this limit is cut.
     static constexpr std::chrono::milliseconds kCloseTimeout = std::chrono::seconds(2);
