@@ -22,6 +22,10 @@ namespace quillon::test {
 class StandInBackendTest : public ::testing::Test {
 protected:
     static constexpr double kTimeScale = 0.05;
+    // For journeys that upload, read, render or run: under load (a test per core, the sanitizers)
+    // such a call through the stand-in can outlast a twentieth of its limit. Those that no case
+    // needs to see time out run at this scale instead.
+    static constexpr double kUploadTimeScale = 0.1;
 
     void SetUp() override {
         setTimeLimitScale(kTimeScale);

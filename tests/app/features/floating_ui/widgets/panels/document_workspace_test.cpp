@@ -52,7 +52,6 @@ public:
         // An upload or read can outlast a twentieth of its limit under load; no case here waits for a limit.
         setTimeLimitScale(kUploadTimeScale);
     }
-    static constexpr double kUploadTimeScale = 0.1;
 
     DocumentWorkspace* open(QString mode = QStringLiteral("read"), QString action = QStringLiteral("summarise"),
                             QString literature = QStringLiteral("qx_evidence_table_builder")) {

@@ -50,7 +50,6 @@ public:
         // An export or its download can outlast a twentieth of its limit under load; no case waits for a limit.
         setTimeLimitScale(kUploadTimeScale);
     }
-    static constexpr double kUploadTimeScale = 0.1;
 
     TaskExtractorPanel* open(const QString& text = kMail) {
         auto* view = new TaskExtractorPanel(*container, {.text = text, .onBack = [this] { ++backs; },

@@ -73,7 +73,6 @@ public:
         frame->resize(380, 760);
         frame->show();
     }
-    static constexpr double kUploadTimeScale = 0.1;
 
     void TearDown() override {
         frame.reset();

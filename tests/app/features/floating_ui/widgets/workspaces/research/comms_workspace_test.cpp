@@ -72,7 +72,6 @@ public:
         // Uploads and runs can outlast a twentieth of their limits under load; only one capture case waits for a limit.
         setTimeLimitScale(kUploadTimeScale);
     }
-    static constexpr double kUploadTimeScale = 0.1;
 
     CommsWorkspace* open(const QString& toolId = kAbstract, const QString& initialText = {}) {
         auto* view = new CommsWorkspace(*container, {.onBack = [this] { ++backs; },

@@ -80,7 +80,6 @@ public:
         frame->resize(380, 720);
         frame->show();
     }
-    static constexpr double kUploadTimeScale = 0.1;
 
     void TearDown() override {
         frame.reset();

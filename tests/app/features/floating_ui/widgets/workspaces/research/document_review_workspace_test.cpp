@@ -73,7 +73,6 @@ public:
         // An upload, run or export can outlast a twentieth of its limit under load; no case waits for a limit.
         setTimeLimitScale(kUploadTimeScale);
     }
-    static constexpr double kUploadTimeScale = 0.1;
 
     DocumentReviewWorkspace* open(const QString& toolId = kManuscript, const QString& initialText = {}) {
         auto* view = new DocumentReviewWorkspace(*container,

@@ -82,7 +82,6 @@ public:
         // An upload, run or export can outlast a twentieth of its limit under load; no case waits for a limit.
         setTimeLimitScale(kUploadTimeScale);
     }
-    static constexpr double kUploadTimeScale = 0.1;
 
     GrantsWorkspace* open(const QString& toolId = kAnalyser, const QString& initialText = {}) {
         auto* view = new GrantsWorkspace(*container, {.onBack = [this] { ++backs; },

@@ -66,7 +66,6 @@ public:
         // An upload, index or run can outlast a twentieth of its limit under load; no case waits for a limit.
         setTimeLimitScale(kUploadTimeScale);
     }
-    static constexpr double kUploadTimeScale = 0.1;
 
     LiteratureWorkspace* open(const QString& toolId = kEvidence) {
         auto* view = new LiteratureWorkspace(*container,

@@ -31,7 +31,6 @@ public:
         // Both workspaces call the backend as they open, which can outlast a twentieth of a limit under load.
         setTimeLimitScale(kUploadTimeScale);
     }
-    static constexpr double kUploadTimeScale = 0.1;
 
     DataWorkspace* open(const QString& toolId) {
         auto* view = new DataWorkspace(*container, {.onBack = [this] { ++backs; }, .toolId = toolId});

@@ -72,7 +72,6 @@ public:
         container->overrideWithValue<TemporaryFolderService>(temporaryFolderProvider, folders);
         open();
     }
-    static constexpr double kUploadTimeScale = 0.1;
 
     DocumentStudioPanel* open() {
         auto* view = new DocumentStudioPanel(*container, {.onFieldTap = [this] { ++taps; }});

@@ -81,7 +81,6 @@ public:
         folders = std::make_shared<FakeTemporaryFolderService>(folder.filePath("tmp"));
         container->overrideWithValue<TemporaryFolderService>(temporaryFolderProvider, folders);
     }
-    static constexpr double kUploadTimeScale = 0.1;
 
     PresentationStudioPanel* open(const QString& text = {}, const QString& label = {}) {
         arguments = {.onBack = [this] { ++backs; }, .onFieldTap = [this] { ++taps; }, .initialText = text,

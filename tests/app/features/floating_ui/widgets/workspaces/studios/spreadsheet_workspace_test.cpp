@@ -77,7 +77,6 @@ public:
         // An import, plan or download can outlast a twentieth of its limit under load; no case waits for a limit.
         setTimeLimitScale(kUploadTimeScale);
     }
-    static constexpr double kUploadTimeScale = 0.1;
 
     // Opens the workspace and waits until its catalogue request was answered.
     SpreadsheetWorkspace* open(const QString& toolId = {}, bool waitForCatalogue = true) {

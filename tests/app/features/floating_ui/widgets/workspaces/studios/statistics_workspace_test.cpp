@@ -109,7 +109,6 @@ public:
         // An upload, run or export can outlast a twentieth of its limit under load; no case waits for a limit.
         setTimeLimitScale(kUploadTimeScale);
     }
-    static constexpr double kUploadTimeScale = 0.1;
 
     StatisticsWorkspace* open(const QString& toolId = {}) {
         auto* view = new StatisticsWorkspace(
