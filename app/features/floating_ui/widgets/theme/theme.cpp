@@ -131,13 +131,9 @@ QString lookSheet(const Theme& theme, bool colours, std::optional<Theme::SheetPa
         return colours ? QStringLiteral("%1: %2;").arg(QLatin1String(property), css(colour)) : QString();
     };
     // A box's border of `width` in `colour` and the padding inside it, which together make up
-    // `paddingY` and `paddingX`. Without colours the border is none and the padding takes its
-    // place: the contents sit where they would, and the window's own style pass strokes no
-    // invisible border round every field and button it paints.
-    const auto outline = [colours, &theme](int width, const QString& colour, int paddingY, int paddingX) {
-        if (!colours) {
-            return QStringLiteral("border: none; padding: %1px %2px;").arg(theme.scaled(paddingY)).arg(theme.scaled(paddingX));
-        }
+    // `paddingY` and `paddingX`. The border stays in the geometry (transparent there): a
+    // control's own sheet may set its padding alone and count on the border beside it.
+    const auto outline = [&theme](int width, const QString& colour, int paddingY, int paddingX) {
         return QStringLiteral("border: %1px solid %2; padding: %3px %4px;")
             .arg(width)
             .arg(colour)
@@ -216,12 +212,6 @@ QString lookSheet(const Theme& theme, bool colours, std::optional<Theme::SheetPa
                  .arg(theme.scaled(Theme::kTextFieldPaddingY) - kFocusedOutlineWidth)
                  .arg(theme.scaled(Theme::kTextFieldPaddingX) - kFocusedOutlineWidth)
                  .arg(ink("color", disabledContent));
-        // The border of a one-line field is no part of its geometry; the other fields keep
-        // theirs, as their frame width places the scrolling viewport.
-        if (!colours) {
-            s += QStringLiteral("QLineEdit, QLineEdit:focus { %1 }")
-                     .arg(outline(1, QString(), Theme::kTextFieldPaddingY, Theme::kTextFieldPaddingX));
-        }
         // Multi-line fields keep their padding inside the scrolling viewport.
         s += QStringLiteral("QPlainTextEdit, QTextEdit { padding: 4px 6px; }"
                             "QPlainTextEdit:focus, QTextEdit:focus { padding: 3px 5px; }");
