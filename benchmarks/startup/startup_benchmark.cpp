@@ -31,6 +31,7 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -60,6 +61,9 @@ constexpr int kBackendPort = QUILLON_BENCH_BACKEND_PORT;
 struct Sample {
     double mapMs = 0;
     double rssMiB = 0;
+    // Processor time of all the program's threads until the map: on a loaded machine the wall
+    // clock also counts the waiting for a processor, this does not.
+    double cpuMs = 0;
 };
 
 std::vector<Sample>& samplesOf(const std::string& name) {
@@ -141,6 +145,23 @@ private:
     std::string _path;
 };
 
+// The processor time of every thread of `pid` so far (each thread's schedstat: nanoseconds on a
+// processor first), in milliseconds.
+double processorMs(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double ns = 0;
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+            double running = 0;
+            if (schedstat >> running) ns += running;
+        }
+        closedir(dir);
+    }
+    return ns / 1e6;
+}
+
 // Starts `program`, waits for the display to report its first mapped window and, after the idle
 // settle, reads its resident memory. nullopt when there is no display or nothing mapped in time.
 std::optional<Sample> launch(const std::string& program, const std::vector<std::string>& environment) {
@@ -164,7 +185,8 @@ std::optional<Sample> launch(const std::string& program, const std::vector<std::
         poll(&fd, 1, 100);
         while (xcb_generic_event_t* event = xcb_poll_for_event(display)) {
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !sample) {
-                sample = Sample{std::chrono::duration<double, std::milli>(Clock::now() - start).count(), 0};
+                sample = Sample{std::chrono::duration<double, std::milli>(Clock::now() - start).count(), 0,
+                                processorMs(pid)};
             }
             std::free(event);
         }
@@ -315,6 +337,7 @@ void measure(benchmark::State& state, const std::string& name, const std::string
         }
         state.SetIterationTime(sample->mapMs / 1000.0);
         state.counters["rss_MiB"] = sample->rssMiB;
+        state.counters["cpu_to_map_ms"] = sample->cpuMs;
         if (ours) state.counters["backend_requests"] = backend().requestCount();
         samplesOf(name).push_back(*sample);
     }
@@ -368,6 +391,9 @@ int main(int argc, char** argv) {
                    kStartGoal, "ms ");
         printRatio("idle resident memory", column(ours, &Sample::rssMiB), column(peer, &Sample::rssMiB), kMemoryGoal,
                    "MiB");
+        // Not a goal of its own: what the start costs with the waiting for a processor left out.
+        printRatio("processor time until the first map", column(ours, &Sample::cpuMs), column(peer, &Sample::cpuMs),
+                   kStartGoal, "ms ");
     }
     if (const std::vector<Sample>& stalled = samplesOf("ours, backend stalled"); !stalled.empty()) {
         printRatio("start to first mapped window, backend stalled", column(stalled, &Sample::mapMs),
