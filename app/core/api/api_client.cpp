@@ -39,8 +39,6 @@ private:
 };
 
 // Whether the reply was lost on the way rather than answered.
-constexpr const char* kNoNetworkLibraryMessage = "The network library could not be loaded.";
-
 bool isTransportFailure(HttpTransport& transport, QIODevice& reply) {
     return transport.failure(&reply) == HttpTransport::Failure::lostOnTheWay;
 }

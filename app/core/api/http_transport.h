@@ -31,6 +31,9 @@
 
 namespace quillon {
 
+// What a call says when there is no transport (its library is missing or broken).
+inline constexpr const char* kNoNetworkLibraryMessage = "The network library could not be loaded.";
+
 class HttpTransport {
 public:
     using Header = std::pair<QByteArray, QByteArray>;

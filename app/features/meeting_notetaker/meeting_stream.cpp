@@ -23,22 +23,14 @@ QUrl meetingStreamUrl(const std::string& baseUrl, const QString& meetingId) {
                 QUrl::StrictMode);
 }
 
-MeetingStream::MeetingStream(Handlers handlers) : _handlers(std::move(handlers)) {
+MeetingStream::MeetingStream(Handlers handlers) {
     if (HttpTransport* transport = httpTransport()) _link = transport->newWebSocket();
-    if (!_link) return;
-    // The link copies each handler before it runs; these read the stream's current ones, which
-    // silence() empties.
-    _link->setHandlers({
-        .onText = [this](const QString& text) {
-            if (const auto handler = _handlers.onText) handler(text);
-        },
-        .onError = [this](const QString& text) {
-            if (const auto handler = _handlers.onError) handler(text);
-        },
-        .onClosed = [this] {
-            if (const auto handler = _handlers.onClosed) handler();
-        },
-    });
+    // The link copies each handler before it runs, so a handler may destroy this stream.
+    if (_link) {
+        _link->setHandlers(std::move(handlers));
+    } else {
+        _handlers = std::move(handlers);
+    }
 }
 
 // The link aborts and silences itself as it goes.
@@ -49,7 +41,7 @@ void MeetingStream::open(const QUrl& url, const std::string& installKey, const Q
         // As a refused connection would: the failure, then the end. Copied: either may destroy
         // this stream.
         const Handlers handlers = _handlers;
-        if (handlers.onError) handlers.onError(QStringLiteral("The network library could not be loaded."));
+        if (handlers.onError) handlers.onError(QString::fromLatin1(kNoNetworkLibraryMessage));
         if (handlers.onClosed) handlers.onClosed();
         return;
     }

@@ -66,6 +66,7 @@ public:
 private:
     // Null when the network library could not be opened: the stream then fails on open().
     std::unique_ptr<WebSocketLink> _link;
+    // Only without a link, for the failure that open() then reports.
     Handlers _handlers;
 };
 
