@@ -133,7 +133,8 @@ struct BoxImage {
 // memo; the rest is compared on each use, as a change of a style sheet, name, orientation or
 // read-only state sends no event of its own.
 struct LookMemo {
-    QPointer<const QWidget> control;  // null once the control is gone, so a new one at its address is not taken for it
+    // Null once the control is gone, so that a new one at its address is not taken for it.
+    QPointer<const QWidget> control;
     Kind kind = Kind::none;
     QString sheet;
     QString name;
@@ -354,21 +355,19 @@ private:
                 }
             }
         }
-        QWidget* found = findLookAlike(looks, w, kind);
-        const auto made = std::find_if(looks.lookAlikes.begin(), looks.lookAlikes.end(),
-                                       [found](const LookAlike& l) { return found && l.widget == found; });
-        if (made != looks.lookAlikes.end()) {
-            looks.memos.insert(w, {w, kind, w->styleSheet(), w->objectName(), orientation, readOnly, made->serial});
-        }
-        return found;
+        const LookAlike* found = findLookAlike(looks, w, kind);
+        if (!found) return nullptr;
+        looks.memos.insert(w, {w, kind, w->styleSheet(), w->objectName(), orientation, readOnly, found->serial});
+        return found->widget;
     }
 
-    QWidget* findLookAlike(WindowLooks& looks, const QWidget* w, Kind kind) {
+    // The look-alike with `w`'s key, made when there is none; valid until the next one is made.
+    const LookAlike* findLookAlike(WindowLooks& looks, const QWidget* w, Kind kind) {
         const QString key = keyOf(w, kind);
         for (LookAlike& l : looks.lookAlikes) {
             if (l.key == key && l.widget) {
                 l.lastUse = looks.uses;
-                return l.widget;
+                return &l;
             }
         }
         if (looks.lookAlikes.size() >= kLookAlikesPerWindow) {
@@ -394,8 +393,7 @@ private:
         parent->ensurePolished();
         made->ensurePolished();
         if (QWidget* inner = embeddedOf(made); inner != made) inner->ensurePolished();
-        looks.lookAlikes.push_back({key, kind, made, looks.uses, nextLookAlikeSerial()});
-        return made;
+        return &looks.lookAlikes.emplace_back(LookAlike{key, kind, made, looks.uses, nextLookAlikeSerial()});
     }
 
     // The colours the full style sheet puts into a control's palette (its text, selection and

@@ -3,12 +3,13 @@
 // palette and a repaint instead of a new style sheet.
 //
 // The window's own style sheet keeps only the geometry of the looks (paddings, border widths,
-// fonts), with every colour transparent and no rounded corners, and is set once per UI scale. The colours live in a
-// hidden set of look-alike controls, one per kind of control, styled with the theme's full
-// style sheet (each with the part of it for its kind, which is all of it that applies): when one of the window's controls paints, its box is first drawn by the style of
-// its look-alike, with the window's control's own state (size, hover, press, focus, value), and
-// its text colours are copied from the look-alike's palette. So a control looks exactly as it
-// would with the full style sheet on the window, and a new theme restyles only the look-alikes.
+// fonts), with every colour transparent and no rounded corners, and is set once per UI scale.
+// The colours live in a hidden set of look-alike controls, one per kind of control, styled with
+// the theme's full style sheet (each with the part of it for its kind, which is all of it that
+// applies): when one of the window's controls paints, its box is first drawn by the style of its
+// look-alike, with the window's control's own state (size, hover, press, focus, value), and its
+// text colours are copied from the look-alike's palette. So a control looks exactly as it would
+// with the full style sheet on the window, and a new theme restyles only the look-alikes.
 //
 // Process-wide, UI thread only: an event filter on the application, installed by the first
 // `apply`, and one set of look-alikes per themed window, dropped with the window.

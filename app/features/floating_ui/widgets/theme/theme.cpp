@@ -130,16 +130,6 @@ QString lookSheet(const Theme& theme, bool colours, std::optional<Theme::SheetPa
     const auto ink = [colours](const char* property, const QColor& colour) {
         return colours ? QStringLiteral("%1: %2;").arg(QLatin1String(property), css(colour)) : QString();
     };
-    // A box's border of `width` in `colour` and the padding inside it, which together make up
-    // `paddingY` and `paddingX`. The border stays in the geometry (transparent there): a
-    // control's own sheet may set its padding alone and count on the border beside it.
-    const auto outline = [&theme](int width, const QString& colour, int paddingY, int paddingX) {
-        return QStringLiteral("border: %1px solid %2; padding: %3px %4px;")
-            .arg(width)
-            .arg(colour)
-            .arg(theme.scaled(paddingY) - width)
-            .arg(theme.scaled(paddingX) - width);
-    };
     const QColor disabledContent = withOpacity(c.onSurface, kDisabledContent);
     const QColor disabledContainer = withOpacity(c.onSurface, kDisabledContainer);
     QString s;
@@ -148,14 +138,17 @@ QString lookSheet(const Theme& theme, bool colours, std::optional<Theme::SheetPa
     // setButtonStyle.
     if (wanted(Theme::SheetPart::buttons)) {
         s += QStringLiteral(
-                 "QPushButton { %1 %2 background: transparent; %3 %4 }"
-                 "QPushButton:hover { background: %5; }"
-                 "QPushButton:pressed { background: %6; }"
-                 "QPushButton:disabled { %7 border-color: %8; background: transparent; }")
-                 .arg(label, ink("color", c.primary),
-                      outline(1, paint(c.outline), Theme::kOutlinedButtonPaddingY, Theme::kOutlinedButtonPaddingX),
-                      corner(Theme::kButtonRadius), paint(withOpacity(c.primary, kHoverLayer)),
-                      paint(withOpacity(c.primary, kPressLayer)), ink("color", disabledContent), paint(disabledContainer));
+                 "QPushButton { %1 %2 background: transparent; border: 1px solid %3; %4"
+                 " padding: %5px %6px; }"
+                 "QPushButton:hover { background: %7; }"
+                 "QPushButton:pressed { background: %8; }"
+                 "QPushButton:disabled { %9 border-color: %10; background: transparent; }")
+                 .arg(label, ink("color", c.primary), paint(c.outline))
+                 .arg(corner(Theme::kButtonRadius))
+                 .arg(theme.scaled(Theme::kOutlinedButtonPaddingY) - 1)
+                 .arg(theme.scaled(Theme::kOutlinedButtonPaddingX) - 1)
+                 .arg(paint(withOpacity(c.primary, kHoverLayer)), paint(withOpacity(c.primary, kPressLayer)),
+                      ink("color", disabledContent), paint(disabledContainer));
         const auto contained = [&](const char* tag, const QColor& fill, const QColor& onFill) {
             return QStringLiteral(
                        "QPushButton[quillonButton=\"%1\"] { %2 background: %3; border: none;"
