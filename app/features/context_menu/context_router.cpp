@@ -1,11 +1,11 @@
 #include "app/features/context_menu/context_router.h"
 
 #include "app/core/kit/text.h"
+#include "app/features/context_menu/context_text_patterns.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
-#include <array>
+#include <initializer_list>
 #include <utility>
 
 namespace quillon {
@@ -14,18 +14,6 @@ namespace {
 
 // A selection at least this long (in characters, after trimming) reads as a document.
 constexpr qsizetype kDocumentMinCharacters = 800;
-
-// ASCII word characters (\w) and the word boundaries (\b) built from them. Every boundary in the
-// patterns below sits next to a word character, so one lookaround decides it.
-#define QX_W "[A-Za-z0-9_]"
-#define QX_B_START "(?<![A-Za-z0-9_])"
-#define QX_B_END "(?![A-Za-z0-9_])"
-#define QX_WORDS(alternatives) QX_B_START "(?:" alternatives ")" QX_B_END
-
-// Fills the JavaScript white-space class (its `\s`) in for every %1 of `pattern`.
-QRegularExpression withWhiteSpaceClass(const QString& pattern) {
-    return QRegularExpression(pattern.arg(QLatin1String(kEcmaWhiteSpaceClass)));
-}
 
 // Case-insensitive matching of these ASCII patterns folds ASCII letters only (no letter outside
 // ASCII folds onto one inside it), so lowering A-Z and matching case-sensitively is the same.
@@ -39,56 +27,32 @@ QString asciiLower(QString text) {
 }
 
 struct TaskSentence {
-    QRegularExpression pattern;
+    std::initializer_list<QStringView> words;
     const char* toolId;
 };
 
 // Tried in this order; the first match decides.
-const std::vector<TaskSentence>& taskSentences() {
-    static const std::vector<TaskSentence> sentences = {
-        {QRegularExpression(QStringLiteral(QX_WORDS("action register"))), "action_register"},
-        {QRegularExpression(QStringLiteral(QX_WORDS("minutes|meeting notes"))), "minutes"},
-        {QRegularExpression(QStringLiteral(QX_WORDS("decisions"))), "decisions"},
-        {QRegularExpression(QStringLiteral(QX_WORDS("shorten|make shorter|make this shorter|clarity"))),
-         "qx_clarity_improver"},
-        {QRegularExpression(QStringLiteral(QX_WORDS("proofread"))), "qx_scientific_proofread"},
-        {QRegularExpression(QStringLiteral(QX_WORDS("polish|academic polish"))), "qx_academic_polish"},
-        {QRegularExpression(QStringLiteral(QX_WORDS("rewrite"))), "qx_scientific_rewrite"},
-        {QRegularExpression(QStringLiteral(QX_WORDS("reply|respond"))), "email_reply"},
-        {QRegularExpression(QStringLiteral(QX_WORDS("summarise|summarize|summary"))), "summarize"},
-        {QRegularExpression(QStringLiteral(QX_WORDS("analyse|analyze|statistics"))), "analyse"},
-        {QRegularExpression(QStringLiteral(QX_WORDS("narrative|prose"))), "narrative"},
-        {QRegularExpression(QStringLiteral(QX_WORDS("explain"))), "explain"},
-        {QRegularExpression(QStringLiteral(QX_WORDS("ask the document|ask document"))), "ask_document"},
-        {QRegularExpression(QStringLiteral(QX_WORDS("extract actions|tasks"))), "extract_actions"},
-    };
-    return sentences;
-}
+const TaskSentence kTaskSentences[] = {
+    {{u"action register"}, "action_register"},
+    {{u"minutes", u"meeting notes"}, "minutes"},
+    {{u"decisions"}, "decisions"},
+    {{u"shorten", u"make shorter", u"make this shorter", u"clarity"}, "qx_clarity_improver"},
+    {{u"proofread"}, "qx_scientific_proofread"},
+    {{u"polish", u"academic polish"}, "qx_academic_polish"},
+    {{u"rewrite"}, "qx_scientific_rewrite"},
+    {{u"reply", u"respond"}, "email_reply"},
+    {{u"summarise", u"summarize", u"summary"}, "summarize"},
+    {{u"analyse", u"analyze", u"statistics"}, "analyse"},
+    {{u"narrative", u"prose"}, "narrative"},
+    {{u"explain"}, "explain"},
+    {{u"ask the document", u"ask document"}, "ask_document"},
+    {{u"extract actions", u"tasks"}, "extract_actions"},
+};
 
-// Requests that reach beyond the selection.
-const QRegularExpression& morePattern() {
-    static const QRegularExpression pattern(QStringLiteral(QX_WORDS(
-        "whole document|entire document|full document|entire screen|full screen|everything on screen")));
-    return pattern;
-}
-
-// The next two are matched against lower-cased text, hence lower-case and case-sensitive.
-const QRegularExpression& emailPattern() {
-    static const QRegularExpression pattern = withWhiteSpaceClass(QStringLiteral(
-        QX_B_START "subject%1*:|" QX_B_START "from%1*:|" QX_B_START "dear%1+" QX_W "+"));
-    return pattern;
-}
-
-const QRegularExpression& meetingPattern() {
-    static const QRegularExpression pattern = withWhiteSpaceClass(QStringLiteral(
-        QX_B_START "attendees%1*:|" QX_WORDS("agenda") "|" QX_WORDS("meeting notes") "|"
-        QX_WORDS("action items")));
-    return pattern;
-}
-
-const QRegularExpression& extensionPattern() {
-    static const QRegularExpression pattern(QStringLiteral("\\.([A-Za-z0-9]{2,5})" QX_B_END));
-    return pattern;
+// Requests that reach beyond the selection; matched against ASCII-lowered text.
+bool asksForMore(const QString& lowered) {
+    return containsWords(lowered, {u"whole document", u"entire document", u"full document", u"entire screen",
+                                   u"full screen", u"everything on screen"});
 }
 
 std::vector<ContextTool> toolsFor(std::initializer_list<const char*> ids) {
@@ -111,10 +75,7 @@ std::vector<ContextTool> recommendedTools(const QString& kind) {
 
 ContextTool askTool() { return *findContextTool(u"ask_ai"); }
 
-QString fileType(const QString& windowTitle) {
-    const auto match = extensionPattern().match(windowTitle);
-    return match.hasMatch() ? match.captured(1).toLower() : QString();
-}
+QString fileType(const QString& windowTitle) { return firstFileExtension(windowTitle).toLower(); }
 
 bool looksLikeTable(const QString& text) {
     QStringList lines;
@@ -153,8 +114,8 @@ QString classify(const QString& selectionText, const QString& appKind, const QSt
         }
         return false;
     };
-    const bool email = is(app, {"outlook", "mail"}) || is(type, {"eml", "msg"}) || emailPattern().match(haystack).hasMatch();
-    const bool meeting = is(app, {"teams", "zoom"}) || meetingPattern().match(haystack).hasMatch();
+    const bool email = is(app, {"outlook", "mail"}) || is(type, {"eml", "msg"}) || looksLikeEmailText(haystack);
+    const bool meeting = is(app, {"teams", "zoom"}) || looksLikeMeetingText(haystack);
     const bool table = app == QLatin1String("excel") || is(type, {"xlsx", "csv", "tsv"}) ||
                        looksLikeTable(selectionText);
     const int held = int(email) + int(meeting) + int(table);
@@ -169,8 +130,8 @@ QString classify(const QString& selectionText, const QString& appKind, const QSt
 
 std::optional<QString> naturalTool(const QString& trimmedInput) {
     const QString folded = asciiLower(trimmedInput);
-    for (const auto& sentence : taskSentences()) {
-        if (sentence.pattern.match(folded).hasMatch()) {
+    for (const TaskSentence& sentence : kTaskSentences) {
+        if (containsWords(folded, sentence.words)) {
             return QString::fromLatin1(sentence.toolId);
         }
     }
@@ -223,7 +184,7 @@ RouteDecision routeCommand(const QString& appKind, bool allowExtraContext, const
                            const QString& selectionText, const QString& windowTitle) {
     const QString trimmed = trimWhiteSpace(input);
     // The refusal needs no recommendation, and classifying a long selection is the costly part.
-    if (!allowExtraContext && morePattern().match(asciiLower(trimmed)).hasMatch()) {
+    if (!allowExtraContext && asksForMore(asciiLower(trimmed))) {
         return routeCommand(ContextDecision(), false, input);
     }
     return routeCommand(recommendContext(appKind, selectionText, windowTitle), allowExtraContext, input);
@@ -231,7 +192,7 @@ RouteDecision routeCommand(const QString& appKind, bool allowExtraContext, const
 
 RouteDecision routeCommand(const ContextDecision& recommended, bool allowExtraContext, const QString& input) {
     const QString trimmed = trimWhiteSpace(input);
-    if (!allowExtraContext && morePattern().match(asciiLower(trimmed)).hasMatch()) {
+    if (!allowExtraContext && asksForMore(asciiLower(trimmed))) {
         return {false, true,
                 QStringLiteral("That asks for more than the selection. Allow additional context, or describe the selected text."),
                 std::nullopt, {}};
@@ -265,8 +226,3 @@ RouteDecision routeCommand(const ContextDecision& recommended, bool allowExtraCo
 }
 
 }  // namespace quillon
-
-#undef QX_WORDS
-#undef QX_B_END
-#undef QX_B_START
-#undef QX_W
