@@ -1,5 +1,6 @@
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
+#include "app/features/floating_ui/widgets/theme/plain_label_painter.h"
 #include "app/features/floating_ui/widgets/theme/standard_control_painter.h"
 
 #include <QAbstractButton>
@@ -272,6 +273,8 @@ void Theme::applyTo(QWidget* root) const {
     const QString geometry = geometryStyleSheet();
     if (root->styleSheet() != geometry) root->setStyleSheet(geometry);
     StandardControlPainter::apply(root, *this);
+    // A new theme repaints every label with a new colour alone: their texts stay shaped.
+    PlainLabelPainter::install();
 }
 
 void Theme::setButtonStyle(QAbstractButton* button, ButtonStyle style) {
