@@ -41,6 +41,11 @@ PortableTray::PortableTray(QObject* parent) : QObject(parent), _menu(std::make_u
         QObject::connect(_menu->addAction(QString::fromLatin1(entry.label)), &QAction::triggered, this,
                          [this, action] { Q_EMIT actionChosen(action); });
     }
+}
+
+void PortableTray::placeIcon() {
+    if (_iconPlaced) return;
+    _iconPlaced = true;
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         _icon = new QSystemTrayIcon(trayIcon(), this);
         _icon->setToolTip(QStringLiteral("Quillon AI"));

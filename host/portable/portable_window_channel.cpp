@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,7 @@ PortableWindowChannel::PortableWindowChannel(engine::EngineView& window, engine:
 
     QObject::connect(_tray.get(), &PortableTray::actionChosen, this,
                      [this](const QString& action) { notifyApp("onTrayAction", EncodableValue(action.toStdString())); });
+    QTimer::singleShot(kTrayIconAtTheLatest, this, [this] { _tray->placeIcon(); });
 
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app != nullptr) {
@@ -277,6 +279,9 @@ bool PortableWindowChannel::eventFilter(QObject* watched, QEvent* event) {
         _setWindowMask(_maskShape.get());
     } else if (watched == _window && event->type() == QEvent::Show) {
         Q_EMIT windowShown(_window->geometry());
+        // Qt sends this event before it maps the window; the next turn of the event loop comes
+        // after the map.
+        if (!_tray->iconPlaced()) QTimer::singleShot(0, this, [this] { _tray->placeIcon(); });
     }
     return QObject::eventFilter(watched, event);
 }

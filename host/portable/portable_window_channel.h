@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QRegion>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,10 @@ class PortableWindowChannel : public QObject {
     Q_OBJECT
 
 public:
+    // The tray icon comes once the window has been shown (see PortableTray), or after this long
+    // without a show: the icon is the way back to a window that never appeared.
+    static constexpr std::chrono::milliseconds kTrayIconAtTheLatest{2000};
+
     PortableWindowChannel(engine::EngineView& window, engine::BinaryMessenger& messenger);
     ~PortableWindowChannel() override;
 

@@ -281,6 +281,23 @@ INSTANTIATE_TEST_SUITE_P(Menu, TrayTest,
                                          TrayCase{"Settings", "settings"}, TrayCase{"Exit", "exit"}),
                          [](const auto& info) { return std::string(info.param.action); });
 
+// Asking the desktop for its tray waits for the window to be on the screen; a window that never
+// shows still gets the icon, the way back to it.
+TEST_F(WindowChannelTest, LooksForTheTrayOnceTheWindowHasBeenShown) {
+    quillon::test::processEventsFor(std::chrono::milliseconds(20));
+    EXPECT_FALSE(channel.tray().iconPlaced());
+    ASSERT_TRUE(host("showNoActivate").ok());
+    EXPECT_TRUE(quillon::test::waitUntil([&] { return channel.tray().iconPlaced(); }));
+}
+
+TEST_F(WindowChannelTest, LooksForTheTrayWithoutAShowAfterTheLatestDelay) {
+    quillon::test::processEventsFor(PortableWindowChannel::kTrayIconAtTheLatest / 2);
+    EXPECT_FALSE(channel.tray().iconPlaced());
+    EXPECT_TRUE(quillon::test::waitUntil([&] { return channel.tray().iconPlaced(); },
+                                         PortableWindowChannel::kTrayIconAtTheLatest * 2));
+    EXPECT_FALSE(window.isVisible());
+}
+
 TEST_F(WindowChannelTest, TrayMenuListsShowHideSettingsThenExitAfterASeparator) {
     QStringList entries;
     for (QAction* action : channel.tray().menu().actions()) {
