@@ -4,25 +4,23 @@
 //
 // A report can hold thousands of installs, so only the cards the enclosing scroll area shows (and
 // as much again either side, so the wheel and the scroll bar find the next cards ready) are
-// widgets; the rest are rows of known height. Widgets of cards scrolled away are reused for the
-// cards scrolled in, and a new report is applied to the cards that are widgets already. Heights
-// of cards not yet shown are worked out from their number of lines (every line but the title is
-// one line high) and corrected once a card is shown, the first card in view keeping its place.
-// Without a scroll area around it, what its window shows of it (at most a screen) counts as shown.
+// widgets (a VirtualRowList); the rest are rows of known height. Widgets of cards scrolled away
+// are reused for the cards scrolled in, and a new report is applied to the cards that are widgets
+// already. Heights of cards not yet shown are worked out from their number of lines (every line
+// but the title is one line high) and corrected once a card is shown, the first card in view
+// keeping its place. Without a scroll area around it, what its window shows of it (at most a
+// screen) counts as shown.
 //
 // Owned by its parent view (the usage meter panel); UI thread only.
 #pragma once
 
 #include "app/core/kit/observable.h"
+#include "app/features/floating_ui/widgets/base/virtual_row_list.h"
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 #include <vector>
-
-class QAbstractScrollArea;
 
 namespace quillon {
 
@@ -38,7 +36,7 @@ struct UsageInstallCard {
     bool operator==(const UsageInstallCard&) const = default;
 };
 
-class UsageInstallList : public QWidget {
+class UsageInstallList : public VirtualRowList {
     Q_OBJECT
 
 public:
@@ -55,51 +53,23 @@ public:
     // The top of a card in the list, or -1 for an index out of range.
     int cardTop(int index) const;
     // Scrolls the enclosing scroll area to the card, which is a widget afterwards.
-    void revealCard(int index);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+    void revealCard(int index) { revealRow(index); }
 
 protected:
-    bool event(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    std::unique_ptr<Row> makeRow(int index) override;
+    void fillRow(Row& row, int index) override;
+    int estimatedHeight(int index) const override;
+    int spareFit(const Row& row, int index) const override;
+    bool learnFromShown(const std::vector<Row*>& shown, bool newlyMeasured) override;
+    void forgetEstimates() override;
 
 private:
-    struct Row {
-        OverlayFormGroup* group = nullptr;
-        ElidedLabel* totals = nullptr;
-        // Tool lines made so far; those past the card's tools are parked by the group.
-        std::vector<ElidedLabel*> tools;
-        // The card shown, or -1 while spare.
-        int index = -1;
-        // The number of tool lines the group holds now.
-        std::size_t toolsShown = 0;
-    };
+    struct CardRow;
 
-    std::unique_ptr<Row> makeRow();
-    void fillRow(Row& row, int index);
-    void spareRow(Row& row);
-    Row* spareFor(int index);
-
-    QAbstractScrollArea* scrollArea() const;
-    void findScrollArea();
-    QRect shownArea() const;
     void learnFonts();
-    void forgetHeights();
     int estimatedTitleLines(const QString& title) const;
-    int estimatedHeight(const UsageInstallCard& card) const;
-    void recountTops();
-    void scheduleLayout();
-    // Makes widgets of the cards shown and places them; spares the others.
-    void layoutRows();
 
     std::vector<UsageInstallCard> _cards;
-    std::vector<int> _heights;
-    std::vector<bool> _measured;
-    // _tops[i] is the top of card i; the last entry the height of all of them plus one gap.
-    std::vector<int> _tops;
-    int _heightsWidth = -1;
     // The line heights of the title and the body, and the title face's mean advance.
     int _titleLine = 0;
     int _bodyLine = 0;
@@ -108,13 +78,6 @@ private:
     // learnt from a shown card.
     int _cardBase = -1;
     int _titleInset = -1;
-    std::vector<std::unique_ptr<Row>> _rows;
-    // Kept as a plain widget and cast on each use: while the area is being destroyed it is no
-    // scroll area any more, and its children still get events that read this.
-    QPointer<QWidget> _areaWidget;
-    QMetaObject::Connection _scrolled;
-    bool _layoutPending = false;
-    bool _inLayout = false;
     ListenerHandle _themeListener;
 };
 

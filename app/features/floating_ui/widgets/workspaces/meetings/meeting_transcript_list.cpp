@@ -6,14 +6,9 @@
 #include "app/features/meeting_notetaker/meeting_page_edits.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QPlainTextEdit>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,23 +18,12 @@ namespace quillon {
 
 namespace {
 
-constexpr int kItemGap = 8;
 constexpr int kStampWidth = 44;
 constexpr int kCaptionGap = 2;
-// Lines this far beyond the shown part are widgets too, so the next line is there for Tab and
-// the first steps of the wheel.
-constexpr int kMinOverscanPx = 200;
 // Spare rows kept for reuse beyond those shown.
 constexpr std::size_t kMaxSpareRows = 8;
 // The saved form's text field grows to this many lines, then scrolls.
 constexpr int kTextMaxLines = 4;
-// Passes of placing and measuring the shown rows before the rest waits for the next layout.
-constexpr int kLayoutPasses = 3;
-
-int rowHeightOf(QWidget* view, int width) {
-    if (view->hasHeightForWidth()) return view->heightForWidth(width);
-    return view->sizeHint().height();
-}
 
 bool sameLook(const TranscriptLine& a, const TranscriptLine& b) {
     return a.id == b.id && a.text == b.text && a.speakerLabel == b.speakerLabel && a.interim == b.interim;
@@ -47,17 +31,24 @@ bool sameLook(const TranscriptLine& a, const TranscriptLine& b) {
 
 }  // namespace
 
+struct MeetingTranscriptList::LineRow : VirtualRowList::Row {
+    ElidedLabel* caption = nullptr;
+    ElidedLabel* text = nullptr;
+    MeetingEditField* speaker = nullptr;
+    MeetingEditField* body = nullptr;
+    // The form the row was made for: a row of one form cannot show the other.
+    bool live = false;
+};
+
 MeetingTranscriptList::MeetingTranscriptList(MeetingEditField::Context context, QWidget* parent)
-    : QWidget(parent), _context(std::move(context)) {
+    : VirtualRowList({.maxSpareRows = kMaxSpareRows}, parent), _context(std::move(context)) {
     _empty = new ElidedLabel(QString(), ElidedLabel::kUnlimitedLines, this);
     _empty->setObjectName(QStringLiteral("transcript-empty"));
     _empty->setTextRole(&TextStyles::bodySmall);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _themeListener = Theme::listen([this](const Theme&) {
         forgetHeights();
         scheduleLayout();
     });
-    findScrollArea();
 }
 
 MeetingTranscriptList::~MeetingTranscriptList() = default;
@@ -70,58 +61,34 @@ void MeetingTranscriptList::apply(Fields fields) {
     _empty->setVisible(_fields.lines.empty());
 
     const std::size_t count = _fields.lines.size();
-    std::vector<QString> ids;
-    ids.reserve(count);
-    for (const TranscriptLine& line : _fields.lines) ids.push_back(line.id);
+    const std::vector<QString> oldIds = std::move(_ids);
+    _ids.clear();
+    _ids.reserve(count);
+    for (const TranscriptLine& line : _fields.lines) _ids.push_back(line.id);
     // Appending lines or changing them in place (the live form's interim line) keeps every
     // index; only another order needs the lookup.
-    const bool samePrefix = _ids.size() <= count && std::equal(_ids.begin(), _ids.end(), ids.begin());
+    const bool samePrefix = oldIds.size() <= count && std::equal(oldIds.begin(), oldIds.end(), _ids.begin());
     QHash<QString, int> newIndex;
     if (!samePrefix) {
         newIndex.reserve(static_cast<qsizetype>(count));
-        for (std::size_t i = 0; i < count; ++i) newIndex.insert(ids[i], static_cast<int>(i));
+        for (std::size_t i = 0; i < count; ++i) newIndex.insert(_ids[i], static_cast<int>(i));
     }
     const auto mapped = [&](int old) -> int {
-        if (old < 0 || old >= static_cast<int>(_ids.size())) return -1;
+        if (old < 0 || old >= static_cast<int>(oldIds.size())) return -1;
         if (samePrefix) return old;
-        return newIndex.value(_ids[static_cast<std::size_t>(old)], -1);
+        return newIndex.value(oldIds[static_cast<std::size_t>(old)], -1);
     };
-
-    // Heights of unchanged lines stay; changed and new lines are estimated again.
-    std::vector<int> heights(count, -1);
-    std::vector<bool> measured(count, false);
-    if (!formChanged && _heightsWidth == width()) {
-        for (std::size_t old = 0; old < _ids.size() && old < _heights.size(); ++old) {
-            const int now = mapped(static_cast<int>(old));
-            if (now < 0 || !sameLook(before[old], _fields.lines[static_cast<std::size_t>(now)])) continue;
-            heights[static_cast<std::size_t>(now)] = _heights[old];
-            measured[static_cast<std::size_t>(now)] = _measured[old];
-        }
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (heights[i] < 0) heights[i] = estimatedHeight(_fields.lines[i]);
-    }
-
-    for (const std::unique_ptr<Row>& row : _rows) {
-        const int now = row->live == _fields.live ? mapped(row->index) : -1;
-        if (row->index >= 0 && now >= 0) {
-            fillRow(*row, now);
-        } else if (row->index >= 0) {
-            row->index = -1;
-            row->view->hide();
-            row->view->setObjectName(QString());
-        }
-    }
-    _ids = std::move(ids);
-    _heights = std::move(heights);
-    _measured = std::move(measured);
-    _heightsWidth = width();
-    recountTops();
-    layoutRows();
+    // Heights of unchanged lines stay; changed and new lines are estimated again. Rows of the
+    // other form are spared (spareFit), the rest show their line's new state.
+    replaceEntries(static_cast<int>(count), mapped, [&](int old, int now) {
+        return !formChanged && static_cast<std::size_t>(old) < before.size() &&
+               sameLook(before[static_cast<std::size_t>(old)], _fields.lines[static_cast<std::size_t>(now)]);
+    });
 }
 
-std::unique_ptr<MeetingTranscriptList::Row> MeetingTranscriptList::makeRow(const TranscriptLine& line) {
-    auto row = std::make_unique<Row>();
+std::unique_ptr<VirtualRowList::Row> MeetingTranscriptList::makeRow(int index) {
+    const TranscriptLine& line = _fields.lines[static_cast<std::size_t>(index)];
+    auto row = std::make_unique<LineRow>();
     row->live = _fields.live;
     if (_fields.live) {
         row->view = new QWidget(this);
@@ -177,9 +144,9 @@ MeetingEditField::Fields MeetingTranscriptList::segmentFields(const TranscriptLi
     return f;
 }
 
-void MeetingTranscriptList::fillRow(Row& row, int index) {
+void MeetingTranscriptList::fillRow(Row& base, int index) {
+    auto& row = static_cast<LineRow&>(base);
     const TranscriptLine& line = _fields.lines[static_cast<std::size_t>(index)];
-    row.index = index;
     row.view->setObjectName(QStringLiteral("transcript-line-") + line.id);
     if (row.live) {
         QString caption = line.stamp() + QStringLiteral("  ") +
@@ -204,6 +171,15 @@ void MeetingTranscriptList::fillRow(Row& row, int index) {
     }
 }
 
+int MeetingTranscriptList::spareFit(const Row& row, int) const {
+    return static_cast<const LineRow&>(row).live == _fields.live ? 0 : -1;
+}
+
+void MeetingTranscriptList::rowSpared(Row& row) {
+    // Tests and the page find a line's row by its name; a spare shows no line.
+    row.view->setObjectName(QString());
+}
+
 int MeetingTranscriptList::indexOf(const QString& lineId) const {
     for (std::size_t i = 0; i < _ids.size(); ++i) {
         if (_ids[i] == lineId) return static_cast<int>(i);
@@ -211,89 +187,40 @@ int MeetingTranscriptList::indexOf(const QString& lineId) const {
     return -1;
 }
 
-int MeetingTranscriptList::focusedIndex() const {
+int MeetingTranscriptList::keptIndex() const {
+    // The row holding the keyboard focus stays, or typing would go nowhere once it scrolls away.
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !isAncestorOf(focus)) return -1;
-    for (const std::unique_ptr<Row>& row : _rows) {
-        if (row->index >= 0 && row->view->isAncestorOf(focus)) return row->index;
+    for (const Row* row : boundRows()) {
+        if (row->view->isAncestorOf(focus)) return row->index;
     }
     return -1;
 }
 
 MeetingEditField* MeetingTranscriptList::fieldFor(const QString& lineId, bool speaker) const {
-    for (const std::unique_ptr<Row>& row : _rows) {
-        if (row->index >= 0 && _ids[static_cast<std::size_t>(row->index)] == lineId) {
-            return speaker ? row->speaker : row->body;
-        }
-    }
-    return nullptr;
+    const auto* row = static_cast<const LineRow*>(rowAt(indexOf(lineId)));
+    if (!row) return nullptr;
+    return speaker ? row->speaker : row->body;
 }
 
-int MeetingTranscriptList::shownRowCount() const {
-    return static_cast<int>(std::count_if(_rows.begin(), _rows.end(), [](const auto& row) { return row->index >= 0; }));
-}
+int MeetingTranscriptList::shownRowCount() const { return static_cast<int>(boundRows().size()); }
 
 int MeetingTranscriptList::rowTop(const QString& lineId) const {
     const int index = indexOf(lineId);
-    return index < 0 ? -1 : _tops[static_cast<std::size_t>(index)];
+    return index < 0 ? -1 : topOf(index);
 }
 
 void MeetingTranscriptList::revealLine(const QString& lineId) {
     const int index = indexOf(lineId);
-    if (index < 0) return;
-    const int top = _tops[static_cast<std::size_t>(index)];
-    const int height = _heights[static_cast<std::size_t>(index)];
-    if (auto* area = qobject_cast<QScrollArea*>(_areaWidget.data()); area && area->widget() && area->widget()->isAncestorOf(this)) {
-        const QPoint at = mapTo(area->widget(), QPoint(0, top + height / 2));
-        area->ensureVisible(at.x(), at.y(), 0, height / 2 + kItemGap);
-    }
-    layoutRows();
+    if (index >= 0) revealRow(index);
 }
 
-// ---- where the rows go ----
+// ---- the estimates ----
 
-QAbstractScrollArea* MeetingTranscriptList::scrollArea() const {
-    return qobject_cast<QAbstractScrollArea*>(_areaWidget.data());
-}
-
-void MeetingTranscriptList::findScrollArea() {
-    QAbstractScrollArea* area = nullptr;
-    for (QWidget* up = parentWidget(); up && !area; up = up->parentWidget()) area = qobject_cast<QAbstractScrollArea*>(up);
-    QAbstractScrollArea* const previous = scrollArea();
-    if (area == previous && area == _areaWidget.data()) return;
-    if (previous) previous->viewport()->removeEventFilter(this);
-    disconnect(_scrolled);
-    _areaWidget = area;
-    if (!area) return;
-    area->viewport()->installEventFilter(this);
-    _scrolled = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleLayout(); });
-}
-
-QRect MeetingTranscriptList::shownArea() const {
-    const QAbstractScrollArea* const area = scrollArea();
-    if (!area || !area->viewport()->isAncestorOf(this)) {
-        // No scroll area (yet): what the window can show of the list, and never more than a
-        // screen of it (a parent made as tall as the whole list is no window anyone sees).
-        const QWidget* top = window();
-        QRect shown = top == this ? rect() : QRect(mapFrom(top, QPoint(0, 0)), top->size()).intersected(rect());
-        const int screenHeight = screen() ? screen()->size().height() : kMinOverscanPx;
-        shown.setHeight(std::min(shown.height(), screenHeight));
-        return shown;
-    }
-    const QWidget* viewport = area->viewport();
-    return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
-}
-
-void MeetingTranscriptList::forgetHeights() {
+void MeetingTranscriptList::forgetEstimates() {
     _rowBase = -1;
     _wrapInset = -1;
     _charWidth = -1;
-    _heightsWidth = width();
-    for (std::size_t i = 0; i < _heights.size(); ++i) {
-        _heights[i] = estimatedHeight(_fields.lines[i]);
-        _measured[i] = false;
-    }
-    recountTops();
 }
 
 int MeetingTranscriptList::estimatedLines(const QString& text, int wrapWidth) const {
@@ -312,7 +239,8 @@ int MeetingTranscriptList::estimatedLines(const QString& text, int wrapWidth) co
     return _fields.live ? lines : std::clamp(lines, 1, kTextMaxLines);
 }
 
-int MeetingTranscriptList::estimatedHeight(const TranscriptLine& line) const {
+int MeetingTranscriptList::estimatedHeight(int index) const {
+    const TranscriptLine& line = _fields.lines[static_cast<std::size_t>(index)];
     const int w = std::max(1, width());
     const int lines = estimatedLines(line.text, w - (_wrapInset >= 0 ? _wrapInset : 2 * 10 + 8));
     // Until a shown row teaches it: the card's padding and the line above the text.
@@ -320,191 +248,38 @@ int MeetingTranscriptList::estimatedHeight(const TranscriptLine& line) const {
     return base + (lines - 1) * _lineHeight;
 }
 
-void MeetingTranscriptList::recountTops() {
-    _tops.assign(_heights.size() + 1, 0);
-    for (std::size_t i = 0; i < _heights.size(); ++i) _tops[i + 1] = _tops[i] + _heights[i] + kItemGap;
-    updateGeometry();
+bool MeetingTranscriptList::learnFromShown(const std::vector<Row*>& shown, bool) {
+    // What a shown row tells about every other: the height of its first text line and how much
+    // narrower than the row its text wraps. Once per look and width is enough.
+    if (shown.empty() || !isVisible() || _rowBase >= 0) return false;
+    const auto* sample = static_cast<const LineRow*>(shown.front());
+    const TranscriptLine& line = _fields.lines[static_cast<std::size_t>(sample->index)];
+    int wrapWidth = sample->live ? sample->text->width() : -1;
+    if (auto* editor = sample->body ? qobject_cast<QPlainTextEdit*>(sample->body->editor()) : nullptr) {
+        wrapWidth = editor->viewport()->width() - static_cast<int>(2 * editor->document()->documentMargin());
+    }
+    // A row not laid out yet teaches nothing; the next pass asks again.
+    if (wrapWidth <= 0) return false;
+    _wrapInset = width() - wrapWidth;
+    const int lines = estimatedLines(line.text, wrapWidth);
+    _rowBase = heightOf(sample->index) - (lines - 1) * _lineHeight;
+    return true;
 }
 
 int MeetingTranscriptList::emptyHeight() const { return _empty->heightForWidth(std::max(1, width())); }
 
-QSize MeetingTranscriptList::sizeHint() const {
-    const int height = _heights.empty() ? emptyHeight() : _tops.back() - kItemGap;
-    return {200, height};
-}
-
-QSize MeetingTranscriptList::minimumSizeHint() const { return {0, sizeHint().height()}; }
-
-void MeetingTranscriptList::scheduleLayout() {
-    if (_layoutPending) return;
-    _layoutPending = true;
-    QTimer::singleShot(0, this, [this] {
-        _layoutPending = false;
-        layoutRows();
-    });
-}
-
-void MeetingTranscriptList::layoutRows() {
-    if (_inLayout) return;
-    _inLayout = true;
-    // The page puts the list into its scroll area after making it.
-    findScrollArea();
-    const int w = width();
-    if (w != _heightsWidth) forgetHeights();
-    if (_fields.lines.empty()) {
-        _empty->setGeometry(0, 0, w, emptyHeight());
-    }
-
-    const auto count = static_cast<int>(_heights.size());
-    const QRect shown = shownArea();
-    const int overscan = std::max(kMinOverscanPx, shown.height());
-    const int windowTop = shown.top() - overscan;
-    const int windowBottom = shown.bottom() + overscan;
-    // The first line whose row ends below the window's top, and the first that starts past it.
-    const int first = static_cast<int>(std::upper_bound(_tops.begin() + 1, _tops.end(), windowTop) - _tops.begin()) - 1;
-    const int end = static_cast<int>(std::lower_bound(_tops.begin(), _tops.end() - 1, windowBottom) - _tops.begin());
-    const int focused = focusedIndex();
-    const auto wanted = [&](int index) { return (index >= first && index < end) || index == focused; };
-
-    std::vector<Row*> shownRows;
-    std::vector<bool> has(static_cast<std::size_t>(std::max(0, end - first)), false);
-    for (const std::unique_ptr<Row>& row : _rows) {
-        if (row->index < 0) continue;
-        if (row->index >= count || !wanted(row->index)) {
-            row->index = -1;
-            row->view->hide();
-            row->view->setObjectName(QString());
-            continue;
-        }
-        if (row->index >= first && row->index < end) has[static_cast<std::size_t>(row->index - first)] = true;
-        shownRows.push_back(row.get());
-    }
-    for (int index = std::max(0, first); index < end && index < count; ++index) {
-        if (has[static_cast<std::size_t>(index - first)]) continue;
-        Row* row = nullptr;
-        for (const std::unique_ptr<Row>& spare : _rows) {
-            if (spare->index < 0 && spare->live == _fields.live) {
-                row = spare.get();
-                break;
-            }
-        }
-        if (!row) {
-            _rows.push_back(makeRow(_fields.lines[static_cast<std::size_t>(index)]));
-            row = _rows.back().get();
-        }
-        fillRow(*row, index);
-        shownRows.push_back(row);
-    }
-    std::sort(shownRows.begin(), shownRows.end(), [](const Row* a, const Row* b) { return a->index < b->index; });
-    bool moved = false;
-    // The first line in view keeps its place on screen when lines above it get their real
-    // heights, so scrolling up does not make the view jump.
-    const int anchor = shown.top() > 0 && count > 0
-                           ? static_cast<int>(std::upper_bound(_tops.begin() + 1, _tops.end(), shown.top()) - _tops.begin()) - 1
-                           : -1;
-    const int anchorTop = anchor >= 0 && anchor < count ? _tops[static_cast<std::size_t>(anchor)] : 0;
-
-    // Place the rows at their known heights, then take the heights they really have; a shown row
-    // that differs moves what follows it.
-    for (int pass = 0; pass < kLayoutPasses; ++pass) {
-        for (Row* row : shownRows) {
-            const auto i = static_cast<std::size_t>(row->index);
-            row->view->setGeometry(0, _tops[i], w, _heights[i]);
-            row->view->show();
-        }
-        bool changed = false;
-        for (Row* row : shownRows) {
-            const auto i = static_cast<std::size_t>(row->index);
-            const int real = rowHeightOf(row->view, w);
-            if (real != _heights[i]) {
-                _heights[i] = real;
-                changed = true;
-            }
-            _measured[i] = true;
-        }
-        // What a shown row tells about every other: the height of its first text line and how
-        // much narrower than the row its text wraps.
-        if (!shownRows.empty() && isVisible() && _rowBase < 0) {
-            const Row* sample = shownRows.front();
-            const TranscriptLine& line = _fields.lines[static_cast<std::size_t>(sample->index)];
-            int wrapWidth = sample->live ? sample->text->width() : -1;
-            if (auto* editor = sample->body ? qobject_cast<QPlainTextEdit*>(sample->body->editor()) : nullptr) {
-                wrapWidth = editor->viewport()->width() - static_cast<int>(2 * editor->document()->documentMargin());
-            }
-            if (wrapWidth > 0) {
-                _wrapInset = w - wrapWidth;
-                const int lines = estimatedLines(line.text, wrapWidth);
-                _rowBase = _heights[static_cast<std::size_t>(sample->index)] - (lines - 1) * _lineHeight;
-            }
-            for (std::size_t i = 0; i < _heights.size(); ++i) {
-                if (!_measured[i]) _heights[i] = estimatedHeight(_fields.lines[i]);
-            }
-            changed = true;
-        }
-        if (!changed) break;
-        moved = true;
-        recountTops();
-    }
-
-    if (QAbstractScrollArea* const area = scrollArea(); moved && anchor >= 0 && anchor < count && area) {
-        const int shift = _tops[static_cast<std::size_t>(anchor)] - anchorTop;
-        if (shift != 0) area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + shift);
-    }
-
+void MeetingTranscriptList::rowsPlaced(const std::vector<Row*>& shown) {
+    if (_fields.lines.empty()) _empty->setGeometry(0, 0, width(), emptyHeight());
     // Tab goes from line to line in their order, whichever widget a line was given.
-    for (std::size_t k = 0; k < shownRows.size(); ++k) {
-        const Row* row = shownRows[k];
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const auto* row = static_cast<const LineRow*>(shown[k]);
         if (row->live) continue;
         QWidget::setTabOrder(row->speaker->editor(), row->body->editor());
-        if (k > 0 && shownRows[k - 1]->index == row->index - 1) {
-            QWidget::setTabOrder(shownRows[k - 1]->body->editor(), row->speaker->editor());
+        const auto* previous = k > 0 ? static_cast<const LineRow*>(shown[k - 1]) : nullptr;
+        if (previous && previous->index == row->index - 1 && !previous->live) {
+            QWidget::setTabOrder(previous->body->editor(), row->speaker->editor());
         }
     }
-
-    // Spares beyond a few are let go.
-    std::size_t spares = 0;
-    for (auto it = _rows.begin(); it != _rows.end();) {
-        if ((*it)->index < 0 && ++spares > kMaxSpareRows) {
-            delete (*it)->view;
-            it = _rows.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    _inLayout = false;
-    // New heights may bring other lines into the window.
-    if (moved) scheduleLayout();
-}
-
-bool MeetingTranscriptList::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::ParentChange:
-        findScrollArea();
-        scheduleLayout();
-        break;
-    case QEvent::Show:
-    case QEvent::LayoutRequest:
-        // A shown row's fields settle their heights after it is placed.
-        findScrollArea();
-        scheduleLayout();
-        break;
-    default:
-        break;
-    }
-    return QWidget::event(event);
-}
-
-void MeetingTranscriptList::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layoutRows();
-}
-
-bool MeetingTranscriptList::eventFilter(QObject* watched, QEvent* event) {
-    if (const QAbstractScrollArea* const area = scrollArea();
-        area && watched == area->viewport() && event->type() == QEvent::Resize) {
-        scheduleLayout();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace quillon

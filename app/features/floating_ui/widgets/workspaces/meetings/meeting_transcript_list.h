@@ -5,13 +5,13 @@
 // Without lines it shows "Waiting for speech…" (live) or "No transcript yet.".
 //
 // A transcript can hold thousands of lines, so only the lines the enclosing scroll area shows
-// (and as much again either side, so Tab and the wheel find the next line ready) are
-// widgets; the rest are rows of known height. Widgets of lines scrolled away are reused for the
-// lines scrolled in. The row that holds the keyboard focus stays a widget wherever it is, and a
-// field made again for a line shows what was typed into it and not yet saved. Heights of lines
-// not shown are worked out from their text and corrected once a line is shown, the first line in
-// view keeping its place. Without a scroll area around it, what its window shows of it (at most
-// a screen) counts as shown.
+// (and as much again either side, so Tab and the wheel find the next line ready) are widgets
+// (a VirtualRowList); the rest are rows of known height. Widgets of lines scrolled away are
+// reused for the lines scrolled in. The row that holds the keyboard focus stays a widget
+// wherever it is, and a field made again for a line shows what was typed into it and not yet
+// saved. Heights of lines not shown are worked out from their text and corrected once a line is
+// shown, the first line in view keeping its place. Without a scroll area around it, what its
+// window shows of it (at most a screen) counts as shown.
 //
 // Applying new lines keeps the rows of unchanged lines (their fields keep focus and typing).
 // Owned by its parent view; UI thread only.
@@ -19,23 +19,19 @@
 
 #include "app/core/kit/observable.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_edit_field.h"
+#include "app/features/floating_ui/widgets/base/virtual_row_list.h"
 #include "app/features/meeting_notetaker/transcript_line.h"
-
-#include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QAbstractScrollArea;
-
 namespace quillon {
 
 class ElidedLabel;
 
-class MeetingTranscriptList : public QWidget {
+class MeetingTranscriptList : public VirtualRowList {
     Q_OBJECT
 
 public:
@@ -68,66 +64,35 @@ public:
     // The top of a line's row in the list, or -1 for an unknown id.
     int rowTop(const QString& lineId) const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
-    bool event(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    std::unique_ptr<Row> makeRow(int index) override;
+    void fillRow(Row& row, int index) override;
+    int estimatedHeight(int index) const override;
+    int spareFit(const Row& row, int index) const override;
+    bool learnFromShown(const std::vector<Row*>& shown, bool newlyMeasured) override;
+    void forgetEstimates() override;
+    int keptIndex() const override;
+    void rowsPlaced(const std::vector<Row*>& shown) override;
+    void rowSpared(Row& row) override;
+    int emptyHeight() const override;
 
 private:
-    struct Row {
-        QWidget* view = nullptr;
-        ElidedLabel* caption = nullptr;
-        ElidedLabel* text = nullptr;
-        MeetingEditField* speaker = nullptr;
-        MeetingEditField* body = nullptr;
-        bool live = false;
-        // The line shown, or -1 while spare.
-        int index = -1;
-    };
+    struct LineRow;
 
-    std::unique_ptr<Row> makeRow(const TranscriptLine& line);
-    void fillRow(Row& row, int index);
     MeetingEditField::Fields segmentFields(const TranscriptLine& line, bool speaker) const;
     int indexOf(const QString& lineId) const;
-    int focusedIndex() const;
-
-    void findScrollArea();
-    QRect shownArea() const;
-    void forgetHeights();
-    int estimatedHeight(const TranscriptLine& line) const;
     int estimatedLines(const QString& text, int wrapWidth) const;
-    void recountTops();
-    void scheduleLayout();
-    // Makes widgets of the lines shown and places them; spares the others.
-    void layoutRows();
-    int emptyHeight() const;
 
     MeetingEditField::Context _context;
     Fields _fields;
     std::vector<QString> _ids;
-    std::vector<int> _heights;
-    std::vector<bool> _measured;
-    // _tops[i] is the top of line i; the last entry the height of all of them.
-    std::vector<int> _tops;
-    int _heightsWidth = -1;
     // What one text line adds to a row and what the first costs, learnt from a shown row.
     int _rowBase = -1;
     int _wrapInset = -1;
-    std::vector<std::unique_ptr<Row>> _rows;
-    // Kept as a plain widget and cast on each use: while the area is being destroyed it is no
-    // scroll area any more, and its children still get events that read this.
-    QPointer<QWidget> _areaWidget;
-    QAbstractScrollArea* scrollArea() const;
-    QMetaObject::Connection _scrolled;
     ElidedLabel* _empty = nullptr;
     // The text face's mean advance and line height, for the estimates.
     mutable double _charWidth = -1;
     mutable int _lineHeight = 0;
-    bool _layoutPending = false;
-    bool _inLayout = false;
     ListenerHandle _themeListener;
 };
 

@@ -1,0 +1,194 @@
+// The shared virtual row list on a small fixture list of plain rows whose real heights the test
+// sets: rows are reused rather than made again while scrolling, spares stay few, the first row in
+// view keeps its place when a row above it grows or the width changes, a list that shrinks
+// drops the rows past its end, and a list that has settled stops laying itself out.
+#include "app/features/floating_ui/widgets/base/virtual_row_list.h"
+#include "tests/support/qt_test_support.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace quillon::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kEstimatePx = 30;
+constexpr std::size_t kSpares = 3;
+
+// Entries of known real height; once the test says so, narrower rows are taller, as wrapped text is.
+class FixtureList : public VirtualRowList {
+public:
+    explicit FixtureList(bool learnsNothingUseful = false)
+        : VirtualRowList({.maxSpareRows = kSpares}), _learnsNothingUseful(learnsNothingUseful) {}
+
+    void setHeights(std::vector<int> heights) {
+        const auto count = static_cast<int>(heights.size());
+        _real = std::move(heights);
+        replaceEntries(
+            count, [count](int old) { return old < count ? old : -1; }, [](int, int) { return true; });
+    }
+    void grow(int index, int by) {
+        _real[static_cast<std::size_t>(index)] += by;
+        // What a row's own layout posts when its contents change.
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    }
+    QWidget* rowWidget(int index) const {
+        const Row* row = rowAt(index);
+        return row ? row->view : nullptr;
+    }
+    static constexpr int kGapPx = kRowGapPx;
+    int top(int index) const { return topOf(index); }
+    int shownCount() const { return static_cast<int>(boundRows().size()); }
+    // Row widgets that exist, shown or spare.
+    int rowWidgets() const { return static_cast<int>(findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size()); }
+    // From now on a row's height grows as the list gets narrower than `width`.
+    void wrapAt(int width) { _wrapsAt = width; }
+    int made = 0;
+    int measures = 0;
+
+protected:
+    std::unique_ptr<Row> makeRow(int) override {
+        ++made;
+        auto row = std::make_unique<Row>();
+        row->view = new QWidget(this);
+        return row;
+    }
+    void fillRow(Row&, int) override {}
+    int estimatedHeight(int) const override { return kEstimatePx; }
+    int measuredHeight(const Row& row, int width) const override {
+        ++const_cast<FixtureList*>(this)->measures;
+        const int real = _real[static_cast<std::size_t>(row.index)];
+        return _wrapsAt > 0 ? real * _wrapsAt / std::max(1, width) : real;
+    }
+    bool learnFromShown(const std::vector<Row*>&, bool) override { return _learnsNothingUseful; }
+
+private:
+    std::vector<int> _real;
+    bool _learnsNothingUseful;
+    int _wrapsAt = 0;
+};
+
+std::vector<int> mixedHeights(int count) {
+    std::vector<int> out;
+    for (int i = 0; i < count; ++i) out.push_back(20 + (i % 5) * 15);
+    return out;
+}
+
+class VirtualRowListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        area.setWidgetResizable(true);
+        area.resize(300, 400);
+        list = new FixtureList;
+        area.setWidget(list);
+        list->setHeights(mixedHeights(500));
+        area.show();
+        settle();
+    }
+    static void settle() { processEventsFor(30ms); }
+    QScrollBar* bar() { return area.verticalScrollBar(); }
+    // Scrolls until the position holds: corrected heights can move the end while it is reached.
+    void scrollTo(int value, bool toEnd = false) {
+        for (int i = 0; i < 10; ++i) {
+            bar()->setValue(toEnd ? bar()->maximum() : value);
+            settle();
+            if (!toEnd || bar()->value() == bar()->maximum()) break;
+        }
+    }
+    // The first entry whose row reaches into the viewport.
+    int firstInView() const {
+        const int y = area.widget()->mapFrom(area.viewport(), QPoint(0, 0)).y();
+        for (int i = 0; i < 500; ++i) {
+            if (list->top(i + 1) > y) return i;
+        }
+        return -1;
+    }
+    int onScreen(int index) const {
+        QWidget* row = list->rowWidget(index);
+        return row ? row->mapTo(area.viewport(), QPoint(0, 0)).y() : -1;
+    }
+
+    QScrollArea area;
+    FixtureList* list = nullptr;
+};
+
+TEST_F(VirtualRowListTest, ScrollingReusesRowsAndKeepsFewSpares) {
+    int mostShown = list->shownCount();
+    for (int value = 0; value <= bar()->maximum(); value += 150) {
+        scrollTo(value);
+        mostShown = std::max(mostShown, list->shownCount());
+        EXPECT_LE(list->rowWidgets(), list->shownCount() + static_cast<int>(kSpares)) << value;
+    }
+    EXPECT_LT(mostShown, 60);
+    // A row made for each entry scrolled past would be hundreds; reused rows are a few screens'
+    // worth (a spare let go when fewer rows are shown is made again later).
+    EXPECT_LT(list->made, 2 * mostShown);
+}
+
+TEST_F(VirtualRowListTest, TheFirstRowInViewStaysWhenARowAboveGrows) {
+    scrollTo(bar()->maximum() / 2);
+    const int first = firstInView();
+    ASSERT_GT(first, 0);
+    const int y = onScreen(first);
+    ASSERT_NE(list->rowWidget(first - 1), nullptr);
+    const int above = list->rowWidget(first - 1)->height();
+
+    list->grow(first - 1, 100);
+    settle();
+    EXPECT_EQ(list->rowWidget(first - 1)->height(), above + 100);
+    EXPECT_EQ(onScreen(first), y);
+}
+
+TEST_F(VirtualRowListTest, TheFirstRowInViewStaysWhenTheWidthChanges) {
+    scrollTo(bar()->maximum() / 2);
+    const int first = firstInView();
+    ASSERT_GT(first, 0);
+    const int y = onScreen(first);
+
+    list->wrapAt(list->width());
+    area.resize(220, 400);
+    settle();
+    EXPECT_EQ(onScreen(first), y);
+    QWidget* row = list->rowWidget(first);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->y(), list->top(first));
+}
+
+TEST_F(VirtualRowListTest, AListThatShrinksDropsTheRowsPastItsEnd) {
+    scrollTo(0, /*toEnd=*/true);
+    ASSERT_NE(list->rowWidget(499), nullptr);
+
+    list->setHeights(mixedHeights(3));
+    settle();
+    EXPECT_EQ(list->shownCount(), 3);
+    for (QWidget* row : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (row->isHidden()) continue;
+        EXPECT_LT(row->y(), list->top(3)) << "a row past the end is still shown";
+    }
+    EXPECT_EQ(list->height(), list->top(3) - FixtureList::kGapPx);
+    EXPECT_LE(list->rowWidgets(), 3 + static_cast<int>(kSpares));
+}
+
+// A list whose estimates learn nothing new from the rows shown has settled once they are
+// measured; it must not go on laying itself out on every turn of the event loop.
+TEST(VirtualRowListSettling, ASettledListStopsMeasuring) {
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(300, 400);
+    auto* list = new FixtureList(/*learnsNothingUseful=*/true);
+    area.setWidget(list);
+    list->setHeights(mixedHeights(50));
+    area.show();
+    processEventsFor(50ms);
+    const int measures = list->measures;
+    processEventsFor(50ms);
+    EXPECT_EQ(list->measures, measures);
+}
+
+}  // namespace
+}  // namespace quillon::test
