@@ -250,6 +250,9 @@ ApiClient::Headers ApiClient::jsonPair() {
 
 QCoro::Task<ApiClient::Headers> ApiClient::_clientHeaders() {
     auto store = _store;
+    // On a first start the key is made here and the preference file written and synced to the
+    // disk; a call held at the gate does that after the window shows, not on the way to it.
+    if (!StartupGate::isOpen()) co_await StartupGate::whenOpen();
     const std::string key = co_await store->getOrCreate();
     Headers headers = jsonPair();
     headers.emplace_back("X-Vornik-Install", QByteArray::fromStdString(key));

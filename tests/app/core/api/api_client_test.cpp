@@ -134,6 +134,29 @@ TEST_F(ApiClientTest, ACallMadeWhileTheStartupGateIsClosedIsSentOnceItOpens) {
     EXPECT_EQ(lastRequest().request.target(), "/api/v1/echo");
 }
 
+// Making the key writes the preference file and syncs it to the disk: not while the window is
+// still on its way to the screen.
+TEST_F(ApiClientTest, TheInstallKeyIsMadeOnlyOnceTheStartupGateOpens) {
+    closeTheStartupGate();
+    const auto done = std::make_shared<bool>(false);
+    runDetached([](ApiClient& c, std::shared_ptr<bool> finished) -> QCoro::Task<> {
+        try {
+            co_await c.meetingsApi("/api/v1/meetings");
+        } catch (const ApiException&) {
+        }
+        *finished = true;
+    }(*client, done));
+    processEventsFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(QFile::exists(prefs->filePath()));
+
+    StartupGate::open();
+    EXPECT_TRUE(waitUntil([&] { return *done; }));
+    const std::optional<std::string> stored = prefs->getString(InstallKeyStore::kPreferenceKey);
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(server->log().entries().size(), 1U);
+    EXPECT_EQ(lastRequest().request.headers.value("X-Vornik-Install").toStdString(), *stored);
+}
+
 TEST_F(ApiClientTest, AClientGoneWhileItsCallWaitsAtTheStartupGateSendsNothing) {
     closeTheStartupGate();
     const auto failure = std::make_shared<std::optional<std::string>>();
