@@ -1,5 +1,6 @@
 #include "app/features/floating_ui/widgets/theme/standard_control_painter.h"
 
+#include "app/features/floating_ui/widgets/theme/aligned_text_line.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
 #include <QAbstractSpinBox>
@@ -27,6 +28,8 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace quillon {
@@ -174,6 +177,13 @@ Theme::SheetPart partOf(Kind kind) {
 
 constexpr std::size_t kSheetParts = static_cast<std::size_t>(Theme::SheetPart::menus) + 1;
 
+// The text of a push button, laid out once for all its paints.
+struct ButtonText {
+    // Null once the button is gone, so that a new one at its address is not taken for it.
+    QPointer<const QWidget> control;
+    AlignedTextLine line;
+};
+
 // The look-alikes of one themed window.
 //
 // They sit in groups, one per part of the theme's style sheet, each group under a widget that
@@ -192,6 +202,7 @@ struct WindowLooks {
     // The boxes drawn since the theme was last applied (any apply may bring new colours).
     std::vector<BoxImage> boxes;
     QHash<const QWidget*, LookMemo> memos;
+    std::unordered_map<const QWidget*, ButtonText> buttonTexts;
 };
 
 // The boxes a window keeps between two applications of the theme. A full workspace shows a few
@@ -232,6 +243,7 @@ public:
         }
         // Controls gone since the last application of the theme.
         looks.memos.removeIf([](const auto& entry) { return entry.value().control.isNull(); });
+        std::erase_if(looks.buttonTexts, [](const auto& entry) { return entry.second.control.isNull(); });
         const QList<QWidget*> all = root->findChildren<QWidget*>();
         for (QWidget* w : all) {
             const Kind kind = kindOf(w);
@@ -274,7 +286,12 @@ public:
         // transparent. Checked again before each paint, as a control polished before it joined
         // the window is restyled on the way in without an event of its own.
         copyColours(w, kind, lookAlike);
-        if (event->type() == QEvent::Paint) paintBox(*looks, w, kind, lookAlike);
+        if (event->type() == QEvent::Paint) {
+            paintBox(*looks, w, kind, lookAlike);
+            // The button's own paint would draw the geometry sheet's bevel, transparent, and lay
+            // its text out again.
+            if (kind == Kind::pushButton && paintButtonText(*looks, static_cast<QPushButton*>(w))) return true;
+        }
         return false;
     }
 
@@ -536,6 +553,45 @@ private:
         case Kind::none:
             break;
         }
+    }
+
+    // Draws a push button's text over its box as the button's own paint draws it (whose bevel, of
+    // the geometry sheet, is transparent), from a line kept until its text or font change.
+    // Answers false, having drawn nothing, for a button whose paint draws more or otherwise: a
+    // subclass, one with its own style sheet, an icon, a menu or the flat look, one with focus
+    // (the style frames it), a disabled one (a style may etch its text), a right-to-left layout,
+    // a decorated font or a text that is not one plain line.
+    static bool paintButtonText(WindowLooks& looks, QPushButton* button) {
+        if (typeid(*button) != typeid(QPushButton) || !button->styleSheet().isEmpty()) return false;
+        if (button->layoutDirection() != Qt::LeftToRight) return false;
+        const QFont& font = button->font();
+        if (font.underline() || font.overline() || font.strikeOut()) return false;
+        QStyleOptionButton option;
+        initOption(static_cast<const QPushButton*>(button), &option);
+        if (!option.icon.isNull() || (option.features & (QStyleOptionButton::HasMenu | QStyleOptionButton::Flat))) {
+            return false;
+        }
+        if ((option.state & QStyle::State_HasFocus) || !(option.state & QStyle::State_Enabled)) return false;
+        if (!AlignedTextLine::drawsAsOneLine(option.text)) return false;
+        auto it = looks.buttonTexts.find(button);
+        if (it == looks.buttonTexts.end() || it->second.control != button) {
+            it = looks.buttonTexts.insert_or_assign(button, ButtonText{button, {}}).first;
+        }
+        // Begun as the button's own style painter is.
+        QPainter painter(button);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QStyle* style = button->style();
+        // The style's contents rectangle, shifted while the button is down or checked.
+        QRect rect = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        if (option.state & (QStyle::State_On | QStyle::State_Sunken)) {
+            rect.translate(style->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, button),
+                           style->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, button));
+        }
+        painter.setPen(QPen(option.palette.brush(QPalette::ButtonText), painter.pen().widthF()));
+        AlignedTextLine& line = it->second.line;
+        line.set(option.text, painter.font());
+        line.draw(painter, rect, Qt::AlignVCenter | Qt::AlignHCenter);
+        return true;
     }
 
     // Draws the box of a push button or a text field with `painter` (the control's) as
