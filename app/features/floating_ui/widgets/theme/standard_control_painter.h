@@ -9,7 +9,9 @@
 // applies): when one of the window's controls paints, its box is first drawn by the style of its
 // look-alike, with the window's control's own state (size, hover, press, focus, value), and its
 // text colours are copied from the look-alike's palette. So a control looks exactly as it would
-// with the full style sheet on the window, and a new theme restyles only the look-alikes.
+// with the full style sheet on the window, and a new theme restyles only the look-alikes. A plain
+// push button's text is then drawn by the painter too, from a line laid out once, in place of the
+// button's own paint, which would draw the sheet's transparent bevel and lay the text out again.
 //
 // Process-wide, UI thread only: an event filter on the application, installed by the first
 // `apply`, and one set of look-alikes per themed window, dropped with the window.
