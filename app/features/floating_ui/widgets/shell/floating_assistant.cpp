@@ -59,7 +59,6 @@ FloatingAssistant::FloatingAssistant(ProviderContainer& container, QWidget* pare
                                          .onResize = [shell](QPointF step) { shell->growPanel(step); },
                                          .onResizeEnd = [shell] { runDetached(shell->endPanelResize()); }},
                                         this);
-    _panel->setSizeMenuButton(new PanelSizeMenuButton(container));
     _panel->hide();
     _askText = new AskTextHolder(this);
     _hotkeyScope = new HotkeyCaptureScope(this, [shell](HotkeyBinding binding) {
@@ -114,6 +113,13 @@ void FloatingAssistant::_rebuild() {
     const std::optional<QSizeF> panelSize = metrics.panelSizeFor(state.mode(), state.selectedCategory());
     if (layout && panelSize) {
         _panelRect = QRectF(layout->panelOffset, *panelSize);
+        // The window starts with the orb alone, and the size menu's button is among the dearest
+        // parts of the frame to build (its own style sheet, its menu, its icons): it is made when
+        // the first panel opens.
+        if (!_sizeMenuMade) {
+            _sizeMenuMade = true;
+            _panel->setSizeMenuButton(new PanelSizeMenuButton(_container));
+        }
         _panel->setGeometry(onPixels(*_panelRect));
         _panel->setShowSizeControls(isWorkspaceMode(state.mode()));
         const FloatingAssistantPanelChoice choice = panelFor(state);

@@ -96,6 +96,8 @@ private:
     ListenerHandle _recorderListener;
     ListenerHandle _themeListener;
     bool _afterFramePending = false;
+    // Whether the panel has been given its size menu (with the first panel that opened).
+    bool _sizeMenuMade = false;
 };
 
 }  // namespace quillon

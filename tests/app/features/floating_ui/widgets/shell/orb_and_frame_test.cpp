@@ -424,6 +424,20 @@ TEST_F(FrameJourneyTest, AResizeStopsAtTheSmallestPanelAndACancelledOneStoresIts
     EXPECT_EQ(preferences().state().customPanelSize(), QSizeF(320, 400));
 }
 
+// The size menu's button is made with the first panel that opens: it still shows a custom size
+// that was set while the orb was alone, and sits in the bar of that first panel.
+TEST_F(FrameJourneyTest, TheSizeMenuMadeWithTheFirstPanelShowsTheSizeSetBeforeIt) {
+    startRoot();
+    preferences().setCustomPanelSizeLive(QSizeF(500, 600));
+    ASSERT_TRUE(settle(preferences().persistCustomPanelSize()));
+    openWorkspace();
+    PanelSizeMenuButton* button = sizeButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(button->showsCustomSize());
+    EXPECT_EQ(root->findChildren<PanelSizeMenuButton*>().size(), 1);
+}
+
 TEST_F(FrameJourneyTest, TheSizeMenuMarksThePresetAndLargeClearsACustomSize) {
     startRoot();
     openWorkspace();
