@@ -3,6 +3,7 @@
 // QLabel reach QLabel's own paint.
 #include "app/features/floating_ui/widgets/theme/plain_label_painter.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
+#include "tests/support/widget_paint_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +23,14 @@
 namespace quillon {
 namespace {
 
+using test::PaintsReached;
+
 // Painted by QLabel::paintEvent always: the painter leaves subclasses alone.
 class QtPaintedLabel : public QLabel {
 public:
     using QLabel::QLabel;
 };
 
-// Counts the paint events that reach the label itself (a filter on the label runs after the
-// application's, so it sees only the paints the painter left to QLabel).
-class PaintsReached : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 struct LabelCase {
     const char* name;
@@ -81,13 +74,7 @@ void configure(QLabel& label, const LabelCase& c) {
     label.resize(c.size);
 }
 
-QImage rendered(QWidget& label, int ratio) {
-    QImage image(label.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(QColor(28, 32, 36));
-    label.render(&image);
-    return image;
-}
+QImage rendered(QWidget& label, int ratio) { return test::renderedAt(label, ratio, QColor(28, 32, 36)); }
 
 class PlainLabelPainterTest : public testing::TestWithParam<LabelCase> {};
 

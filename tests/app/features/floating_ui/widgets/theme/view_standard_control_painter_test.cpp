@@ -2,6 +2,7 @@
 // look-alike draws, is pixel for pixel the button its own paint draws, in every look and state;
 // the buttons left to their own paint reach it.
 #include "app/features/floating_ui/widgets/theme/theme.h"
+#include "tests/support/widget_paint_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 namespace quillon {
 namespace {
 
+using test::PaintsReached;
+
 // Painted by QPushButton::paintEvent always, over the same box: the painter draws the text of
 // plain push buttons alone.
 class QtPaintedButton : public QPushButton {
@@ -25,16 +28,6 @@ public:
     using QPushButton::QPushButton;
 };
 
-// Counts the paint events that reach the button itself (a filter on the button runs after the
-// application's, so it sees only the paints left to QPushButton).
-class PaintsReached : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 struct ButtonCase {
     const char* name;
@@ -64,13 +57,7 @@ void configure(QPushButton& button, const ButtonCase& c) {
     button.resize(c.size.isEmpty() ? button.sizeHint() : c.size);
 }
 
-QImage rendered(QWidget& button, int ratio) {
-    QImage image(button.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(QColor(245, 250, 248));
-    button.render(&image);
-    return image;
-}
+QImage rendered(QWidget& button, int ratio) { return test::renderedAt(button, ratio, QColor(245, 250, 248)); }
 
 class PushButtonTextTest : public testing::TestWithParam<ButtonCase> {};
 
