@@ -42,7 +42,7 @@ SampleBackend::SampleBackend(QByteArray reply, QObject* parent) : QTcpServer(par
             });
         }
     });
-    listen(QHostAddress::LocalHost, 0);
+    if (!listen(QHostAddress::LocalHost, kSampleBackendPort)) listen(QHostAddress::LocalHost, 0);
 }
 
 // The sockets go first: their last signals must not reach a buffer that is already gone.

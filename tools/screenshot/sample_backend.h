@@ -21,6 +21,12 @@ class QTcpSocket;
 
 namespace quillon::screenshot {
 
+// The loopback ports samples listen on, or show as closed, when they are free: the settings and
+// diagnostics views print the backend's address, and a port of the system's choosing would make
+// those pictures differ from run to run. Taken ports fall back to one the system picks.
+inline constexpr quint16 kSampleBackendPort = 47831;
+inline constexpr quint16 kSampleClosedPort = 47832;
+
 // Answers each request with `reply` once its whole body (by its Content-Length) has arrived, or
 // never when `reply` is empty; several requests on one connection are answered in turn.
 class SampleBackend : public QTcpServer {

@@ -93,6 +93,9 @@ MeetingWorkspace* buildScreen(QWidget* panel, MeetingRecorderState state) {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* screen = new MeetingWorkspace(services->container, {});
+    // The default name carries the time it was made; a fixed one keeps the picture the same
+    // from run to run.
+    screen->setupPage()->applyDefaultTitle(QDateTime(QDate(2026, 3, 9), QTime(10, 30)));
     layout->addWidget(screen);
     // The container goes after the screen's own children.
     services->setParent(screen);

@@ -48,7 +48,7 @@ constexpr int kPanelHeight = 720;
 // A loopback address where nothing listens: the check fails at once with the unreachable message.
 std::string closedAddress() {
     QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
+    if (!probe.listen(QHostAddress::LocalHost, kSampleClosedPort)) probe.listen(QHostAddress::LocalHost, 0);
     const quint16 port = probe.serverPort();
     probe.close();
     return "http://127.0.0.1:" + std::to_string(port);
