@@ -77,6 +77,12 @@ step "test mingw (Wine)"
 source tools/scripts/wine-env.sh
 # shellcheck source=pulse-test-env.sh
 source tools/scripts/pulse-test-env.sh
+# One wineserver per prefix for the whole step, kept 30 s past its last client: by default each
+# test's wine starts one that stops 3 s after the last client leaves, and a wine that connects as
+# it stops fails its test with "recvmsg: Connection reset by peer" (seen on a loaded machine).
+for prefix in "$WINEPREFIX" "$WINEPREFIX-dpi144"; do
+  if [[ -f $prefix/system.reg ]]; then WINEPREFIX=$prefix wineserver -p30; fi
+done
 ctest --preset mingw -j "$jobs"
 release mingw
 
