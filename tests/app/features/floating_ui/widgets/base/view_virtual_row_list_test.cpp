@@ -73,6 +73,17 @@ private:
     int _wrapsAt = 0;
 };
 
+// Runs the event loop until the list has stopped measuring rows (its count holds over a round),
+// however long a loaded machine takes over the layouts; a list that never settles uses up every
+// round, and the caller's check sees it still moving.
+void settleList(const FixtureList& list) {
+    int measures = -1;
+    for (int round = 0; round < 100 && list.measures != measures; ++round) {
+        measures = list.measures;
+        processEventsFor(30ms);
+    }
+}
+
 std::vector<int> mixedHeights(int count) {
     std::vector<int> out;
     for (int i = 0; i < count; ++i) out.push_back(20 + (i % 5) * 15);
@@ -90,7 +101,7 @@ protected:
         area.show();
         settle();
     }
-    static void settle() { processEventsFor(30ms); }
+    void settle() { settleList(*list); }
     QScrollBar* bar() { return area.verticalScrollBar(); }
     // Scrolls until the position holds: corrected heights can move the end while it is reached.
     void scrollTo(int value, bool toEnd = false) {
@@ -184,7 +195,7 @@ TEST(VirtualRowListSettling, ASettledListStopsMeasuring) {
     area.setWidget(list);
     list->setHeights(mixedHeights(50));
     area.show();
-    processEventsFor(50ms);
+    settleList(*list);
     const int measures = list->measures;
     processEventsFor(50ms);
     EXPECT_EQ(list->measures, measures);
