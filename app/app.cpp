@@ -3,6 +3,7 @@
 #include "app/features/floating_ui/widgets/base/animation_switch.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
+#include "app/features/floating_ui/widgets/theme/theme_cross_fade.h"
 #include "app/features/preferences/ui_preferences_controller.h"
 #include "app/providers.h"
 
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -76,7 +78,10 @@ BrindlexApp::BrindlexApp(ProviderContainer& container, ExitAction exit, QWidget*
     _themeTransition->setDuration(static_cast<int>(kThemeAnimation.count()));
     QObject::connect(_themeTransition, &QVariantAnimation::valueChanged, this,
                      [this](const QVariant& value) { _stepTheme(value.toDouble()); });
-    QObject::connect(_themeTransition, &QVariantAnimation::finished, this, [this] { _showTheme(_targetTheme); });
+    QObject::connect(_themeTransition, &QVariantAnimation::finished, this, [this] {
+        _showTheme(_targetTheme);
+        if (_crossFade && _crossFade->covering()) _revealCrossFade(_crossFadeTicket);
+    });
 
     _preferences = container.get(uiPreferencesProvider).get();
     QObject::connect(_preferences.data(), &UiPreferencesController::stateChanged, this,
@@ -87,6 +92,8 @@ BrindlexApp::BrindlexApp(ProviderContainer& container, ExitAction exit, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     _assistant = new FloatingAssistant(container, this);
     layout->addWidget(_assistant);
+    // Made after the assistant, so it lies above it.
+    _crossFade = new ThemeCrossFade(this);
 }
 
 BrindlexApp::~BrindlexApp() {
@@ -102,14 +109,34 @@ void BrindlexApp::_applyPreferences(const UiPreferences& preferences) {
     _dark = dark;
     // The theme module is the one place the theme comes from: colours generated from the seed for
     // the brightness, and every text style at the UI scale, so a new scale resizes all text.
+    const Theme previousTarget = _targetTheme;
     _targetTheme = Theme::forBrightness(_dark ? Brightness::dark : Brightness::light, preferences.uiScale);
     const bool changing = _themeTransition->state() != QAbstractAnimation::Stopped;
     if (brightnessChanged && AnimationSwitch::repeatingEnabled()) {
-        // From what shows now, so a change in the middle of a change does not jump.
-        _transitionFrom = _shownTheme;
         _themeTransition->stop();
+        const int ticket = ++_crossFadeTicket;
+        // From what shows now (the blend included), so a change in the middle of a change does
+        // not jump; beneath the cover the new theme costs a restyle and no repaint.
+        if (_crossFade && _crossFade->begin()) {
+            _showTheme(_targetTheme);
+            _prepareCrossFade(ticket);
+            return;
+        }
+        // A window whose pixels cannot be read steps every colour through its views.
+        _transitionFrom = _shownTheme;
         _themeTransition->start();
         _stepTheme(0.0);
+        return;
+    }
+    if (_crossFade && _crossFade->covering()) {
+        // Another preference changes nothing of the blend.
+        if (_targetTheme == previousTarget) return;
+        // A new scale during a blend: the pictures hold the old text size, so the window shows
+        // the new theme whole at once.
+        ++_crossFadeTicket;
+        _themeTransition->stop();
+        _crossFade->cancel();
+        _showTheme(_targetTheme);
         return;
     }
     if (!brightnessChanged && changing) {
@@ -124,7 +151,33 @@ void BrindlexApp::_applyPreferences(const UiPreferences& preferences) {
 void BrindlexApp::_stepTheme(double progress) {
     // Only a change under way moves the colours (not the animation's own set-up).
     if (_themeTransition->state() == QAbstractAnimation::Stopped) return;
+    if (_crossFade && _crossFade->covering()) {
+        _crossFade->setBlend(progress);
+        return;
+    }
     _showTheme(Theme::lerp(_transitionFrom, _targetTheme, progress));
+}
+
+void BrindlexApp::_prepareCrossFade(int ticket) {
+    // A band a turn, so input and other paints go on between them.
+    QTimer::singleShot(0, this, [this, ticket] {
+        if (ticket != _crossFadeTicket || !_crossFade->covering()) return;
+        if (!_crossFade->prepareStep()) {
+            _prepareCrossFade(ticket);
+            return;
+        }
+        _themeTransition->start();
+        _stepTheme(0.0);
+    });
+}
+
+void BrindlexApp::_revealCrossFade(int ticket) {
+    // Each band given back is repainted by the views: one a frame.
+    constexpr int kFrameMs = 16;
+    QTimer::singleShot(kFrameMs, this, [this, ticket] {
+        if (ticket != _crossFadeTicket || !_crossFade->covering()) return;
+        if (!_crossFade->revealStep()) _revealCrossFade(ticket);
+    });
 }
 
 void BrindlexApp::_showTheme(const Theme& theme) {

@@ -4,14 +4,17 @@
 // restart) and the English (United States) locale, and holds FloatingAssistant on a transparent
 // page so that everything outside the orb and the panel shows the desktop.
 //
-// A change between light and dark fades every colour over kThemeAnimation, each colour role from
-// what shows now to the new theme's: on every frame the in-between theme becomes the process-wide
-// current theme (which custom-painted views read) and the window's palette, and the standard
-// controls take its colours from the theme's look-alike controls (the window's own style sheet
-// holds only geometry and changes with the UI scale alone), so standard controls and painted
-// views move together; the end shows the new theme exactly. A new
-// UI scale applies at once, also during a change. With the animation switch off (under tests) the
-// new theme applies at once.
+// A change between light and dark fades over kThemeAnimation from what shows now to the new
+// theme. On a shown window it is a blend of two pictures (ThemeCrossFade): the new theme reaches
+// the views at once, beneath a cover that shows the old picture, paints the new one a band a turn
+// of the event loop, blends them on the animation and gives the window back a band a frame; the
+// views repaint no more than once for the change. Where the window's pixels cannot be read, every
+// frame makes the in-between theme the process-wide current theme (which custom-painted views
+// read) and the window's palette, and the standard controls take its colours from the theme's
+// look-alike controls (the window's own style sheet holds only geometry and changes with the UI
+// scale alone), so standard controls and painted views move together. Either way the end shows
+// the new theme exactly. A new UI scale applies at once, also during a change (during a blend,
+// the colours with it). With the animation switch off (under tests) the new theme applies at once.
 //
 // It also ends the process: when appExitRequestedProvider changes to true it runs its exit
 // action once with code 0. The value it finds at creation ends nothing, and neither does a value
@@ -35,6 +38,7 @@ class QVariantAnimation;
 namespace quillon {
 
 class FloatingAssistant;
+class ThemeCrossFade;
 class ProviderContainer;
 class UiPreferencesController;
 struct UiPreferences;
@@ -62,6 +66,8 @@ public:
     bool isDark() const { return _dark; }
     // The running change between light and dark (stopped when none runs); tests step its time.
     QVariantAnimation* themeTransition() const { return _themeTransition; }
+    // The cover that blends a change on a shown window (hidden when none runs).
+    ThemeCrossFade* themeCrossFade() const { return _crossFade; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -70,6 +76,11 @@ private:
     void _applyPreferences(const UiPreferences& preferences);
     void _stepTheme(double progress);
     void _showTheme(const Theme& theme);
+    // The change as a blend of two pictures of the window (see ThemeCrossFade): one step a turn
+    // of the event loop while the new picture is painted, the blend on the animation, then the
+    // window given back a band a frame.
+    void _prepareCrossFade(int ticket);
+    void _revealCrossFade(int ticket);
 
     ProviderContainer& _container;
     ExitAction _exit;
@@ -83,6 +94,9 @@ private:
     Theme _shownTheme;
     Theme _transitionFrom;
     QVariantAnimation* _themeTransition = nullptr;
+    ThemeCrossFade* _crossFade = nullptr;
+    // A new change or a cancel drops the steps the last one scheduled.
+    int _crossFadeTicket = 0;
 };
 
 }  // namespace quillon

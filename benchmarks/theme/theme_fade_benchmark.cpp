@@ -4,6 +4,10 @@
 // (the in-between theme made current and applied to the window) and the repaint that follows.
 // Goal: every frame under 8 ms.
 //
+// BM_ThemeCrossFadeFrames300Controls is the change as a shown window makes it (a blend of two
+// pictures, see ThemeCrossFade), every frame of it. The benchmarks below it step every colour
+// through the views, as a window whose pixels cannot be read does.
+//
 // BM_ThemeFadeFramesAsShown times each frame as the window shows it: the theme applied, then the
 // event loop run until the window has painted (a frame that ends without a paint is counted in
 // frames_unpainted, which must stay 0), and reports the worst and the median frame of whole fades,
@@ -16,6 +20,7 @@
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
+#include "app/features/floating_ui/widgets/theme/theme_cross_fade.h"
 
 #include <benchmark/benchmark.h>
 
@@ -248,6 +253,73 @@ void BM_WindowRepaintWithoutThemeChange300ControlsFixed(benchmark::State& state)
     state.counters["frames_unpainted"] = scene.unpainted;
 }
 BENCHMARK(BM_WindowRepaintWithoutThemeChange300ControlsFixed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(24);
+
+// Counts every paint of the application (the cover's, the views' beneath).
+struct AnyPaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A whole change as a shown window makes it: the old picture taken and the new theme applied
+// beneath the cover, the new picture painted a band a turn, the blend on each of the fade's
+// frames, and the window given back a band a frame. Each frame is the step and the events it
+// causes, until the window has painted where a step paints; the worst and median frames of all
+// of them, and of each kind.
+void BM_ThemeCrossFadeFrames300Controls(benchmark::State& state) {
+    Scene scene;
+    auto* fade = new ThemeCrossFade(scene.window.get());
+    AnyPaintCounter painted;
+    qApp->installEventFilter(&painted);
+    std::vector<double> frames, busy, prepare, blendFrames, reveal, begin;
+    int unpainted = 0;
+    bool towardsDark = true;
+    const auto frame = [&](auto&& step, bool paints, std::vector<double>& kind) {
+        const auto start = std::chrono::steady_clock::now();
+        const double startBusy = threadMilliseconds();
+        const int before = painted.paints;
+        step();
+        if (paints) {
+            for (int round = 0; round < 1000 && painted.paints == before; ++round) QApplication::processEvents();
+            if (painted.paints == before) ++unpainted;
+        }
+        QApplication::processEvents();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        frames.push_back(ms);
+        kind.push_back(ms);
+        busy.push_back(threadMilliseconds() - startBusy);
+    };
+    for (auto _ : state) {
+        const Theme& target = towardsDark ? scene.dark : scene.light;
+        frame([&] {
+            if (!fade->begin()) state.SkipWithError("the window's pixels cannot be read");
+            Theme::setCurrent(target);
+            target.applyTo(scene.window.get());
+        }, true, begin);
+        bool ready = false;
+        while (!ready) frame([&] { ready = fade->prepareStep(); }, false, prepare);
+        for (int f = 1; f <= kFadeFrames; ++f) {
+            frame([&] { fade->setBlend(static_cast<double>(f) / kFadeFrames); }, true, blendFrames);
+        }
+        bool done = false;
+        while (!done) frame([&] { done = fade->revealStep(); }, true, reveal);
+        towardsDark = !towardsDark;
+    }
+    qApp->removeEventFilter(&painted);
+    Theme::setCurrent(Theme::forBrightness(Brightness::light));
+    report(state, frames, "worst_frame_ms", "median_frame_ms");
+    report(state, busy, "worst_frame_cpu_ms", "median_frame_cpu_ms");
+    report(state, begin, "worst_begin_ms", "median_begin_ms");
+    report(state, prepare, "worst_prepare_ms", "median_prepare_ms");
+    report(state, blendFrames, "worst_blend_ms", "median_blend_ms");
+    report(state, reveal, "worst_reveal_ms", "median_reveal_ms");
+    state.counters["frames_per_change"] = static_cast<double>(frames.size()) / static_cast<double>(state.iterations());
+    state.counters["frames_unpainted"] = unpainted;
+    state.counters["controls"] = kControls;
+}
+BENCHMARK(BM_ThemeCrossFadeFrames300Controls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RepaintWithoutThemeChange300Controls(benchmark::State& state) {
     Scene scene;

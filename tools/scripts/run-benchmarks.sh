@@ -183,7 +183,12 @@ limit_row("Panel opened and closed 5 times, resident growth", "BM_IdleMemoryAcro
           lambda b: b.get("growth_MiB", float("inf")), "MiB", "<= 1")
 counter_ratio_row("Idle resident memory, application in process, vs minimal Qt", "BM_IdleMemoryAcrossFivePanelOpenings",
                   "idle_MiB", "peer_MiB", "MiB", "<= 1.25")
-limit_row("Theme fade frame, 300 controls (CPU)", "BM_ThemeFadeFrame300Controls", cpu_ms, "ms", "<= 8")
+limit_row("Theme fade, worst frame of a change as shown, 300 controls (CPU)", "BM_ThemeCrossFadeFrames300Controls",
+          lambda b: b.get("worst_frame_cpu_ms", float("inf")), "ms", "<= 8")
+limit_row("Theme fade, worst frame of a change as shown, 300 controls (wall)", "BM_ThemeCrossFadeFrames300Controls",
+          lambda b: b.get("worst_frame_ms", float("inf")), "ms", "<= 8")
+limit_row("Theme fade frame with the colours stepped through the views, 300 controls (CPU)",
+          "BM_ThemeFadeFrame300Controls", cpu_ms, "ms", "<= 8")
 for name, _ in sorted(find("OrbFrame56AtRatio2")):
     limit_row(f"Orb frame {runs[name].get('label', name)} (CPU)", name, cpu_ms, "ms", "<= 1")
 limit_row("100,000 unbroken characters laid out (CPU)", "BM_UnbrokenRunLayout", cpu_ms, "ms", "<= 100")

@@ -5,6 +5,7 @@
 #include "app/features/floating_ui/widgets/shell/floating_assistant.h"
 #include "app/features/floating_ui/widgets/theme/text_styles.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
+#include "app/features/floating_ui/widgets/theme/theme_cross_fade.h"
 #include "tests/app/startup/startup_fixture.h"
 
 #include <QAnimationDriver>
@@ -199,8 +200,27 @@ TEST_F(ThemeAnimationTest, FadesThePaletteAndTheCurrentThemeTogetherOverAFixedSh
 }
 
 // Every themed view updates in place from the current theme: a frame of the change keeps the
-// window's widgets and tells each listener once.
+// window's widgets and tells each listener once. (A window never shown has no pixels to blend:
+// its colours step through the views.)
 TEST_F(ThemeAnimationTest, AStepRestylesTheWidgetsInPlaceAndNotifiesOncePerFrame) {
+    AnimationSwitch::setRepeatingEnabled(true);
+    makeApp();
+    int notified = 0;
+    auto listener = Theme::listen([&](const Theme&) { ++notified; });
+    const QList<QWidget*> before = app->findChildren<QWidget*>();
+
+    ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
+    ASSERT_EQ(runningTransition()->currentTime(), 0);
+    EXPECT_FALSE(app->themeCrossFade()->covering());
+    notified = 0;
+    for (int ms : {50, 50, 0, 50}) advance(ms);
+    EXPECT_EQ(notified, 3) << "one per new frame; a repeated time changes nothing";
+    EXPECT_EQ(app->findChildren<QWidget*>(), before);
+}
+
+// On a shown window the views take the new theme once, beneath a cover that blends the old
+// picture into the new one on the animation and then gives the window back.
+TEST_F(ThemeAnimationTest, OnAShownWindowTheViewsTakeTheNewThemeOnceBeneathABlend) {
     AnimationSwitch::setRepeatingEnabled(true);
     makeApp();
     app->show();
@@ -208,13 +228,51 @@ TEST_F(ThemeAnimationTest, AStepRestylesTheWidgetsInPlaceAndNotifiesOncePerFrame
     int notified = 0;
     auto listener = Theme::listen([&](const Theme&) { ++notified; });
     const QList<QWidget*> before = app->findChildren<QWidget*>();
+    const Theme dark = Theme::forBrightness(Brightness::dark);
 
     ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
-    ASSERT_EQ(runningTransition()->currentTime(), 0);
-    notified = 0;
-    for (int ms : {50, 50, 0, 50}) advance(ms);
-    EXPECT_EQ(notified, 3) << "one per new frame; a repeated time changes nothing";
+    ThemeCrossFade* cover = app->themeCrossFade();
+    EXPECT_TRUE(cover->covering());
+    EXPECT_EQ(Theme::current(), dark) << "the views beneath have the new theme at once";
+    EXPECT_EQ(shown(), dark.colors().surface);
+    EXPECT_EQ(notified, 1);
+
+    ASSERT_TRUE(waitUntil([&] { return app->themeTransition()->state() == QAbstractAnimation::Running; }))
+        << "the blend starts once the new picture is painted";
+    EXPECT_TRUE(cover->prepared());
+    runningTransition();
+    advance(100);
+    EXPECT_DOUBLE_EQ(cover->blend(), 0.5);
+    advance(100);
+    EXPECT_EQ(app->themeTransition()->state(), QAbstractAnimation::Stopped);
+    ASSERT_TRUE(waitUntil([&] { return !cover->covering(); })) << "the window is given back";
+    EXPECT_TRUE(cover->isHidden());
+    EXPECT_EQ(notified, 1) << "one new theme for the whole change";
+    EXPECT_EQ(Theme::current(), dark);
     EXPECT_EQ(app->findChildren<QWidget*>(), before);
+}
+
+// A new scale during a blend: the pictures hold the old text, so the new theme shows whole at
+// once; a preference that changes no theme leaves the blend alone.
+TEST_F(ThemeAnimationTest, OnAShownWindowANewUiScaleDuringTheBlendShowsTheNewThemeAtOnce) {
+    AnimationSwitch::setRepeatingEnabled(true);
+    makeApp();
+    app->show();
+    ASSERT_TRUE(waitUntil([&] { return host().showCount() >= 1; }));
+    ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
+    ThemeCrossFade* cover = app->themeCrossFade();
+    ASSERT_TRUE(waitUntil([&] { return app->themeTransition()->state() == QAbstractAnimation::Running; }));
+    runningTransition();
+    advance(100);
+
+    ASSERT_TRUE(test::waitFor(preferences().setOrbPosition(QPointF(40, 60))));
+    EXPECT_TRUE(cover->covering()) << "not a change of theme";
+
+    ASSERT_TRUE(test::waitFor(preferences().setUiScale(1.3)));
+    EXPECT_FALSE(cover->covering());
+    EXPECT_EQ(app->themeTransition()->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(Theme::current(), Theme::forBrightness(Brightness::dark, 1.3));
+    EXPECT_EQ(app->font().pixelSize(), static_cast<int>(std::lround(TextStyles::forScale(1.3).bodyMedium.size)));
 }
 
 TEST_F(ThemeAnimationTest, ASecondChangeDuringAChangeStartsFromTheColoursOnScreen) {

@@ -4,9 +4,10 @@
 // the window.
 //
 // Theme is a value. One current theme is kept for the process: the root view sets it when the
-// brightness or the UI scale changes, and on every frame of a change between light and dark (an
-// in-between theme from `lerp`), and every themed view listens and repaints its existing
-// children. UI thread only (the current theme and its listeners).
+// brightness or the UI scale changes (a change between light and dark on a shown window is then
+// blended by ThemeCrossFade; elsewhere every frame of it sets an in-between theme from `lerp`),
+// and every themed view listens and repaints its existing children. UI thread only (the current
+// theme and its listeners).
 #pragma once
 
 #include "app/core/kit/observable.h"

@@ -1,0 +1,157 @@
+#include "app/features/floating_ui/widgets/theme/theme_cross_fade.h"
+
+#include <QBackingStore>
+#include <QEvent>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillon {
+
+namespace {
+
+// Logical pixels of one band: a panel is a few bands, and painting one is a small part of a
+// frame even on a full workspace.
+constexpr int kBandHeight = 200;
+
+}  // namespace
+
+ThemeCrossFade::ThemeCrossFade(QWidget* view) : QWidget(view) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Opaque, so the views beneath paint nothing while covered; it writes every pixel it covers,
+    // transparent ones included.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    if (view) view->installEventFilter(this);
+}
+
+bool ThemeCrossFade::begin() {
+    QWidget* view = parentWidget();
+    if (!view || !view->isVisible() || view->width() <= 0 || view->height() <= 0) return false;
+    QWidget* top = view->window();
+    QBackingStore* store = top->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return false;
+    const auto* shown = static_cast<const QImage*>(device);
+    if (shown->depth() != 32) return false;
+    const double ratio = shown->devicePixelRatio();
+    const bool wholeRatio = ratio >= 1.0 && ratio == std::round(ratio);
+    const QPoint origin = view->mapTo(top, QPoint(0, 0));
+    // At a ratio that is not a whole number a view inside the window starts part of the way into
+    // a device pixel, and its picture would not line up with the window's.
+    if (!wholeRatio && origin != QPoint(0, 0)) return false;
+    const QRect area(QPoint(static_cast<int>(std::lround(origin.x() * ratio)), static_cast<int>(std::lround(origin.y() * ratio))),
+                     QSize(static_cast<int>(std::ceil(view->width() * ratio)), static_cast<int>(std::ceil(view->height() * ratio))));
+    if (!shown->rect().contains(area)) return false;
+
+    // During a change the store holds the blend on screen, so a second change starts from it.
+    _from = shown->copy(area);
+    _from.setDevicePixelRatio(ratio);
+    _to = QImage(_from.size(), _from.format());
+    _to.setDevicePixelRatio(ratio);
+    // The views paint over transparent pixels in a translucent window, as in the store.
+    _to.fill(Qt::transparent);
+    _ratio = ratio;
+    _rows = _from.height();
+    _preparedRows = 0;
+    _revealedRows = 0;
+    // Bands end on whole logical pixels, so each band's edge pixels are painted once.
+    _bandRows = wholeRatio ? kBandHeight * static_cast<int>(ratio) : _rows;
+    _blend = 0.0;
+    _covering = true;
+    setGeometry(view->rect());
+    raise();
+    show();
+    update();
+    return true;
+}
+
+bool ThemeCrossFade::prepareStep() {
+    if (!_covering) return false;
+    if (prepared()) return true;
+    QWidget* view = parentWidget();
+    const int first = _preparedRows;
+    const int end = std::min(_rows, first + _bandRows);
+    const int top = static_cast<int>(std::floor(first / _ratio));
+    const int bottom = static_cast<int>(std::ceil(end / _ratio));
+    const QRect band(0, top, view->width(), bottom - top);
+    // render() leaves out what lies beneath an opaque child, as a repaint of the window does: the
+    // cover stops being opaque for the painting and draws nothing into it.
+    _painting = true;
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    view->render(&_to, band.topLeft(), QRegion(band), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    _painting = false;
+    _preparedRows = end;
+    if (prepared()) update();
+    return prepared();
+}
+
+void ThemeCrossFade::setBlend(double t) {
+    const double blend = std::clamp(t, 0.0, 1.0);
+    if (blend == _blend) return;
+    _blend = blend;
+    if (_covering && prepared()) update();
+}
+
+bool ThemeCrossFade::revealStep() {
+    if (!_covering) return true;
+    QWidget* view = parentWidget();
+    // Only the new picture shows from here: the bands given back are what the views paint.
+    _blend = 1.0;
+    _revealedRows = std::min(_rows, _revealedRows + _bandRows);
+    const int covered = _rows - _revealedRows;
+    if (covered <= 0 || !view) {
+        cancel();
+        return true;
+    }
+    // A shorter cover exposes only the band below it to a repaint.
+    setGeometry(0, 0, view->width(), static_cast<int>(std::ceil(covered / _ratio)));
+    return false;
+}
+
+void ThemeCrossFade::cancel() {
+    if (!_covering && isHidden()) return;
+    _covering = false;
+    hide();
+    _from = QImage();
+    _to = QImage();
+    _rows = 0;
+    _preparedRows = 0;
+    _revealedRows = 0;
+}
+
+void ThemeCrossFade::paintEvent(QPaintEvent*) {
+    if (_painting || !_covering) return;
+    QPainter painter(this);
+    // Source with an opacity mixes linearly, the pixels' alpha included.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (!prepared()) {
+        painter.drawImage(QPointF(0, 0), _from);
+        return;
+    }
+    painter.drawImage(QPointF(0, 0), _to);
+    if (_blend < 1.0) {
+        painter.setOpacity(1.0 - _blend);
+        painter.drawImage(QPointF(0, 0), _from);
+    }
+}
+
+bool ThemeCrossFade::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && _covering) {
+        switch (event->type()) {
+            // The pictures are of the old size.
+            case QEvent::Resize: cancel(); break;
+            // A child added later would lie above the cover.
+            case QEvent::ChildAdded: raise(); break;
+            default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace quillon
