@@ -118,8 +118,7 @@ void BrindlexApp::_applyPreferences(const UiPreferences& preferences) {
         // From what shows now (the blend included), so a change in the middle of a change does
         // not jump; beneath the cover the new theme costs a restyle and no repaint.
         if (_crossFade && _crossFade->begin()) {
-            _showTheme(_targetTheme);
-            _prepareCrossFade(ticket);
+            _captureCrossFade(ticket);
             return;
         }
         // A window whose pixels cannot be read steps every colour through its views.
@@ -128,7 +127,7 @@ void BrindlexApp::_applyPreferences(const UiPreferences& preferences) {
         _stepTheme(0.0);
         return;
     }
-    if (_crossFade && _crossFade->covering()) {
+    if (_crossFade && _crossFade->active()) {
         // Another preference changes nothing of the blend.
         if (_targetTheme == previousTarget) return;
         // A new scale during a blend: the pictures hold the old text size, so the window shows
@@ -156,6 +155,30 @@ void BrindlexApp::_stepTheme(double progress) {
         return;
     }
     _showTheme(Theme::lerp(_transitionFrom, _targetTheme, progress));
+}
+
+void BrindlexApp::_captureCrossFade(int ticket) {
+    // A band a turn; once covered, the new theme goes beneath the cover (at once when a change
+    // during a change is covered already).
+    const auto step = [this, ticket] {
+        if (ticket != _crossFadeTicket || !_crossFade->active()) return;
+        if (!_crossFade->captureStep()) {
+            if (_crossFade->active()) {
+                _captureCrossFade(ticket);
+            } else {
+                // The window went from under the capture: the new theme shows at once.
+                _showTheme(_targetTheme);
+            }
+            return;
+        }
+        _showTheme(_targetTheme);
+        _prepareCrossFade(ticket);
+    };
+    if (_crossFade->covering()) {
+        step();
+    } else {
+        QTimer::singleShot(0, this, step);
+    }
 }
 
 void BrindlexApp::_prepareCrossFade(int ticket) {

@@ -5,10 +5,11 @@
 // page so that everything outside the orb and the panel shows the desktop.
 //
 // A change between light and dark fades over kThemeAnimation from what shows now to the new
-// theme. On a shown window it is a blend of two pictures (ThemeCrossFade): the new theme reaches
-// the views at once, beneath a cover that shows the old picture, paints the new one a band a turn
-// of the event loop, blends them on the animation and gives the window back a band a frame; the
-// views repaint no more than once for the change. Where the window's pixels cannot be read, every
+// theme. On a shown window it is a blend of two pictures (ThemeCrossFade): the old picture is
+// copied from the window a band a turn of the event loop, the new theme reaches the views beneath
+// a cover that shows it, the new picture is painted a band a turn, the animation blends them and
+// the window is given back a band a frame; the views repaint no more than once for the change.
+// Where the window's pixels cannot be read, every
 // frame makes the in-between theme the process-wide current theme (which custom-painted views
 // read) and the window's palette, and the standard controls take its colours from the theme's
 // look-alike controls (the window's own style sheet holds only geometry and changes with the UI
@@ -77,8 +78,9 @@ private:
     void _stepTheme(double progress);
     void _showTheme(const Theme& theme);
     // The change as a blend of two pictures of the window (see ThemeCrossFade): one step a turn
-    // of the event loop while the new picture is painted, the blend on the animation, then the
-    // window given back a band a frame.
+    // of the event loop while the old picture is copied and the new one painted, the blend on
+    // the animation, then the window given back a band a frame.
+    void _captureCrossFade(int ticket);
     void _prepareCrossFade(int ticket);
     void _revealCrossFade(int ticket);
 

@@ -263,8 +263,8 @@ struct AnyPaintCounter : QObject {
     }
 };
 
-// A whole change as a shown window makes it: the old picture taken and the new theme applied
-// beneath the cover, the new picture painted a band a turn, the blend on each of the fade's
+// A whole change as a shown window makes it: the old picture copied a band a turn, the new theme
+// applied beneath the cover, the new picture painted a band a turn, the blend on each of the fade's
 // frames, and the window given back a band a frame. Each frame is the step and the events it
 // causes, until the window has painted where a step paints; the worst and median frames of all
 // of them, and of each kind.
@@ -273,7 +273,7 @@ void BM_ThemeCrossFadeFrames300Controls(benchmark::State& state) {
     auto* fade = new ThemeCrossFade(scene.window.get());
     AnyPaintCounter painted;
     qApp->installEventFilter(&painted);
-    std::vector<double> frames, busy, prepare, blendFrames, reveal, begin;
+    std::vector<double> frames, busy, capture, prepare, blendFrames, reveal, begin;
     int unpainted = 0;
     bool towardsDark = true;
     const auto frame = [&](auto&& step, bool paints, std::vector<double>& kind) {
@@ -293,8 +293,13 @@ void BM_ThemeCrossFadeFrames300Controls(benchmark::State& state) {
     };
     for (auto _ : state) {
         const Theme& target = towardsDark ? scene.dark : scene.light;
+        if (!fade->begin()) {
+            state.SkipWithError("the window's pixels cannot be read");
+            break;
+        }
+        bool covered = false;
+        while (!covered) frame([&] { covered = fade->captureStep(); }, false, capture);
         frame([&] {
-            if (!fade->begin()) state.SkipWithError("the window's pixels cannot be read");
             Theme::setCurrent(target);
             target.applyTo(scene.window.get());
         }, true, begin);
@@ -311,7 +316,8 @@ void BM_ThemeCrossFadeFrames300Controls(benchmark::State& state) {
     Theme::setCurrent(Theme::forBrightness(Brightness::light));
     report(state, frames, "worst_frame_ms", "median_frame_ms");
     report(state, busy, "worst_frame_cpu_ms", "median_frame_cpu_ms");
-    report(state, begin, "worst_begin_ms", "median_begin_ms");
+    report(state, capture, "worst_capture_ms", "median_capture_ms");
+    report(state, begin, "worst_apply_ms", "median_apply_ms");
     report(state, prepare, "worst_prepare_ms", "median_prepare_ms");
     report(state, blendFrames, "worst_blend_ms", "median_blend_ms");
     report(state, reveal, "worst_reveal_ms", "median_reveal_ms");

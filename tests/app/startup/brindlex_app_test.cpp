@@ -232,14 +232,14 @@ TEST_F(ThemeAnimationTest, OnAShownWindowTheViewsTakeTheNewThemeOnceBeneathABlen
 
     ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
     ThemeCrossFade* cover = app->themeCrossFade();
+    EXPECT_TRUE(cover->active());
+    ASSERT_TRUE(waitUntil([&] { return app->themeTransition()->state() == QAbstractAnimation::Running; }))
+        << "the blend starts once the old picture is copied and the new one painted";
     EXPECT_TRUE(cover->covering());
-    EXPECT_EQ(Theme::current(), dark) << "the views beneath have the new theme at once";
+    EXPECT_TRUE(cover->prepared());
+    EXPECT_EQ(Theme::current(), dark) << "the views beneath have the new theme";
     EXPECT_EQ(shown(), dark.colors().surface);
     EXPECT_EQ(notified, 1);
-
-    ASSERT_TRUE(waitUntil([&] { return app->themeTransition()->state() == QAbstractAnimation::Running; }))
-        << "the blend starts once the new picture is painted";
-    EXPECT_TRUE(cover->prepared());
     runningTransition();
     advance(100);
     EXPECT_DOUBLE_EQ(cover->blend(), 0.5);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quillon {
 
@@ -31,39 +32,90 @@ ThemeCrossFade::ThemeCrossFade(QWidget* view) : QWidget(view) {
 
 bool ThemeCrossFade::begin() {
     QWidget* view = parentWidget();
-    if (!view || !view->isVisible() || view->width() <= 0 || view->height() <= 0) return false;
-    QWidget* top = view->window();
-    QBackingStore* store = top->backingStore();
-    QPaintDevice* device = store ? store->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image) return false;
-    const auto* shown = static_cast<const QImage*>(device);
-    if (shown->depth() != 32) return false;
+    // The old picture is still the one on screen: the capture goes on.
+    if (_capturing) return true;
+    if (_covering) {
+        // A change during a change starts from the blend on screen, made in place of the old
+        // picture: the new one is painted again over the same memory.
+        if (_blend > 0.0 && prepared()) {
+            QPainter mix(&_from);
+            mix.setCompositionMode(QPainter::CompositionMode_Source);
+            mix.setOpacity(_blend);
+            mix.drawImage(QPointF(0, 0), _to);
+        }
+        _blend = 0.0;
+        _preparedRows = 0;
+        _revealedRows = 0;
+        setGeometry(view->rect());
+        raise();
+        update();
+        return true;
+    }
+    const QImage* shown = windowPixels();
+    if (!shown) return false;
     const double ratio = shown->devicePixelRatio();
-    const bool wholeRatio = ratio >= 1.0 && ratio == std::round(ratio);
-    const QPoint origin = view->mapTo(top, QPoint(0, 0));
-    // At a ratio that is not a whole number a view inside the window starts part of the way into
-    // a device pixel, and its picture would not line up with the window's.
-    if (!wholeRatio && origin != QPoint(0, 0)) return false;
-    const QRect area(QPoint(static_cast<int>(std::lround(origin.x() * ratio)), static_cast<int>(std::lround(origin.y() * ratio))),
-                     QSize(static_cast<int>(std::ceil(view->width() * ratio)), static_cast<int>(std::ceil(view->height() * ratio))));
-    if (!shown->rect().contains(area)) return false;
-
-    // During a change the store holds the blend on screen, so a second change starts from it.
-    _from = shown->copy(area);
+    const bool wholeRatio = ratio == std::round(ratio);
+    // Fresh memory, touched a band a turn: the first touch of a page costs more than copying it.
+    _from = QImage(_area.size(), shown->format());
     _from.setDevicePixelRatio(ratio);
-    _to = QImage(_from.size(), _from.format());
+    _to = QImage(_area.size(), shown->format());
     _to.setDevicePixelRatio(ratio);
-    // The views paint over transparent pixels in a translucent window, as in the store.
-    _to.fill(Qt::transparent);
     _ratio = ratio;
-    _rows = _from.height();
+    _rows = _area.height();
+    _capturedRows = 0;
     _preparedRows = 0;
     _revealedRows = 0;
     // Bands end on whole logical pixels, so each band's edge pixels are painted once.
     _bandRows = wholeRatio ? kBandHeight * static_cast<int>(ratio) : _rows;
     _blend = 0.0;
+    _capturing = true;
+    return true;
+}
+
+const QImage* ThemeCrossFade::windowPixels() {
+    QWidget* view = parentWidget();
+    if (!view || !view->isVisible() || view->width() <= 0 || view->height() <= 0) return nullptr;
+    QWidget* top = view->window();
+    QBackingStore* store = top->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    const auto* shown = static_cast<const QImage*>(device);
+    if (shown->depth() != 32) return nullptr;
+    const double ratio = shown->devicePixelRatio();
+    const QPoint origin = view->mapTo(top, QPoint(0, 0));
+    // At a ratio that is not a whole number a view inside the window starts part of the way into
+    // a device pixel, and its picture would not line up with the window's.
+    if (ratio < 1.0 || (ratio != std::round(ratio) && origin != QPoint(0, 0))) return nullptr;
+    const QRect area(QPoint(static_cast<int>(std::lround(origin.x() * ratio)), static_cast<int>(std::lround(origin.y() * ratio))),
+                     QSize(static_cast<int>(std::ceil(view->width() * ratio)), static_cast<int>(std::ceil(view->height() * ratio))));
+    if (!shown->rect().contains(area)) return nullptr;
+    // A capture under way goes on only over the same pixels.
+    if (_capturing && (area != _area || shown->format() != _from.format())) return nullptr;
+    _area = area;
+    return shown;
+}
+
+bool ThemeCrossFade::captureStep() {
+    if (_covering) return true;
+    if (!_capturing) return false;
+    const QImage* shown = windowPixels();
+    if (!shown) {
+        // The window went, or changed size or place: nothing is covered yet, nothing to give back.
+        cancel();
+        return false;
+    }
+    const int first = _capturedRows;
+    const int end = std::min(_rows, first + _bandRows);
+    const auto rowBytes = static_cast<std::size_t>(_area.width()) * 4;
+    for (int y = first; y < end; ++y) {
+        std::memcpy(_from.scanLine(y), shown->constScanLine(_area.top() + y) + static_cast<std::ptrdiff_t>(_area.left()) * 4,
+                    rowBytes);
+    }
+    _capturedRows = end;
+    if (_capturedRows < _rows) return false;
+    _capturing = false;
     _covering = true;
-    setGeometry(view->rect());
+    setGeometry(parentWidget()->rect());
     raise();
     show();
     update();
@@ -79,6 +131,8 @@ bool ThemeCrossFade::prepareStep() {
     const int top = static_cast<int>(std::floor(first / _ratio));
     const int bottom = static_cast<int>(std::ceil(end / _ratio));
     const QRect band(0, top, view->width(), bottom - top);
+    // The views paint over transparent pixels in a translucent window, as in the store.
+    for (int y = first; y < end; ++y) std::memset(_to.scanLine(y), 0, static_cast<std::size_t>(_to.bytesPerLine()));
     // render() leaves out what lies beneath an opaque child, as a repaint of the window does: the
     // cover stops being opaque for the painting and draws nothing into it.
     _painting = true;
@@ -115,7 +169,12 @@ bool ThemeCrossFade::revealStep() {
 }
 
 void ThemeCrossFade::cancel() {
-    if (!_covering && isHidden()) return;
+    _capturing = false;
+    if (!_covering && isHidden()) {
+        _from = QImage();
+        _to = QImage();
+        return;
+    }
     _covering = false;
     hide();
     _from = QImage();
@@ -134,15 +193,17 @@ void ThemeCrossFade::paintEvent(QPaintEvent*) {
         painter.drawImage(QPointF(0, 0), _from);
         return;
     }
-    painter.drawImage(QPointF(0, 0), _to);
-    if (_blend < 1.0) {
-        painter.setOpacity(1.0 - _blend);
-        painter.drawImage(QPointF(0, 0), _from);
+    // The new picture over the old one at the blend's opacity: the same steps as a change
+    // during a change folds the blend into the old picture with, so it starts from these pixels.
+    if (_blend < 1.0) painter.drawImage(QPointF(0, 0), _from);
+    if (_blend > 0.0) {
+        painter.setOpacity(_blend);
+        painter.drawImage(QPointF(0, 0), _to);
     }
 }
 
 bool ThemeCrossFade::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && _covering) {
+    if (watched == parentWidget() && (_covering || _capturing)) {
         switch (event->type()) {
             // The pictures are of the old size.
             case QEvent::Resize: cancel(); break;

@@ -8,18 +8,19 @@
 //
 // It is a child of the view it covers, on top of its siblings, opaque (the views beneath paint
 // nothing while it covers them) and transparent for the mouse. In turn:
-//   - `begin` copies what the window's backing store holds of the view (a window whose pixels
-//     cannot be read, one not shown or whose store is no image, gives false: the caller then
-//     steps the colours) and covers the view with it; the caller then applies the new theme
-//     beneath, which costs a restyle but no repaint;
+//   - `begin` finds the window's pixels (a window not shown, or whose backing store is no image,
+//     gives false: the caller then steps the colours) and `captureStep` copies them a band a
+//     turn into the old picture (the first touch of fresh memory costs more than the copy), then
+//     covers the view with it; the caller then applies the new theme beneath, which costs a
+//     restyle but no repaint;
 //   - `prepareStep` paints the views beneath in the new theme into the second picture, a band at
 //     a time, so no frame paints the whole view;
 //   - `setBlend` shows the mix, from the old picture at 0 to the new one at 1;
 //   - `revealStep` gives the view back a band at a time from the bottom: each band the views
 //     repaint is what the new picture shows there, and once none is left the cover hides.
-// `cancel` hides it at once (the views beneath repaint whole). A `begin` during a change starts
-// from what the window shows then, the blend included. What changes in the views beneath while
-// they are covered shows when they are given back.
+// `cancel` hides it at once (the views beneath repaint whole). A `begin` while covering starts
+// from the blend on screen and is captured at once. What changes in the views beneath while they
+// are covered shows when they are given back.
 //
 // UI thread only.
 #pragma once
@@ -34,6 +35,8 @@ public:
     explicit ThemeCrossFade(QWidget* view);
 
     bool begin();
+    // Copies the next band of the window's pixels; true once the view is covered.
+    bool captureStep();
     // Paints the next band of the new picture; true once the whole picture is painted.
     bool prepareStep();
     void setBlend(double t);
@@ -41,7 +44,9 @@ public:
     bool revealStep();
     void cancel();
 
-    // Whether the view is covered (from `begin` until the last band is given back or `cancel`).
+    // Whether a change is under way: from `begin` until the last band is given back or `cancel`.
+    bool active() const { return _capturing || _covering; }
+    // Whether the view is covered (from the last band captured until the last band is given back).
     bool covering() const { return _covering; }
     bool prepared() const { return _covering && _preparedRows >= _rows; }
     double blend() const { return _blend; }
@@ -51,6 +56,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The pixels of the window's backing store, if they can be read, and where the view lies in
+    // them (`_area`).
+    const QImage* windowPixels();
+
+    QRect _area;
+    int _capturedRows = 0;
+    bool _capturing = false;
     // Rows of device pixels, of the whole view, painted into the new picture so far.
     int _preparedRows = 0;
     int _rows = 0;

@@ -110,6 +110,13 @@ protected:
         Theme::setCurrent(theme);
         theme.applyTo(root);
     }
+    // The old picture copied and the view covered.
+    static void cover(ThemeCrossFade& fade) {
+        ASSERT_TRUE(fade.begin());
+        int steps = 0;
+        while (!fade.captureStep()) ASSERT_LT(++steps, 100);
+        ASSERT_TRUE(fade.covering());
+    }
     static void prepare(ThemeCrossFade& fade) {
         int steps = 0;
         while (!fade.prepareStep()) ASSERT_LT(++steps, 100);
@@ -141,7 +148,7 @@ TEST_P(ThemeCrossFadeChangeTest, BlendsFromWhatShowedToAFreshBuildAndGivesTheWin
     ASSERT_NE(difference(before, fresh), "same");
 
     auto* fade = new ThemeCrossFade(changed.get());
-    ASSERT_TRUE(fade->begin());
+    cover(*fade);
     applyBeneath(to, changed.get());
     EXPECT_EQ(difference(screen(changed.get()), before), "same") << "covered, nothing moves yet";
     prepare(*fade);
@@ -180,7 +187,7 @@ TEST_F(ThemeCrossFadeTest, TheViewsBeneathPaintOnlyWhenTheirBandIsGivenBack) {
     counter.ignored = fade;
     qApp->installEventFilter(&counter);
 
-    ASSERT_TRUE(fade->begin());
+    cover(*fade);
     applyBeneath(dark, root.get());
     screen(root.get());
     EXPECT_EQ(counter.paints, 0) << "the views under the cover wait";
@@ -225,13 +232,14 @@ TEST_F(ThemeCrossFadeTest, ASecondChangeStartsFromTheBlendOnScreen) {
     const QImage freshLight = screen(window(light, false).get());
     auto root = window(light, false);
     auto* fade = new ThemeCrossFade(root.get());
-    ASSERT_TRUE(fade->begin());
+    cover(*fade);
     applyBeneath(dark, root.get());
     prepare(*fade);
     fade->setBlend(0.5);
     const QImage middle = screen(root.get());
 
     ASSERT_TRUE(fade->begin());
+    EXPECT_TRUE(fade->captureStep()) << "covered already";
     EXPECT_DOUBLE_EQ(fade->blend(), 0.0);
     applyBeneath(light, root.get());
     EXPECT_EQ(difference(screen(root.get()), middle), "same") << "no jump to either end";
@@ -256,7 +264,7 @@ TEST_F(ThemeCrossFadeTest, AResizeGivesTheWindowBackAtOnce) {
     const Theme dark = Theme::forBrightness(Brightness::dark);
     auto root = window(Theme::forBrightness(Brightness::light), true);
     auto* fade = new ThemeCrossFade(root.get());
-    ASSERT_TRUE(fade->begin());
+    cover(*fade);
     applyBeneath(dark, root.get());
     root->resize(root->width() + 40, root->height());
     QApplication::processEvents();
@@ -264,6 +272,33 @@ TEST_F(ThemeCrossFadeTest, AResizeGivesTheWindowBackAtOnce) {
     EXPECT_TRUE(fade->isHidden());
     EXPECT_FALSE(fade->prepareStep()) << "nothing is left to paint";
     EXPECT_TRUE(fade->revealStep());
+}
+
+// The old picture is copied over a few turns; a window that changes size meanwhile is never
+// covered, and one that does not is covered only once the whole picture is copied.
+TEST_F(ThemeCrossFadeTest, TheOldPictureIsCopiedABandATurnAndAResizeMeanwhileCoversNothing) {
+    auto root = window(Theme::forBrightness(Brightness::light), false);
+    const QImage before = screen(root.get());
+    auto* fade = new ThemeCrossFade(root.get());
+    ASSERT_TRUE(fade->begin());
+    EXPECT_TRUE(fade->active());
+    EXPECT_FALSE(fade->captureStep());
+    EXPECT_FALSE(fade->covering()) << "a band is not the whole picture";
+    EXPECT_TRUE(fade->isHidden());
+    int steps = 1;
+    while (!fade->captureStep()) ++steps;
+    EXPECT_GE(steps, 3);
+    EXPECT_TRUE(fade->covering());
+    EXPECT_EQ(difference(screen(root.get()), before), "same") << "the cover shows the copy";
+    fade->cancel();
+
+    ASSERT_TRUE(fade->begin());
+    EXPECT_FALSE(fade->captureStep());
+    root->resize(root->width(), root->height() - 20);
+    QApplication::processEvents();
+    EXPECT_FALSE(fade->active());
+    EXPECT_FALSE(fade->captureStep());
+    EXPECT_TRUE(fade->isHidden());
 }
 
 }  // namespace
