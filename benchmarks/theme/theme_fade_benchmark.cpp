@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -263,6 +264,19 @@ struct AnyPaintCounter : QObject {
     }
 };
 
+// One frame of a change: the step and the events it causes (for callgrind, --toggle-collect and
+// --dump-after on '*crossFadeFrame*' give each frame's instructions).
+[[gnu::noinline, gnu::noclone]] void crossFadeFrame(const std::function<void()>& step, bool paints, const AnyPaintCounter& painted,
+                                      int& unpainted) {
+    const int before = painted.paints;
+    step();
+    if (paints) {
+        for (int round = 0; round < 1000 && painted.paints == before; ++round) QApplication::processEvents();
+        if (painted.paints == before) ++unpainted;
+    }
+    QApplication::processEvents();
+}
+
 // A whole change as a shown window makes it: the old picture copied a band a turn, the new theme
 // applied beneath the cover, the new picture painted a band a turn, the blend on each of the fade's
 // frames, and the window given back a band a frame. Each frame is the step and the events it
@@ -270,6 +284,8 @@ struct AnyPaintCounter : QObject {
 // of them, and of each kind.
 void BM_ThemeCrossFadeFrames300Controls(benchmark::State& state) {
     Scene scene;
+    // The window's first paints are not part of a change.
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
     auto* fade = new ThemeCrossFade(scene.window.get());
     AnyPaintCounter painted;
     qApp->installEventFilter(&painted);
@@ -279,13 +295,7 @@ void BM_ThemeCrossFadeFrames300Controls(benchmark::State& state) {
     const auto frame = [&](auto&& step, bool paints, std::vector<double>& kind) {
         const auto start = std::chrono::steady_clock::now();
         const double startBusy = threadMilliseconds();
-        const int before = painted.paints;
-        step();
-        if (paints) {
-            for (int round = 0; round < 1000 && painted.paints == before; ++round) QApplication::processEvents();
-            if (painted.paints == before) ++unpainted;
-        }
-        QApplication::processEvents();
+        crossFadeFrame(step, paints, painted, unpainted);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         frames.push_back(ms);
         kind.push_back(ms);
@@ -326,6 +336,8 @@ void BM_ThemeCrossFadeFrames300Controls(benchmark::State& state) {
     state.counters["controls"] = kControls;
 }
 BENCHMARK(BM_ThemeCrossFadeFrames300Controls)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Two whole changes, there and back, for instruction counts per frame.
+BENCHMARK(BM_ThemeCrossFadeFrames300Controls)->Name("BM_ThemeCrossFadeFrames300ControlsFixed")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_RepaintWithoutThemeChange300Controls(benchmark::State& state) {
     Scene scene;

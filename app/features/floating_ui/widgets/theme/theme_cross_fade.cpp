@@ -13,9 +13,11 @@ namespace quillon {
 
 namespace {
 
-// Logical pixels of one band: a panel is a few bands, and painting one is a small part of a
-// frame even on a full workspace.
-constexpr int kBandHeight = 200;
+// Logical pixels of one band copied or painted a turn: a small part of a frame even on a full
+// workspace, the first touch of its fresh memory included.
+constexpr int kBandHeight = 100;
+// Logical pixels given back a frame: the views repaint them.
+constexpr int kRevealHeight = 200;
 
 }  // namespace
 
@@ -67,6 +69,7 @@ bool ThemeCrossFade::begin() {
     _revealedRows = 0;
     // Bands end on whole logical pixels, so each band's edge pixels are painted once.
     _bandRows = wholeRatio ? kBandHeight * static_cast<int>(ratio) : _rows;
+    _revealRows = wholeRatio ? kRevealHeight * static_cast<int>(ratio) : _rows;
     _blend = 0.0;
     _capturing = true;
     return true;
@@ -157,7 +160,7 @@ bool ThemeCrossFade::revealStep() {
     QWidget* view = parentWidget();
     // Only the new picture shows from here: the bands given back are what the views paint.
     _blend = 1.0;
-    _revealedRows = std::min(_rows, _revealedRows + _bandRows);
+    _revealedRows = std::min(_rows, _revealedRows + _revealRows);
     const int covered = _rows - _revealedRows;
     if (covered <= 0 || !view) {
         cancel();

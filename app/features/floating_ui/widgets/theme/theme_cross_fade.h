@@ -69,6 +69,7 @@ private:
     // Rows given back so far, from the bottom.
     int _revealedRows = 0;
     int _bandRows = 0;
+    int _revealRows = 0;
     double _ratio = 1.0;
     double _blend = 0.0;
     bool _covering = false;
