@@ -118,6 +118,8 @@ void BrindlexApp::_applyPreferences(const UiPreferences& preferences) {
         // From what shows now (the blend included), so a change in the middle of a change does
         // not jump; beneath the cover the new theme costs a restyle and no repaint.
         if (_crossFade && _crossFade->begin()) {
+            // Should the cover go (a resize), the animation's steps show the new theme alone.
+            _transitionFrom = _targetTheme;
             _captureCrossFade(ticket);
             return;
         }

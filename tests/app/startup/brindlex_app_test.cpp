@@ -275,6 +275,29 @@ TEST_F(ThemeAnimationTest, OnAShownWindowANewUiScaleDuringTheBlendShowsTheNewThe
     EXPECT_EQ(app->font().pixelSize(), static_cast<int>(std::lround(TextStyles::forScale(1.3).bodyMedium.size)));
 }
 
+// The pictures are of the old size: a resize during the blend ends it, and the animation's last
+// steps keep the new theme rather than stepping colours from anywhere.
+TEST_F(ThemeAnimationTest, OnAShownWindowAResizeDuringTheBlendShowsTheNewThemeForTheRestOfIt) {
+    AnimationSwitch::setRepeatingEnabled(true);
+    makeApp();
+    app->show();
+    ASSERT_TRUE(waitUntil([&] { return host().showCount() >= 1; }));
+    const Theme dark = Theme::forBrightness(Brightness::dark);
+    ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
+    ASSERT_TRUE(waitUntil([&] { return app->themeTransition()->state() == QAbstractAnimation::Running; }));
+    runningTransition();
+    advance(50);
+
+    app->resize(app->width() + 30, app->height());
+    EXPECT_FALSE(app->themeCrossFade()->active());
+    advance(50);
+    EXPECT_EQ(Theme::current(), dark);
+    EXPECT_EQ(shown(), dark.colors().surface);
+    advance(100);
+    EXPECT_EQ(app->themeTransition()->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(Theme::current(), dark);
+}
+
 TEST_F(ThemeAnimationTest, ASecondChangeDuringAChangeStartsFromTheColoursOnScreen) {
     AnimationSwitch::setRepeatingEnabled(true);
     makeApp();
