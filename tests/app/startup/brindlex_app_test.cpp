@@ -156,6 +156,19 @@ protected:
         return transition;
     }
 
+    // A shown window's change to dark, `ms` into its blend (the animation paused).
+    void blendToDarkOnAShownWindow(int ms) {
+        AnimationSwitch::setRepeatingEnabled(true);
+        makeApp();
+        app->show();
+        ASSERT_TRUE(waitUntil([&] { return host().showCount() >= 1; }));
+        ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
+        ASSERT_TRUE(waitUntil([&] { return app->themeTransition()->state() == QAbstractAnimation::Running; }));
+        runningTransition();
+        advance(ms);
+        ASSERT_TRUE(app->themeCrossFade()->covering());
+    }
+
     static void expectBetween(const QColor& actual, const QColor& from, const QColor& to, double t,
                               const char* what) {
         EXPECT_NEAR(actual.red(), from.red() + (to.red() - from.red()) * t, 1.0) << what;
@@ -255,15 +268,8 @@ TEST_F(ThemeAnimationTest, OnAShownWindowTheViewsTakeTheNewThemeOnceBeneathABlen
 // A new scale during a blend: the pictures hold the old text, so the new theme shows whole at
 // once; a preference that changes no theme leaves the blend alone.
 TEST_F(ThemeAnimationTest, OnAShownWindowANewUiScaleDuringTheBlendShowsTheNewThemeAtOnce) {
-    AnimationSwitch::setRepeatingEnabled(true);
-    makeApp();
-    app->show();
-    ASSERT_TRUE(waitUntil([&] { return host().showCount() >= 1; }));
-    ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
+    ASSERT_NO_FATAL_FAILURE(blendToDarkOnAShownWindow(100));
     ThemeCrossFade* cover = app->themeCrossFade();
-    ASSERT_TRUE(waitUntil([&] { return app->themeTransition()->state() == QAbstractAnimation::Running; }));
-    runningTransition();
-    advance(100);
 
     ASSERT_TRUE(test::waitFor(preferences().setOrbPosition(QPointF(40, 60))));
     EXPECT_TRUE(cover->covering()) << "not a change of theme";
@@ -278,15 +284,8 @@ TEST_F(ThemeAnimationTest, OnAShownWindowANewUiScaleDuringTheBlendShowsTheNewThe
 // The pictures are of the old size: a resize during the blend ends it, and the animation's last
 // steps keep the new theme rather than stepping colours from anywhere.
 TEST_F(ThemeAnimationTest, OnAShownWindowAResizeDuringTheBlendShowsTheNewThemeForTheRestOfIt) {
-    AnimationSwitch::setRepeatingEnabled(true);
-    makeApp();
-    app->show();
-    ASSERT_TRUE(waitUntil([&] { return host().showCount() >= 1; }));
     const Theme dark = Theme::forBrightness(Brightness::dark);
-    ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
-    ASSERT_TRUE(waitUntil([&] { return app->themeTransition()->state() == QAbstractAnimation::Running; }));
-    runningTransition();
-    advance(50);
+    ASSERT_NO_FATAL_FAILURE(blendToDarkOnAShownWindow(50));
 
     app->resize(app->width() + 30, app->height());
     EXPECT_FALSE(app->themeCrossFade()->active());
