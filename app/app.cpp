@@ -163,18 +163,23 @@ void BrindlexApp::_captureCrossFade(int ticket) {
     // A band a turn; once covered, the new theme goes beneath the cover (at once when a change
     // during a change is covered already).
     const auto step = [this, ticket] {
-        if (ticket != _crossFadeTicket || !_crossFade->active()) return;
+        if (ticket != _crossFadeTicket) return;
         if (!_crossFade->captureStep()) {
             if (_crossFade->active()) {
                 _captureCrossFade(ticket);
             } else {
-                // The window went from under the capture: the new theme shows at once.
+                // The window went from under the capture, or changed size: the new theme shows
+                // at once.
                 _showTheme(_targetTheme);
             }
             return;
         }
-        _showTheme(_targetTheme);
-        _prepareCrossFade(ticket);
+        // The cover's first paint and the restyle in turns of their own.
+        QTimer::singleShot(0, this, [this, ticket] {
+            if (ticket != _crossFadeTicket) return;
+            _showTheme(_targetTheme);
+            if (_crossFade->covering()) _prepareCrossFade(ticket);
+        });
     };
     if (_crossFade->covering()) {
         step();

@@ -297,6 +297,29 @@ TEST_F(ThemeAnimationTest, OnAShownWindowAResizeDuringTheBlendShowsTheNewThemeFo
     EXPECT_EQ(Theme::current(), dark);
 }
 
+// A resize as the change starts, whatever step it is at (the old picture being copied, the cover
+// up or the new picture being painted), still ends on the new theme.
+TEST_F(ThemeAnimationTest, OnAShownWindowAResizeAsTheChangeStartsStillEndsOnTheNewTheme) {
+    AnimationSwitch::setRepeatingEnabled(true);
+    makeApp();
+    app->show();
+    ASSERT_TRUE(waitUntil([&] { return host().showCount() >= 1; }));
+    for (const int turns : {0, 1, 2, 4, 8}) {
+        SCOPED_TRACE("resized after " + std::to_string(turns) + " turns");
+        const bool dark = !app->isDark();
+        ASSERT_TRUE(test::waitFor(preferences().setThemeMode(dark ? ThemeMode::dark : ThemeMode::light)));
+        for (int turn = 0; turn < turns; ++turn) QCoreApplication::processEvents();
+        app->resize(app->width() + 10, app->height());
+        const Theme target = Theme::forBrightness(dark ? Brightness::dark : Brightness::light);
+        ASSERT_TRUE(waitUntil([&] {
+            if (app->themeTransition()->state() == QAbstractAnimation::Running) advance(50);
+            return !app->themeCrossFade()->active() &&
+                   app->themeTransition()->state() == QAbstractAnimation::Stopped && Theme::current() == target;
+        }));
+        EXPECT_EQ(shown(), target.colors().surface);
+    }
+}
+
 TEST_F(ThemeAnimationTest, ASecondChangeDuringAChangeStartsFromTheColoursOnScreen) {
     AnimationSwitch::setRepeatingEnabled(true);
     makeApp();
