@@ -43,7 +43,9 @@ void WorkbenchStreams32kBAnswerIn64ByteDeltas(benchmark::State& state) {
     root.resize(1200, 900);
     root.show();
     shell->openCategory(AssistantCategory::askAi);
-    const auto workbench = [&] { return qobject_cast<SelectionWorkbench*>(root.panel()->content()); };
+    const auto workbench = [&] {
+        return root.panel() ? qobject_cast<SelectionWorkbench*>(root.panel()->content()) : nullptr;
+    };
     for (int turn = 0; turn < kSettleTurns && !workbench(); ++turn) {
         QCoreApplication::processEvents();
         QThread::msleep(1);

@@ -174,7 +174,9 @@ void BM_IdleMemoryAcrossFivePanelOpenings(benchmark::State& state) {
         const double idle = residentMiB();
 
         double afterFirst = idle;
-        const auto panelOpen = [&] { return assistant.panel()->isVisible() && assistant.panel()->content(); };
+        const auto panelOpen = [&] {
+            return assistant.panel() && assistant.panel()->isVisible() && assistant.panel()->content();
+        };
         for (int opening = 1; opening <= kOpenings; ++opening) {
             // The shell takes a second tap inside its debounce as part of the first.
             runDetached(shell.toggleExpanded());

@@ -123,7 +123,8 @@ TEST_F(SilentBackendStartupJourney, ShowsTheOrbOpensThePanelAndExitsWithNoReplyF
 
     // A tap on the orb opens the panel with the start-up's request still unanswered.
     runDetached(shell.toggleExpanded());
-    ASSERT_TRUE(waitUntil([&] { return assistant.panel()->isVisible() && assistant.panel()->content(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return assistant.panel() && assistant.panel()->isVisible() && assistant.panel()->content(); }));
     ASSERT_TRUE(waitUntil([&] { return host->regionUpdates().back().size() == 2; })) << "the orb and the panel";
     EXPECT_EQ(answered(server.log().entries()), std::vector<std::string>{});
 

@@ -3,6 +3,7 @@
 #include "app/core/kit/async.h"
 #include "app/core/window/windows_host.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
+#include "app/features/floating_ui/notice_service.h"
 #include "app/features/floating_ui/models/floating_metrics.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 #include "app/features/floating_ui/widgets/shell/ask_text_holder.h"
@@ -53,13 +54,6 @@ FloatingAssistant::FloatingAssistant(ProviderContainer& container, QWidget* pare
                         .onDragUpdate = [shell] { runDetached(shell->updateDrag()); },
                         .onDragEnd = [shell] { runDetached(shell->endDrag()); }},
                        this);
-    _panel = new FloatingAssistantPanel({.onDragStart = [shell] { runDetached(shell->beginDrag()); },
-                                         .onDragUpdate = [shell] { runDetached(shell->updateDrag()); },
-                                         .onDragEnd = [shell] { runDetached(shell->endDrag()); },
-                                         .onResize = [shell](QPointF step) { shell->growPanel(step); },
-                                         .onResizeEnd = [shell] { runDetached(shell->endPanelResize()); }},
-                                        this);
-    _panel->hide();
     _askText = new AskTextHolder(this);
     _hotkeyScope = new HotkeyCaptureScope(this, [shell](HotkeyBinding binding) {
         runDetached(shell->assignHotkey(binding));
@@ -67,10 +61,17 @@ FloatingAssistant::FloatingAssistant(ProviderContainer& container, QWidget* pare
     setFocusPolicy(Qt::StrongFocus);
     // Only presses are of interest (the field a focus request is for); see eventFilter.
     qApp->installEventFilter(this);
-    // Right clicks in text fields open panel menus, never top-level ones.
-    TextFieldContextMenu::install();
-    // Notices sit at the bottom of the panel, inside the region that takes clicks.
-    new NoticeArea(container.read(noticeProvider), _panel);
+    // The window starts with the orb alone: the frame and its notice area, a good part of what
+    // this view would build before its first show, wait for the first panel or the first notice.
+    // A notice posted meanwhile is then in the area, hidden with the frame until the panel opens.
+    NoticeService& notices = container.read(noticeProvider);
+    if (notices.current()) {
+        _makePanel();
+    } else {
+        _noticeListener = notices.listen([this](const std::optional<QString>& notice) {
+            if (notice) _makePanel();
+        });
+    }
 
     _shellListener = _shell->listen([this](const FloatingShellState&) { _rebuild(); });
     _recorderListener = _recorder->listen([this](const MeetingRecorderState&) { _rebuild(); });
@@ -78,6 +79,8 @@ FloatingAssistant::FloatingAssistant(ProviderContainer& container, QWidget* pare
                      [this](const UiPreferences&) { _rebuild(); });
     _themeListener = Theme::listen([this](const Theme&) {
         _orb->paintBox()->update();
+        // A frame made later paints with the theme of that moment.
+        if (!_panel) return;
         _panel->update();
         if (_panel->shadowLayer()) _panel->shadowLayer()->update();
     });
@@ -87,9 +90,32 @@ FloatingAssistant::FloatingAssistant(ProviderContainer& container, QWidget* pare
 FloatingAssistant::~FloatingAssistant() {
     qApp->removeEventFilter(this);
     // The orb and the frame call the shell while they go (a gesture cut short ends its drag):
-    // they go while this view still holds the shell.
+    // they go while this view still holds the shell. The frame may never have been made.
     delete _panel;
     delete _orb;
+}
+
+void FloatingAssistant::_makePanel() {
+    if (_panel) return;
+    FloatingShellController* shell = _shell.get();
+    _panel = new FloatingAssistantPanel({.onDragStart = [shell] { runDetached(shell->beginDrag()); },
+                                         .onDragUpdate = [shell] { runDetached(shell->updateDrag()); },
+                                         .onDragEnd = [shell] { runDetached(shell->endDrag()); },
+                                         .onResize = [shell](QPointF step) { shell->growPanel(step); },
+                                         .onResizeEnd = [shell] { runDetached(shell->endPanelResize()); }},
+                                        this);
+    _panel->hide();
+    // Hidden before this view first shows, the frame was never shown, and its shadow, which
+    // follows the frame's show and hide events, got none: it would show with the view, painting
+    // a shadow where no frame is.
+    if (QWidget* shadow = _panel->shadowLayer()) shadow->hide();
+    // Notices sit at the bottom of the panel, inside the region that takes clicks. The area
+    // starts from the notice of this moment, and follows the service from then on.
+    new NoticeArea(_container.read(noticeProvider), _panel);
+    // Right clicks in text fields open panel menus, never top-level ones. The fields are all in
+    // panels, so the filter that every event of the program passes waits for the first one.
+    TextFieldContextMenu::install();
+    _noticeListener.reset();
 }
 
 void FloatingAssistant::_rebuild() {
@@ -113,6 +139,7 @@ void FloatingAssistant::_rebuild() {
     const std::optional<QSizeF> panelSize = metrics.panelSizeFor(state.mode(), state.selectedCategory());
     if (layout && panelSize) {
         _panelRect = QRectF(layout->panelOffset, *panelSize);
+        _makePanel();
         // The window starts with the orb alone, and the size menu's button is among the dearest
         // parts of the frame to build (its own style sheet, its menu, its icons): it is made when
         // the first panel opens.
@@ -140,9 +167,11 @@ void FloatingAssistant::_rebuild() {
         _panel->raise();
     } else {
         _panelRect.reset();
-        _panel->hide();
-        // A closed panel keeps nothing for the next one.
-        _panel->setContent(nullptr);
+        if (_panel) {
+            _panel->hide();
+            // A closed panel keeps nothing for the next one.
+            _panel->setContent(nullptr);
+        }
         _panelKey.clear();
     }
 

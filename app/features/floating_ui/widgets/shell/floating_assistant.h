@@ -7,14 +7,17 @@
 // window that take mouse input.
 //
 // It owns no logic of its own: every action of the orb, the frame and the panels ends in the
-// shell controller, which owns placement, showing and the tray. The orb and the frame are made
-// once and updated on every change; the panel's content is made again only when another panel
-// opens (see floating_assistant_panel_choice.h), and otherwise gets the newest arguments.
+// shell controller, which owns placement, showing and the tray. The orb is made with the view and
+// the frame when the first panel opens or the first notice arrives (the window starts with the
+// orb alone, and nothing of a hidden frame shows before then); each is made once and updated on
+// every change. The panel's content is made again only when another panel opens (see
+// floating_assistant_panel_choice.h), and otherwise gets the newest arguments.
 //
 // It keeps the workbench's Ask text for its whole life (AskTextHolder), records a new shortcut
 // while the shell waits for one (HotkeyCaptureScope), and gives every panel the same focus
 // request for its text fields (requestFieldFocus). The window's notices (NoticeArea) show at the
-// bottom of the panel frame, inside the region that takes clicks.
+// bottom of the panel frame, inside the region that takes clicks; the area is made with the frame,
+// so a notice that arrives while the orb shows alone is there when the panel opens.
 //
 // Created by BrindlexApp, which outlives it; reads its services from the provider container (its
 // construction is the first read of floatingShellProvider, which creates the shell controller).
@@ -53,6 +56,7 @@ public:
     ~FloatingAssistant() override;
 
     OrbView* orb() const { return _orb; }
+    // The frame, null until the first panel opens or the first notice arrives.
     FloatingAssistantPanel* panel() const { return _panel; }
     // Where the orb and the panel belong for the current state, in this view's logical pixels;
     // no panel rectangle while no panel shows.
@@ -74,6 +78,8 @@ private:
     void _rebuild();
     void _afterFrame(double buildRatio);
     void _publishHitRegions(double ratio);
+    // Makes the frame, hidden, with its notice area, the first time it is needed.
+    void _makePanel();
 
     ProviderContainer& _container;
     std::shared_ptr<FloatingShellController> _shell;
@@ -95,6 +101,8 @@ private:
     ListenerHandle _shellListener;
     ListenerHandle _recorderListener;
     ListenerHandle _themeListener;
+    // Waits for the first notice while no frame exists; the frame's notice area takes over.
+    ListenerHandle _noticeListener;
     bool _afterFramePending = false;
     // Whether the panel has been given its size menu (with the first panel that opened).
     bool _sizeMenuMade = false;

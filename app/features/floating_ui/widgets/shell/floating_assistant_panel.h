@@ -6,8 +6,9 @@
 // what takes the pointer and what the root publishes; the shadow paints outside it, on a layer
 // below the frame. Menus of the content (PanelMenu) are kept inside the frame.
 //
-// The frame lives as long as the root; its content is replaced only when another panel opens,
-// so a panel keeps its local state across shell states. Owned by FloatingAssistant, which wires
+// The root makes the frame when it first needs it (the first panel, or the first notice) and
+// keeps it for the rest of its life; its content is replaced only when another panel opens, so
+// a panel keeps its local state across shell states. Owned by FloatingAssistant, which wires
 // the actions to the shell controller. UI thread only.
 #pragma once
 

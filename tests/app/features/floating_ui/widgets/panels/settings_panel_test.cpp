@@ -81,7 +81,7 @@ public:
     std::string baseUrl() const { return server->baseUrl().toString().toStdString(); }
 
     SettingsPanel* settings() const {
-        if (shell().state().mode() != M::settings || !root->panel()->isVisible()) return nullptr;
+        if (shell().state().mode() != M::settings || !root->panel() || !root->panel()->isVisible()) return nullptr;
         return qobject_cast<SettingsPanel*>(root->panel()->content());
     }
     DiagnosticsPanel* diagnostics() const { return settings() ? settings()->diagnostics() : nullptr; }
@@ -597,7 +597,7 @@ public:
         tap((settings()->*tile)()->card());
         Panel* panel = nullptr;
         eventually([&] {
-            if (shell().state().mode() == mode && root->panel()->isVisible()) {
+            if (shell().state().mode() == mode && root->panel() && root->panel()->isVisible()) {
                 panel = qobject_cast<Panel*>(root->panel()->content());
             }
             return panel != nullptr;

@@ -278,11 +278,12 @@ protected:
 
     template <typename T>
     T* contentAs() const {
-        return qobject_cast<T*>(root->panel()->content());
+        return root->panel() ? qobject_cast<T*>(root->panel()->content()) : nullptr;
     }
     FloatingMenu* menu() const { return contentAs<FloatingMenu>(); }
     bool shows(M mode) const {
-        return shell().state().mode() == mode && root->panel()->isVisible() && root->panel()->content() != nullptr;
+        return shell().state().mode() == mode && root->panel() && root->panel()->isVisible() &&
+               root->panel()->content() != nullptr;
     }
     const FloatingShellController& shell() const { return *controller; }
     using ShellTest::shell;

@@ -1,9 +1,13 @@
 #include "app/features/floating_ui/models/floating_metrics.h"
+#include "app/features/floating_ui/notice_service.h"
+#include "app/features/floating_ui/widgets/base/notice_area.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 #include "app/features/floating_ui/widgets/shell/floating_menu.h"
 #include "app/features/floating_ui/widgets/workspaces/research/grants_workspace.h"
 #include "app/features/floating_ui/widgets/shell/orb_view.h"
+#include "app/features/floating_ui/widgets/shell/panel_size_menu_button.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
@@ -42,11 +46,18 @@ class FloatingAssistantTest : public ShellTest {
 protected:
     // The shell started and laid out at `uiScale`, then the root shown at the window's size.
     void startRoot(double uiScale = 1.0) {
+        startShell(uiScale);
+        if (HasFatalFailure()) return;
+        showRoot();
+    }
+    void startShell(double uiScale = 1.0) {
         start();
         if (uiScale != 1.0) {
             ASSERT_TRUE(settle(preferences().setUiScale(uiScale)));
             settle(shell().applyLayout());
         }
+    }
+    void showRoot() {
         movesBeforeRoot = host->moves().size();
         root = std::make_unique<FloatingAssistant>(*container);
         root->resize(shell().state().layout()->windowSize.toSize());
@@ -80,7 +91,8 @@ protected:
 
     // The panel shows its content for the current state.
     bool panelShows(FloatingUiMode mode) {
-        return shell().state().mode() == mode && root->panel()->isVisible() && root->panel()->content() != nullptr;
+        return shell().state().mode() == mode && root->panel() && root->panel()->isVisible() &&
+               root->panel()->content() != nullptr;
     }
 
     std::unique_ptr<FloatingAssistant> root;
@@ -96,7 +108,7 @@ TEST_P(PlacementTest, PutsTheOrbAndThePanelWhereTheLayoutSaysAndPublishesThemTim
     // Collapsed: the orb alone.
     EXPECT_EQ(root->orb()->geometry(), onPixels(expectedOrb()));
     EXPECT_EQ(root->orbRect(), expectedOrb());
-    EXPECT_FALSE(root->panel()->isVisible());
+    EXPECT_EQ(root->panel(), nullptr) << "no frame before the first panel";
     EXPECT_EQ(lastRegions(), std::vector<QRectF>{times(expectedOrb(), kRatio)});
 
     shell().openCategory(AssistantCategory::grants);
@@ -122,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(UiScales, PlacementTest, testing::Values(1.0, 1.3),
 TEST_F(FloatingAssistantTest, AModeChangeUpdatesTheSameWidgetsAndOnlyANewPanelGetsNewContent) {
     startRoot();
     OrbView* const orb = root->orb();
-    FloatingAssistantPanel* const panel = root->panel();
 
     shell().expand();
     ASSERT_TRUE(eventually([&] { return panelShows(FloatingUiMode::expanded); }));
+    FloatingAssistantPanel* const panel = root->panel();
     QWidget* const menu = panel->content();
     EXPECT_TRUE(orb->looks().expanded);
     EXPECT_TRUE(panel->showsSizeControls());
@@ -282,6 +294,141 @@ TEST_F(FloatingAssistantTest, ThePanelsBarDragsTheWindowAndItsGripResizesThePane
         QFile file(folder.filePath("preferences.json"));
         return file.open(QIODevice::ReadOnly) && file.readAll().contains("320");
     })) << "stored on release";
+}
+
+// ---- The frame waits for the first panel ----------------------------------------------------
+
+// The widgets under the root that are not the orb's (the orb and its paint layer, and theirs).
+std::vector<QWidget*> besidesTheOrb(FloatingAssistant& root) {
+    std::vector<QWidget*> out;
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        const bool orbs = widget == root.orb() || root.orb()->isAncestorOf(widget) ||
+                          widget == root.orb()->paintBox() || root.orb()->paintBox()->isAncestorOf(widget);
+        if (!orbs) out.push_back(widget);
+    }
+    return out;
+}
+
+TEST_F(FloatingAssistantTest, TheOrbStartsAloneAndTheFirstPanelMakesTheFrameOnceWithItsNoticeArea) {
+    startRoot();
+    EXPECT_EQ(root->panel(), nullptr);
+    EXPECT_EQ(besidesTheOrb(*root), std::vector<QWidget*>{}) << "nothing of a frame, not even hidden";
+
+    shell().expand();
+    ASSERT_TRUE(eventually([&] { return panelShows(FloatingUiMode::expanded) && lastRegions().size() == 2; }));
+    FloatingAssistantPanel* const panel = root->panel();
+    EXPECT_EQ(root->findChildren<FloatingAssistantPanel*>().size(), 1);
+    const QList<NoticeArea*> areas = root->findChildren<NoticeArea*>();
+    ASSERT_EQ(areas.size(), 1);
+    EXPECT_EQ(areas.front()->parentWidget(), panel) << "at the bottom of the frame";
+    EXPECT_TRUE(areas.front()->isHidden()) << "no notice";
+    ASSERT_NE(panel->shadowLayer(), nullptr);
+    EXPECT_TRUE(panel->shadowLayer()->isVisible());
+    EXPECT_EQ(root->findChildren<PanelSizeMenuButton*>().size(), 1);
+
+    // Closed and opened again: the same frame, nothing made twice.
+    shell().collapse();
+    ASSERT_TRUE(eventually([&] { return !panel->isVisible() && lastRegions().size() == 1; }));
+    EXPECT_EQ(root->panel(), panel);
+    EXPECT_FALSE(panel->shadowLayer()->isVisible()) << "the shadow goes with the frame";
+    shell().openCategory(AssistantCategory::grants);
+    ASSERT_TRUE(eventually([&] { return panelShows(FloatingUiMode::selectionWorkbench); }));
+    EXPECT_EQ(root->panel(), panel);
+    EXPECT_EQ(root->findChildren<FloatingAssistantPanel*>().size(), 1);
+    EXPECT_EQ(root->findChildren<NoticeArea*>().size(), 1);
+    EXPECT_EQ(root->findChildren<PanelSizeMenuButton*>().size(), 1);
+}
+
+// A notice that arrives before the first panel: whether it shows once the panel opens.
+struct EarlyNotice {
+    const char* name;
+    // Posted before the root is made, else while the orb shows alone.
+    bool beforeTheRoot;
+    // Taken down before the panel opens (as its time running out does).
+    bool takenDown;
+};
+
+class EarlyNoticeTest : public FloatingAssistantTest, public testing::WithParamInterface<EarlyNotice> {};
+
+TEST_P(EarlyNoticeTest, ShowsInThePanelThatOpensAfterItWhileItLasts) {
+    const EarlyNotice c = GetParam();
+    const QString text = QStringLiteral("Saved to Documents.");
+    startShell();
+    NoticeService& notices = container->read(noticeProvider);
+    if (c.beforeTheRoot) notices.post(text);
+    showRoot();
+    if (!c.beforeTheRoot) notices.post(text);
+
+    // The frame holds the notice, hidden with it: the window still shows and takes clicks at the
+    // orb alone.
+    ASSERT_NE(root->panel(), nullptr);
+    auto* area = root->panel()->findChild<NoticeArea*>();
+    ASSERT_NE(area, nullptr);
+    settleFrames();
+    EXPECT_FALSE(root->panel()->isVisible());
+    ASSERT_NE(root->panel()->shadowLayer(), nullptr);
+    EXPECT_FALSE(root->panel()->shadowLayer()->isVisible()) << "no shadow without its frame";
+    EXPECT_FALSE(area->isVisible());
+    EXPECT_EQ(area->text(), text);
+    EXPECT_EQ(lastRegions(), std::vector<QRectF>{times(expectedOrb(), kRatio)});
+
+    if (c.takenDown) notices.clear();
+    shell().expand();
+    ASSERT_TRUE(eventually([&] { return panelShows(FloatingUiMode::expanded); }));
+    settleFrames();
+    EXPECT_EQ(root->findChildren<NoticeArea*>().size(), 1);
+    if (c.takenDown) {
+        EXPECT_FALSE(area->isVisible());
+        EXPECT_EQ(area->text(), QString());
+        return;
+    }
+    ASSERT_TRUE(area->isVisible());
+    EXPECT_EQ(area->text(), text);
+    // Placed for the panel's own size, over its content.
+    FloatingAssistantPanel* panel = root->panel();
+    EXPECT_EQ(area->geometry().bottom(), panel->height() - 1 - NoticeArea::kMargin);
+    EXPECT_EQ(area->geometry().width(), panel->width() - 2 * NoticeArea::kMargin);
+    const QObjectList& stack = panel->children();
+    EXPECT_GT(stack.indexOf(area), stack.indexOf(panel->content())) << "above the content";
+}
+
+INSTANTIATE_TEST_SUITE_P(Notices, EarlyNoticeTest,
+                         testing::Values(EarlyNotice{"postedWhileTheOrbShowsAlone", false, false},
+                                         EarlyNotice{"postedBeforeTheRootWasMade", true, false},
+                                         EarlyNotice{"takenDownBeforeThePanelOpens", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FloatingAssistantTest, WithNoFrameMadeAThemeChangeRepaintsTheOrbAndTheGoneRootHearsNothing) {
+    startRoot();
+    ASSERT_EQ(root->panel(), nullptr);
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    root->orb()->paintBox()->installEventFilter(&counter);
+    settleFrames();
+    const int paintsBefore = counter.paints;
+    const Theme before = Theme::current();
+    const Theme other =
+        Theme::forBrightness(before.brightness() == Brightness::dark ? Brightness::light : Brightness::dark);
+    Theme::setCurrent(other);
+    settleFrames();
+    Theme::setCurrent(before);
+    EXPECT_GT(counter.paints, paintsBefore) << "the orb repainted in the new theme";
+    EXPECT_EQ(root->panel(), nullptr) << "a theme change makes no frame";
+    root->orb()->paintBox()->removeEventFilter(&counter);
+
+    // Gone without a frame: the first notice, a theme change and a new panel reach it no more.
+    root.reset();
+    container->read(noticeProvider).post(QStringLiteral("Copied."));
+    Theme::setCurrent(other);
+    Theme::setCurrent(before);
+    shell().expand();
+    EXPECT_TRUE(eventually([&] { return shell().state().mode() == FloatingUiMode::expanded; }));
+    settleFrames();
 }
 
 }  // namespace

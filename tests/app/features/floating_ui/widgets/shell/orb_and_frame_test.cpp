@@ -338,7 +338,8 @@ protected:
     }
     void openWorkspace() {
         shell().openCategory(AssistantCategory::grants);
-        ASSERT_TRUE(eventually([&] { return root->panel()->isVisible() && root->panel()->showsSizeControls(); }));
+        ASSERT_TRUE(eventually(
+            [&] { return root->panel() && root->panel()->isVisible() && root->panel()->showsSizeControls(); }));
         processEventsFor(std::chrono::milliseconds(20));
     }
     void TearDown() override {

@@ -55,10 +55,10 @@ public:
         ShellTest::TearDown();
     }
 
-    // The panel's content as a `View`, or null.
+    // The panel's content as a `View`, or null (also before the first panel made the frame).
     template <typename View>
     View* contentAs() const {
-        return qobject_cast<View*>(root->panel()->content());
+        return root->panel() ? qobject_cast<View*>(root->panel()->content()) : nullptr;
     }
 
     const SelectionSession& session() { return shell().state().session(); }

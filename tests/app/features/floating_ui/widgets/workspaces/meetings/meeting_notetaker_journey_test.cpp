@@ -61,7 +61,9 @@ protected:
         MeetingScreenTest::TearDown();
     }
 
-    MeetingWorkspace* screen() const { return qobject_cast<MeetingWorkspace*>(root->panel()->content()); }
+    MeetingWorkspace* screen() const {
+        return root->panel() ? qobject_cast<MeetingWorkspace*>(root->panel()->content()) : nullptr;
+    }
     const MeetingRecorderState& state() { return recorder().state(); }
     bool visible(QWidget* w) const { return w->isVisibleTo(screen()); }
 
