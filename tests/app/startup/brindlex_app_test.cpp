@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -240,7 +241,7 @@ TEST_F(ThemeAnimationTest, OnAShownWindowTheViewsTakeTheNewThemeOnceBeneathABlen
     ASSERT_TRUE(waitUntil([&] { return host().showCount() >= 1; }));
     int notified = 0;
     auto listener = Theme::listen([&](const Theme&) { ++notified; });
-    const QList<QWidget*> before = app->findChildren<QWidget*>();
+    QList<QWidget*> before = app->findChildren<QWidget*>();
     const Theme dark = Theme::forBrightness(Brightness::dark);
 
     ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
@@ -262,7 +263,11 @@ TEST_F(ThemeAnimationTest, OnAShownWindowTheViewsTakeTheNewThemeOnceBeneathABlen
     EXPECT_TRUE(cover->isHidden());
     EXPECT_EQ(notified, 1) << "one new theme for the whole change";
     EXPECT_EQ(Theme::current(), dark);
-    EXPECT_EQ(app->findChildren<QWidget*>(), before);
+    // The same widgets (the cover rises above the others, so their order may differ).
+    QList<QWidget*> after = app->findChildren<QWidget*>();
+    std::sort(after.begin(), after.end());
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(after, before);
 }
 
 // A new scale during a blend: the pictures hold the old text, so the new theme shows whole at

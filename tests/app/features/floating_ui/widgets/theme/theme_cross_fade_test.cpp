@@ -9,12 +9,14 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdlib>
 #include <memory>
@@ -48,6 +50,16 @@ std::unique_ptr<QWidget> window(const Theme& theme, bool translucent) {
     theme.applyTo(root.get());
     root->resize(480, kWindowHeight);
     root->show();
+    // On X11 the window is exposed and painted a few turns later, slower under the sanitizers.
+    QElapsedTimer clock;
+    clock.start();
+    const auto painted = [&] {
+        QBackingStore* store = root->backingStore();
+        auto* image = store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+        return root->windowHandle() && root->windowHandle()->isExposed() && image &&
+               image->size() == root->size() * root->devicePixelRatio();
+    };
+    while (!painted() && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 10);
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     return root;
 }
