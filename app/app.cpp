@@ -92,8 +92,6 @@ BrindlexApp::BrindlexApp(ProviderContainer& container, ExitAction exit, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     _assistant = new FloatingAssistant(container, this);
     layout->addWidget(_assistant);
-    // Made after the assistant, so it lies above it.
-    _crossFade = new ThemeCrossFade(this);
 }
 
 BrindlexApp::~BrindlexApp() {
@@ -115,6 +113,8 @@ void BrindlexApp::_applyPreferences(const UiPreferences& preferences) {
     if (brightnessChanged && AnimationSwitch::repeatingEnabled()) {
         _themeTransition->stop();
         const int ticket = ++_crossFadeTicket;
+        // Made with the first change, not before the window first shows.
+        if (!_crossFade) _crossFade = new ThemeCrossFade(this);
         // From what shows now (the blend included), so a change in the middle of a change does
         // not jump; beneath the cover the new theme costs a restyle and no repaint.
         if (_crossFade && _crossFade->begin()) {

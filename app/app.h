@@ -67,7 +67,8 @@ public:
     bool isDark() const { return _dark; }
     // The running change between light and dark (stopped when none runs); tests step its time.
     QVariantAnimation* themeTransition() const { return _themeTransition; }
-    // The cover that blends a change on a shown window (hidden when none runs).
+    // The cover that blends a change on a shown window (hidden when none runs; none before the
+    // first change between light and dark).
     ThemeCrossFade* themeCrossFade() const { return _crossFade; }
 
 protected:

@@ -157,6 +157,15 @@ protected:
         return transition;
     }
 
+    // The window's views, in no particular order (the cover, made with the first change and
+    // raised above the others, is not one of them).
+    QList<QWidget*> views() const {
+        QList<QWidget*> all = app->findChildren<QWidget*>();
+        all.removeAll(app->themeCrossFade());
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+
     // A shown window's change to dark, `ms` into its blend (the animation paused).
     void blendToDarkOnAShownWindow(int ms) {
         AnimationSwitch::setRepeatingEnabled(true);
@@ -221,7 +230,8 @@ TEST_F(ThemeAnimationTest, AStepRestylesTheWidgetsInPlaceAndNotifiesOncePerFrame
     makeApp();
     int notified = 0;
     auto listener = Theme::listen([&](const Theme&) { ++notified; });
-    const QList<QWidget*> before = app->findChildren<QWidget*>();
+    const QList<QWidget*> before = views();
+    EXPECT_EQ(app->themeCrossFade(), nullptr) << "made with the first change";
 
     ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
     ASSERT_EQ(runningTransition()->currentTime(), 0);
@@ -229,7 +239,7 @@ TEST_F(ThemeAnimationTest, AStepRestylesTheWidgetsInPlaceAndNotifiesOncePerFrame
     notified = 0;
     for (int ms : {50, 50, 0, 50}) advance(ms);
     EXPECT_EQ(notified, 3) << "one per new frame; a repeated time changes nothing";
-    EXPECT_EQ(app->findChildren<QWidget*>(), before);
+    EXPECT_EQ(views(), before);
 }
 
 // On a shown window the views take the new theme once, beneath a cover that blends the old
@@ -241,7 +251,7 @@ TEST_F(ThemeAnimationTest, OnAShownWindowTheViewsTakeTheNewThemeOnceBeneathABlen
     ASSERT_TRUE(waitUntil([&] { return host().showCount() >= 1; }));
     int notified = 0;
     auto listener = Theme::listen([&](const Theme&) { ++notified; });
-    QList<QWidget*> before = app->findChildren<QWidget*>();
+    const QList<QWidget*> before = views();
     const Theme dark = Theme::forBrightness(Brightness::dark);
 
     ASSERT_TRUE(test::waitFor(preferences().setThemeMode(ThemeMode::dark)));
@@ -263,11 +273,7 @@ TEST_F(ThemeAnimationTest, OnAShownWindowTheViewsTakeTheNewThemeOnceBeneathABlen
     EXPECT_TRUE(cover->isHidden());
     EXPECT_EQ(notified, 1) << "one new theme for the whole change";
     EXPECT_EQ(Theme::current(), dark);
-    // The same widgets (the cover rises above the others, so their order may differ).
-    QList<QWidget*> after = app->findChildren<QWidget*>();
-    std::sort(after.begin(), after.end());
-    std::sort(before.begin(), before.end());
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(views(), before);
 }
 
 // A new scale during a blend: the pictures hold the old text, so the new theme shows whole at
