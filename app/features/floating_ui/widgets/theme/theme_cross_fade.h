@@ -18,7 +18,8 @@
 //   - `setBlend` shows the mix, from the old picture at 0 to the new one at 1;
 //   - `revealStep` gives the view back a band at a time from the bottom: each band the views
 //     repaint is what the new picture shows there, and once none is left the cover hides.
-// `cancel` hides it at once (the views beneath repaint whole). A `begin` while covering starts
+// `cancel` hides it at once (the views beneath repaint whole); a resize of the view cancels, as
+// the pictures are of the old size. A `begin` while covering starts
 // from the blend on screen and is captured at once. What changes in the views beneath while they
 // are covered shows when they are given back.
 //
