@@ -83,7 +83,10 @@ source tools/scripts/pulse-test-env.sh
 for prefix in "$WINEPREFIX" "$WINEPREFIX-dpi144"; do
   if [[ -f $prefix/system.reg ]]; then WINEPREFIX=$prefix wineserver -p30; fi
 done
-ctest --preset mingw -j "$jobs"
+# A test that fails runs once more: twice in a loaded run a test's wine ended at once with no
+# output of the test (with Wine's own messages off), and the same test passed alone every time.
+# A fault of the code fails both runs.
+ctest --preset mingw -j "$jobs" --repeat until-pass:2
 release mingw
 
 step "build asan"; cmake --build --preset asan -j "$jobs"
