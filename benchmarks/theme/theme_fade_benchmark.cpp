@@ -255,18 +255,10 @@ void BM_WindowRepaintWithoutThemeChange300ControlsFixed(benchmark::State& state)
 }
 BENCHMARK(BM_WindowRepaintWithoutThemeChange300ControlsFixed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(24);
 
-// Counts every paint of the application (the cover's, the views' beneath).
-struct AnyPaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 // One frame of a change: the step and the events it causes (for callgrind, --toggle-collect and
 // --dump-after on '*crossFadeFrame*' give each frame's instructions).
-[[gnu::noinline, gnu::noclone]] void crossFadeFrame(const std::function<void()>& step, bool paints, const AnyPaintCounter& painted,
+[[gnu::noinline, gnu::noclone]] void crossFadeFrame(const std::function<void()>& step, bool paints, const PaintCounter& painted,
                                       int& unpainted) {
     const int before = painted.paints;
     step();
@@ -287,7 +279,8 @@ void BM_ThemeCrossFadeFrames300Controls(benchmark::State& state) {
     // The window's first paints are not part of a change.
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     auto* fade = new ThemeCrossFade(scene.window.get());
-    AnyPaintCounter painted;
+    // Every paint of the application: the cover's and the views' beneath.
+    PaintCounter painted;
     qApp->installEventFilter(&painted);
     std::vector<double> frames, busy, capture, prepare, blendFrames, reveal, begin;
     int unpainted = 0;

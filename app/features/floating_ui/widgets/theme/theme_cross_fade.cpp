@@ -173,11 +173,6 @@ bool ThemeCrossFade::revealStep() {
 
 void ThemeCrossFade::cancel() {
     _capturing = false;
-    if (!_covering && isHidden()) {
-        _from = QImage();
-        _to = QImage();
-        return;
-    }
     _covering = false;
     hide();
     _from = QImage();

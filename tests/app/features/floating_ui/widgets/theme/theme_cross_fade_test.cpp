@@ -4,6 +4,7 @@
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/theme/theme_cross_fade.h"
+#include "tests/support/widget_paint_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -71,24 +72,6 @@ QImage screen(QWidget* top) {
     return image->copy();
 }
 
-std::string difference(const QImage& a, const QImage& b, int tolerance = 0) {
-    if (a.size() != b.size()) return "sizes differ";
-    int count = 0;
-    QPoint first(-1, -1);
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            const bool same = std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
-                              std::abs(qBlue(p) - qBlue(q)) <= tolerance && std::abs(qAlpha(p) - qAlpha(q)) <= tolerance;
-            if (!same && count++ == 0) first = QPoint(x, y);
-        }
-    }
-    if (count == 0) return "same";
-    return std::to_string(count) + " pixels differ, the first at (" + std::to_string(first.x()) + ", " +
-           std::to_string(first.y()) + "): " + QColor::fromRgba(a.pixel(first)).name(QColor::HexArgb).toStdString() +
-           " against " + QColor::fromRgba(b.pixel(first)).name(QColor::HexArgb).toStdString();
-}
 
 // Each pixel half way between two pictures, as the colours half way would paint it.
 QImage halfWay(const QImage& a, const QImage& b) {
@@ -157,30 +140,30 @@ TEST_P(ThemeCrossFadeChangeTest, BlendsFromWhatShowedToAFreshBuildAndGivesTheWin
     }
     const QImage fresh = screen(window(to, GetParam().translucent).get());
     const QImage before = screen(changed.get());
-    ASSERT_NE(difference(before, fresh), "same");
+    ASSERT_NE(test::frameDifference(before, fresh), "same");
 
     auto* fade = new ThemeCrossFade(changed.get());
     cover(*fade);
     applyBeneath(to, changed.get());
-    EXPECT_EQ(difference(screen(changed.get()), before), "same") << "covered, nothing moves yet";
+    EXPECT_EQ(test::frameDifference(screen(changed.get()), before), "same") << "covered, nothing moves yet";
     prepare(*fade);
-    EXPECT_EQ(difference(screen(changed.get()), before), "same") << "the new picture is painted off screen";
+    EXPECT_EQ(test::frameDifference(screen(changed.get()), before), "same") << "the new picture is painted off screen";
 
     fade->setBlend(0.5);
-    EXPECT_EQ(difference(screen(changed.get()), halfWay(before, fresh), 1), "same");
+    EXPECT_EQ(test::frameDifference(screen(changed.get()), halfWay(before, fresh), 1), "same");
     fade->setBlend(1.0);
-    EXPECT_EQ(difference(screen(changed.get()), fresh), "same");
+    EXPECT_EQ(test::frameDifference(screen(changed.get()), fresh), "same");
 
     int bands = 0;
     while (!fade->revealStep()) {
         ++bands;
         SCOPED_TRACE("band " + std::to_string(bands));
-        EXPECT_EQ(difference(screen(changed.get()), fresh), "same");
+        EXPECT_EQ(test::frameDifference(screen(changed.get()), fresh), "same");
     }
     EXPECT_GE(bands, 2) << "the window is given back in pieces";
     EXPECT_FALSE(fade->covering());
     EXPECT_TRUE(fade->isHidden());
-    EXPECT_EQ(difference(screen(changed.get()), fresh), "same");
+    EXPECT_EQ(test::frameDifference(screen(changed.get()), fresh), "same");
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ThemeCrossFadeChangeTest,
@@ -215,25 +198,17 @@ TEST_F(ThemeCrossFadeTest, TheViewsBeneathPaintOnlyWhenTheirBandIsGivenBack) {
     QWidget* topField = root->findChildren<QLineEdit*>().front();
     QWidget* bottomField = root->findChildren<QLineEdit*>().back();
     ASSERT_LT(topField->y(), 200);
-    int topPaints = 0;
-    int bottomPaints = 0;
-    struct Watch : QObject {
-        int* count;
-        explicit Watch(int* c) : count(c) {}
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint) ++*count;
-            return false;
-        }
-    } topWatch(&topPaints), bottomWatch(&bottomPaints);
+    test::PaintsReached topWatch;
+    test::PaintsReached bottomWatch;
     topField->installEventFilter(&topWatch);
     bottomField->installEventFilter(&bottomWatch);
     ASSERT_FALSE(fade->revealStep());
     screen(root.get());
-    EXPECT_EQ(topPaints, 0) << "a band at the top stays covered";
+    EXPECT_EQ(topWatch.paints, 0) << "a band at the top stays covered";
     while (!fade->revealStep()) screen(root.get());
     screen(root.get());
-    EXPECT_EQ(topPaints, 1);
-    EXPECT_EQ(bottomPaints, 1);
+    EXPECT_EQ(topWatch.paints, 1);
+    EXPECT_EQ(bottomWatch.paints, 1);
     qApp->removeEventFilter(&counter);
 }
 
@@ -254,12 +229,12 @@ TEST_F(ThemeCrossFadeTest, ASecondChangeStartsFromTheBlendOnScreen) {
     EXPECT_TRUE(fade->captureStep()) << "covered already";
     EXPECT_DOUBLE_EQ(fade->blend(), 0.0);
     applyBeneath(light, root.get());
-    EXPECT_EQ(difference(screen(root.get()), middle), "same") << "no jump to either end";
+    EXPECT_EQ(test::frameDifference(screen(root.get()), middle), "same") << "no jump to either end";
     prepare(*fade);
     fade->setBlend(1.0);
     while (!fade->revealStep()) {
     }
-    EXPECT_EQ(difference(screen(root.get()), freshLight), "same");
+    EXPECT_EQ(test::frameDifference(screen(root.get()), freshLight), "same");
 }
 
 TEST_F(ThemeCrossFadeTest, AWindowWhosePixelsCannotBeReadIsNotCovered) {
@@ -301,7 +276,7 @@ TEST_F(ThemeCrossFadeTest, TheOldPictureIsCopiedABandATurnAndAResizeMeanwhileCov
     while (!fade->captureStep()) ++steps;
     EXPECT_GE(steps, 3);
     EXPECT_TRUE(fade->covering());
-    EXPECT_EQ(difference(screen(root.get()), before), "same") << "the cover shows the copy";
+    EXPECT_EQ(test::frameDifference(screen(root.get()), before), "same") << "the cover shows the copy";
     fade->cancel();
 
     ASSERT_TRUE(fade->begin());

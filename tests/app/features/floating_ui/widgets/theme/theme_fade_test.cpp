@@ -3,6 +3,7 @@
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
+#include "tests/support/widget_paint_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -103,24 +104,6 @@ void applyFullStyleSheet(const Theme& theme, QWidget* root) {
     root->setStyleSheet(theme.styleSheet());
 }
 
-// Where two frames differ, for a readable failure.
-std::string difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return "sizes differ";
-    int count = 0;
-    QPoint first(-1, -1);
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                if (count++ == 0) first = QPoint(x, y);
-            }
-        }
-    }
-    if (count == 0) return "same";
-    return std::to_string(count) + " pixels differ, the first at (" + std::to_string(first.x()) + ", " +
-           std::to_string(first.y()) + "): " + QColor(a.pixel(first)).name().toStdString() + " against " +
-           QColor(b.pixel(first)).name().toStdString();
-}
-
 class ThemeFadeTest : public testing::Test {
 protected:
     ~ThemeFadeTest() override { Theme::setCurrent(Theme::forBrightness(Brightness::light)); }
@@ -152,7 +135,7 @@ TEST_P(ThemeFadeEndTest, TheFadeEndsInTheSamePixelsAsAFreshBuildAndMovesThroughT
     const QImage end = frameOf(faded.get());
 
     const QImage fresh = freshBuild(to, applyTheme);
-    EXPECT_EQ(difference(end, fresh), "same");
+    EXPECT_EQ(test::frameDifference(end, fresh), "same");
 
     // Half way, a filled button shows neither end: the standard controls fade with the rest.
     auto* filled = faded->findChildren<QPushButton*>().front();
@@ -179,7 +162,7 @@ TEST_P(ThemeLookAtRestTest, ThemedControlsLookAsWithTheWholeStyleSheet) {
     const Theme theme = Theme::forBrightness(GetParam());
     const QImage themed = freshBuild(theme, applyTheme);
     const QImage whole = freshBuild(theme, applyFullStyleSheet);
-    EXPECT_EQ(difference(themed, whole), "same");
+    EXPECT_EQ(test::frameDifference(themed, whole), "same");
 }
 
 INSTANTIATE_TEST_SUITE_P(Brightnesses, ThemeLookAtRestTest, testing::Values(Brightness::light, Brightness::dark),
