@@ -92,6 +92,11 @@ BrindlexApp::BrindlexApp(ProviderContainer& container, ExitAction exit, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     _assistant = new FloatingAssistant(container, this);
     layout->addWidget(_assistant);
+    // The window starts with the orb alone, which no sheet styles: the controls' geometry sheet
+    // comes with the frame (parsing it and polishing the window under it were a good part of the
+    // start before the first map).
+    QObject::connect(_assistant, &FloatingAssistant::panelMade, this, [this] { _shownTheme.applyGeometrySheetTo(this); });
+    if (_assistant->panel()) _shownTheme.applyGeometrySheetTo(this);
 }
 
 BrindlexApp::~BrindlexApp() {
@@ -220,7 +225,7 @@ void BrindlexApp::_showTheme(const Theme& theme) {
     // the standard controls through the window, their colours through the theme's look-alikes, so
     // a step restyles no control of the window.
     Theme::setCurrent(theme);
-    theme.applyTo(this);
+    theme.applyTo(this, _assistant && _assistant->panel() ? Theme::GeometrySheet::applied : Theme::GeometrySheet::deferred);
 }
 
 void BrindlexApp::changeEvent(QEvent* event) {

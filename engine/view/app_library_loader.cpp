@@ -15,9 +15,12 @@ QString AppLibraryLoader::defaultLibraryPath() {
 
 AppLibraryLoader::AppLibraryLoader(QString libraryPath) {
     _library.setFileName(std::move(libraryPath));
-    // Every symbol resolved at load, so a library built against other libraries fails here and
-    // not in the middle of a run; kept loaded, see the header.
-    _library.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
+    // Functions are bound on their first call, as the dynamic linker does by default: binding all
+    // of them here (about 1,100 look-ups through every loaded library) was a tenth of the
+    // start-up before the first map. A library built against other libraries still fails here
+    // on its data references (virtual tables among them), which are always bound at load.
+    // Kept loaded, see the header.
+    _library.setLoadHints(QLibrary::PreventUnloadHint);
 }
 
 bool AppLibraryLoader::start(BinaryMessenger& messenger, QWidget* view, const std::vector<std::string>& arguments) {

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/core/window/fake_windows_host.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
+#include "app/features/floating_ui/notice_service.h"
 #include "app/features/floating_ui/widgets/base/animation_switch.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant.h"
 #include "app/features/floating_ui/widgets/theme/text_styles.h"
@@ -116,6 +117,31 @@ TEST_F(BrindlexAppTest, ShowsTheWindowAndPublishesTheOrbAsTheOnlyClickableRegion
     })) << "the orb grows with the UI scale";
 }
 
+// The orb alone takes no sheet: the controls' geometry sheet comes with the frame, at the UI scale
+// of that moment, and follows the scale from then on.
+TEST_F(BrindlexAppTest, TakesTheGeometrySheetWithTheFrameAtTheScaleOfThatMoment) {
+    makeApp();
+    EXPECT_TRUE(app->styleSheet().isEmpty());
+    ASSERT_TRUE(test::waitFor(preferences().setUiScale(1.3)));
+    EXPECT_TRUE(app->styleSheet().isEmpty()) << "a new scale with the orb alone";
+    EXPECT_EQ(app->font().pixelSize(), static_cast<int>(std::lround(TextStyles::forScale(1.3).bodyMedium.size)));
+
+    container.read(noticeProvider).post(QStringLiteral("Copied."));
+    ASSERT_NE(app->assistant()->panel(), nullptr);
+    EXPECT_EQ(app->styleSheet(), Theme::current().geometryStyleSheet());
+    EXPECT_EQ(app->styleSheet(), Theme::forBrightness(Theme::current().brightness(), 1.3).geometryStyleSheet());
+
+    ASSERT_TRUE(test::waitFor(preferences().setUiScale(1.0)));
+    EXPECT_EQ(app->styleSheet(), Theme::forBrightness(Theme::current().brightness(), 1.0).geometryStyleSheet());
+}
+
+TEST_F(BrindlexAppTest, AFrameMadeWithTheWindowHasTheSheetAtOnce) {
+    container.read(noticeProvider).post(QStringLiteral("Copied."));
+    makeApp();
+    ASSERT_NE(app->assistant()->panel(), nullptr) << "a notice current at the start makes the frame";
+    EXPECT_EQ(app->styleSheet(), Theme::current().geometryStyleSheet());
+}
+
 // Both changes between light and dark: light to dark, then back.
 struct ThemeStep {
     ThemeMode mode;
@@ -190,6 +216,9 @@ protected:
 TEST_F(ThemeAnimationTest, FadesThePaletteAndTheCurrentThemeTogetherOverAFixedSheetAndEndsOnTheTarget) {
     AnimationSwitch::setRepeatingEnabled(true);
     makeApp();
+    // A notice makes the frame (hidden while the orb shows alone), and with it the window's sheet.
+    container.read(noticeProvider).post(QStringLiteral("Copied."));
+    ASSERT_NE(app->assistant()->panel(), nullptr);
     for (const ThemeStep step : {ThemeStep{ThemeMode::dark, Brightness::light, Brightness::dark},
                                  ThemeStep{ThemeMode::light, Brightness::dark, Brightness::light}}) {
         SCOPED_TRACE(step.to == Brightness::dark ? "to dark" : "to light");

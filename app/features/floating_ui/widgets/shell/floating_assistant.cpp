@@ -97,6 +97,7 @@ FloatingAssistant::~FloatingAssistant() {
 
 void FloatingAssistant::_makePanel() {
     if (_panel) return;
+    Q_EMIT panelMade();
     FloatingShellController* shell = _shell.get();
     _panel = new FloatingAssistantPanel({.onDragStart = [shell] { runDetached(shell->beginDrag()); },
                                          .onDragUpdate = [shell] { runDetached(shell->updateDrag()); },

@@ -65,6 +65,11 @@ public:
     AskTextHolder* askText() const { return _askText; }
     HotkeyCaptureScope* hotkeyCaptureScope() const { return _hotkeyScope; }
 
+Q_SIGNALS:
+    // Just before the frame is made: the first standard controls of the window are on their way.
+    void panelMade();
+
+public:
     // The focus request of the panels' text fields: lets the window take the keyboard (not
     // awaited; a host failure is dropped), then gives the focus to the field last pressed.
     void requestFieldFocus();

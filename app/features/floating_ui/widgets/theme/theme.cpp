@@ -264,17 +264,22 @@ QString Theme::geometryStyleSheet() const {
     return lookSheet(*this, false);
 }
 
-void Theme::applyTo(QWidget* root) const {
+void Theme::applyTo(QWidget* root, GeometrySheet sheet) const {
     if (!root) return;
     root->setPalette(palette());
     root->setFont(_text.bodyMedium.font());
+    if (sheet == GeometrySheet::applied) applyGeometrySheetTo(root);
+    StandardControlPainter::apply(root, *this);
+    // A new theme repaints every label with a new colour alone: their texts stay shaped.
+    PlainLabelPainter::install();
+}
+
+void Theme::applyGeometrySheetTo(QWidget* root) const {
+    if (!root) return;
     // The sheet holds no colour, so it changes with the UI scale only: setting it restyles every
     // control of the window, far too slow for each frame of a change between light and dark.
     const QString geometry = geometryStyleSheet();
     if (root->styleSheet() != geometry) root->setStyleSheet(geometry);
-    StandardControlPainter::apply(root, *this);
-    // A new theme repaints every label with a new colour alone: their texts stay shaped.
-    PlainLabelPainter::install();
 }
 
 void Theme::setButtonStyle(QAbstractButton* button, ButtonStyle style) {

@@ -84,8 +84,12 @@ public:
     // Gives `root` (a panel or the window) the palette, the body font and the geometry style
     // sheet, and the standard controls under it the colours of the full style sheet (see
     // StandardControlPainter). Cheap enough for every frame of a change of colours: the sheet is
-    // set again only when the UI scale changed.
-    void applyTo(QWidget* root) const;
+    // set again only when the UI scale changed. `deferred` leaves the sheet as it is: a window
+    // that holds no standard control yet (the orb alone) spares parsing the sheet and matching
+    // it against every widget, and takes it with applyGeometrySheetTo when the first arrives.
+    enum class GeometrySheet { applied, deferred };
+    void applyTo(QWidget* root, GeometrySheet sheet = GeometrySheet::applied) const;
+    void applyGeometrySheetTo(QWidget* root) const;
 
     // Tags a button with a look of the style sheet and repolishes it.
     static void setButtonStyle(QAbstractButton* button, ButtonStyle style);
