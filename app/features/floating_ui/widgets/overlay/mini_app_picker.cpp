@@ -2,12 +2,12 @@
 
 #include "app/core/kit/text.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/tap_surface.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -102,16 +102,10 @@ private:
 
 // A full-width area that runs an action on a click released inside it, with hover and press
 // layers; with no action it takes no taps.
-class Tappable : public QWidget {
+class Tappable : public TapSurface {
 public:
-    explicit Tappable(QWidget* parent) : QWidget(parent) {}
+    explicit Tappable(QWidget* parent) : TapSurface(parent) {}
 
-    void setAction(std::function<void()> action) {
-        _action = std::move(action);
-        setCursor(_action ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        if (!_action) _pressed = false;
-        update();
-    }
     void setFill(std::optional<QColor> fill) {
         _fill = fill;
         update();
@@ -121,40 +115,13 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         if (_fill) painter.fillRect(rect(), *_fill);
-        if (_action && (_pressed || underMouse())) {
-            painter.fillRect(rect(), withOpacity(Theme::current().colors().onSurface, _pressed ? 0.10 : 0.05));
+        if (isTappable() && (pressed() || hovered())) {
+            painter.fillRect(rect(), withOpacity(Theme::current().colors().onSurface, pressed() ? 0.10 : 0.05));
         }
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (!_action || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-        _pressed = true;
-        update();
-        event->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (!_pressed) return QWidget::mouseReleaseEvent(event);
-        _pressed = false;
-        update();
-        event->accept();
-        if (_action && rect().contains(event->position().toPoint())) {
-            // The action redraws the picker (and may delete it): call a copy.
-            auto action = _action;
-            action();
-        }
-    }
-    void enterEvent(QEnterEvent* event) override {
-        update();
-        QWidget::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        update();
-        QWidget::leaveEvent(event);
     }
 
 private:
-    std::function<void()> _action;
     std::optional<QColor> _fill;
-    bool _pressed = false;
 };
 
 // One option of the open list: badge, label over description, and a check mark when selected.
@@ -197,7 +164,7 @@ public:
         _description->setText(option.description);
         _description->setVisible(!option.description.isEmpty());
         _check->setVisible(selected);
-        setAction(std::move(onTap));
+        setOnTap(std::move(onTap));
         restyle();
     }
     void restyle() {
@@ -376,7 +343,7 @@ void MiniAppPicker::refresh() {
     static_cast<RoleIcon*>(_arrow)->setIcon(_open ? Icon::keyboardArrowUp : Icon::keyboardArrowDown);
     static_cast<RoleIcon*>(_arrow)->setDimmed(dimmed);
     static_cast<RoleIcon*>(_arrow)->rescale();
-    static_cast<Tappable*>(_head)->setAction(_fields.enabled ? std::function<void()>([this] { toggle(); })
+    static_cast<Tappable*>(_head)->setOnTap(_fields.enabled ? std::function<void()>([this] { toggle(); })
                                                              : std::function<void()>());
 
     _divider->setVisible(_open);

@@ -2,7 +2,6 @@
 
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -21,7 +20,7 @@ constexpr int kBorderWidth = 1;
 OverlayCard::OverlayCard(QWidget* parent) : OverlayCard(Fields{}, parent) {}
 
 OverlayCard::OverlayCard(Fields fields, QWidget* parent)
-    : QWidget(parent), _layout(new QVBoxLayout(this)), _child(_layout) {
+    : TapSurface(parent), _layout(new QVBoxLayout(this)), _child(_layout) {
     _layout->setSpacing(0);
     // A card that only grows taller (text streaming into it) repaints its new part and its old
     // bottom edge, not all of itself and everything inside.
@@ -37,9 +36,7 @@ void OverlayCard::apply(Fields fields) {
     _fields = std::move(fields);
     applyPadding();
     _child.set({_fields.child});
-    setCursor(isTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    if (!isTappable()) _pressed = false;
-    update();
+    setOnTap(_fields.onTap);
 }
 
 // The padding grows with the UI scale, as the text inside does.
@@ -57,8 +54,8 @@ void OverlayCard::paintEvent(QPaintEvent*) {
     const QColor fill = _fields.highlighted ? states.highlightedCardFill : c.surfaceContainerLow;
     Theme::paintRoundedBox(painter, QRectF(rect()), kRadius, fill,
                            _fields.highlighted ? states.highlightedCardBorder : states.cardBorder, kBorderWidth);
-    if (isTappable() && (_hovered || _pressed)) {
-        Theme::paintRoundedBox(painter, QRectF(rect()), kRadius, withOpacity(c.onSurface, _pressed ? 0.10 : 0.06),
+    if (isTappable() && (hovered() || pressed())) {
+        Theme::paintRoundedBox(painter, QRectF(rect()), kRadius, withOpacity(c.onSurface, pressed() ? 0.10 : 0.06),
                                Qt::transparent);
     }
 }
@@ -73,44 +70,6 @@ void OverlayCard::resizeEvent(QResizeEvent* event) {
     } else {
         update();
     }
-}
-
-void OverlayCard::mousePressEvent(QMouseEvent* event) {
-    if (!isTappable() || event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    _pressed = true;
-    update();
-    event->accept();
-}
-
-void OverlayCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (!_pressed) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    _pressed = false;
-    update();
-    event->accept();
-    if (rect().contains(event->position().toPoint()) && _fields.onTap) {
-        // The action may replace this card's state or delete the card: call a copy, touch
-        // nothing afterwards.
-        auto onTap = _fields.onTap;
-        onTap();
-    }
-}
-
-void OverlayCard::enterEvent(QEnterEvent* event) {
-    _hovered = true;
-    if (isTappable()) update();
-    QWidget::enterEvent(event);
-}
-
-void OverlayCard::leaveEvent(QEvent* event) {
-    _hovered = false;
-    if (isTappable()) update();
-    QWidget::leaveEvent(event);
 }
 
 }  // namespace quillon

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "app/core/kit/observable.h"
+#include "app/features/floating_ui/widgets/base/tap_surface.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_child_list.h"
 
 #include <QMargins>
-#include <QWidget>
 
 #include <functional>
 
@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace quillon {
 
-class OverlayCard : public QWidget {
+class OverlayCard : public TapSurface {
     Q_OBJECT
 
 public:
@@ -39,15 +39,10 @@ public:
 
     void apply(Fields fields);
     const Fields& fields() const { return _fields; }
-    bool isTappable() const { return static_cast<bool>(_fields.onTap); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void applyPadding();
@@ -55,8 +50,6 @@ private:
     Fields _fields;
     QVBoxLayout* _layout = nullptr;
     OverlayChildList _child;
-    bool _hovered = false;
-    bool _pressed = false;
     ListenerHandle _themeListener;
 };
 

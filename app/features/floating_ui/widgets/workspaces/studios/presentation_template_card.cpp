@@ -4,7 +4,6 @@
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_template_preview.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -26,7 +25,7 @@ QColor mix(const QColor& from, const QColor& to, double t) {
 }  // namespace
 
 PresentationTemplateCard::PresentationTemplateCard(Fields fields, QWidget* parent)
-    : QWidget(parent), _fields(std::move(fields)) {
+    : TapSurface(parent), _fields(std::move(fields)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(kNameGap);
@@ -46,6 +45,7 @@ PresentationTemplateCard::PresentationTemplateCard(Fields fields, QWidget* paren
         update();
     });
     _themeListener = Theme::listen([this](const Theme&) { restyle(false); });
+    setOnTap(_fields.onTap);
     restyle(false);
 }
 
@@ -59,10 +59,7 @@ void PresentationTemplateCard::apply(Fields fields) {
     _fields = std::move(fields);
     _preview->setLook(_fields.look);
     _name->setText(_fields.look.name);
-    if (!isTappable()) {
-        _pressed = false;
-        _hovered = false;
-    }
+    setOnTap(_fields.onTap);
     restyle(selectionChanged);
 }
 
@@ -87,7 +84,6 @@ void PresentationTemplateCard::restyle(bool animate) {
     style.lineHeight = style.size * kNameLineHeight;
     style.weight = _fields.selected ? 700 : 500;
     _name->setTextStyle(style);
-    setCursor(isTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     // A hidden card (built, not yet shown) has nothing to fade from.
     if (animate && isVisible()) {
         _progress = 0.0;
@@ -107,48 +103,11 @@ void PresentationTemplateCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const double borderWidth = _fields.selected ? kSelectedBorderWidth : kBorderWidth;
     Theme::paintRoundedBox(painter, QRectF(rect()), kRadius, shownFill(), shownBorder(), borderWidth);
-    if (isTappable() && (_hovered || _pressed)) {
+    if (isTappable() && (hovered() || pressed())) {
         const QColor& ink = Theme::current().colors().onSurface;
-        Theme::paintRoundedBox(painter, QRectF(rect()), kRadius, withOpacity(ink, _pressed ? 0.12 : 0.06),
+        Theme::paintRoundedBox(painter, QRectF(rect()), kRadius, withOpacity(ink, pressed() ? 0.12 : 0.06),
                                Qt::transparent);
     }
-}
-
-void PresentationTemplateCard::mousePressEvent(QMouseEvent* event) {
-    if (!isTappable() || event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    _pressed = true;
-    update();
-    event->accept();
-}
-
-void PresentationTemplateCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (!_pressed) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    _pressed = false;
-    update();
-    event->accept();
-    if (rect().contains(event->position().toPoint()) && _fields.onTap) {
-        // The action rebuilds the picker's fields and may replace this card's: call a copy.
-        auto onTap = _fields.onTap;
-        onTap();
-    }
-}
-
-void PresentationTemplateCard::enterEvent(QEnterEvent* event) {
-    _hovered = true;
-    if (isTappable()) update();
-    QWidget::enterEvent(event);
-}
-
-void PresentationTemplateCard::leaveEvent(QEvent* event) {
-    _hovered = false;
-    if (isTappable()) update();
-    QWidget::leaveEvent(event);
 }
 
 }  // namespace quillon

@@ -9,9 +9,9 @@
 
 #include "app/core/kit/observable.h"
 #include "app/features/documents/presentation_template_look.h"
+#include "app/features/floating_ui/widgets/base/tap_surface.h"
 
 #include <QColor>
-#include <QWidget>
 
 #include <chrono>
 #include <functional>
@@ -23,7 +23,7 @@ namespace quillon {
 class ElidedLabel;
 class PresentationTemplatePreview;
 
-class PresentationTemplateCard : public QWidget {
+class PresentationTemplateCard : public TapSurface {
     Q_OBJECT
 
 public:
@@ -49,7 +49,6 @@ public:
 
     void apply(Fields fields);
     const Fields& fields() const { return _fields; }
-    bool isTappable() const { return static_cast<bool>(_fields.onTap); }
 
     // The fill and the border the card settles on for its fields and the current theme.
     QColor targetFill() const;
@@ -63,10 +62,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void restyle(bool animate);
@@ -78,8 +73,6 @@ private:
     QColor _fromFill;
     QColor _fromBorder;
     double _progress = 1.0;
-    bool _hovered = false;
-    bool _pressed = false;
     ListenerHandle _themeListener;
 };
 
