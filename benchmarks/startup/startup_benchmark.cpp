@@ -11,6 +11,11 @@
 // CMakeLists.txt); it is reset before each run, and backend_requests counts what the
 // application asked it during the run, so a figure taken without reaching it shows as 0.
 // The application runs with a private, empty home each time, as on a first start.
+//
+// A desktop session has a session bus; Xvfb alone has none, and there Qt's accessibility bridge,
+// which the application meets before its first map and the peer only after it (the peer maps
+// before its event loop starts), has libdbus fork to look for one. So both programs are also
+// started on a private session bus (dbus-daemon, when installed), as on a desktop.
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -306,11 +311,55 @@ Backend& backend() {
     return running;
 }
 
-enum class Peer { minimal, ours, oursBackendStalled };
+// A private session bus for as long as the program runs; no address when dbus-daemon is missing
+// or does not start.
+class SessionBus {
+public:
+    SessionBus() {
+        if (access(kDaemon, X_OK) != 0) return;
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return;
+        _pid = spawn({kDaemon, "--session", "--nofork", "--nopidfile", "--print-address=1"}, {}, pipeFds[1]);
+        close(pipeFds[1]);
+        std::string line;
+        char c = 0;
+        pollfd fd{pipeFds[0], POLLIN, 0};
+        const Clock::time_point deadline = Clock::now() + kControlTimeout;
+        while (_pid > 0 && Clock::now() < deadline && line.find('\n') == std::string::npos) {
+            if (poll(&fd, 1, 100) <= 0) continue;
+            if (read(pipeFds[0], &c, 1) != 1) break;
+            line += c;
+        }
+        close(pipeFds[0]);
+        if (line.rfind("unix:", 0) == 0 && line.back() == '\n') _address = line.substr(0, line.size() - 1);
+    }
+    ~SessionBus() { stop(_pid); }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+    const std::string& address() const { return _address; }
 
-void measure(benchmark::State& state, const std::string& name, const std::string& program, Peer who) {
+private:
+    static constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
+    pid_t _pid = -1;
+    std::string _address;
+};
+
+SessionBus& sessionBus() {
+    static SessionBus running;
+    return running;
+}
+
+enum class Peer { minimal, ours, oursBackendStalled };
+enum class Bus { none, session };
+
+void measure(benchmark::State& state, const std::string& name, const std::string& program, Peer who,
+             Bus bus = Bus::none) {
     if (!getenv("DISPLAY")) {
         state.SkipWithError("no DISPLAY: run under Xvfb (tools/scripts/run-benchmarks.sh)");
+        return;
+    }
+    if (bus == Bus::session && sessionBus().address().empty()) {
+        state.SkipWithError("no session bus: dbus-daemon is not installed or did not start");
         return;
     }
     const bool ours = who != Peer::minimal;
@@ -326,10 +375,12 @@ void measure(benchmark::State& state, const std::string& name, const std::string
             return;
         }
         TemporaryHome home;
-        const std::vector<std::string> environment = {
+        std::vector<std::string> environment = {
             "HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path() + "/config",
             "XDG_DATA_HOME=" + home.path() + "/data", "XDG_CACHE_HOME=" + home.path() + "/cache",
             "XDG_RUNTIME_DIR=" + home.path(), "QT_QPA_PLATFORM=xcb"};
+        // Without a bus the variable is taken out of what the programs inherit.
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + (bus == Bus::session ? sessionBus().address() : ""));
         const std::optional<Sample> sample = launch(program, environment);
         if (!sample) {
             state.SkipWithError("no window was mapped");
@@ -353,6 +404,16 @@ void BM_QuillonFirstMapBackendStalled(benchmark::State& state) {
     measure(state, "ours, backend stalled", QUILLON_BENCH_APPLICATION, Peer::oursBackendStalled);
 }
 BENCHMARK(BM_QuillonFirstMapBackendStalled)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+void BM_MinimalQtFirstMapSessionBus(benchmark::State& state) {
+    measure(state, "peer, session bus", QUILLON_BENCH_MINIMAL, Peer::minimal, Bus::session);
+}
+BENCHMARK(BM_MinimalQtFirstMapSessionBus)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+void BM_QuillonFirstMapSessionBus(benchmark::State& state) {
+    measure(state, "ours, session bus", QUILLON_BENCH_APPLICATION, Peer::ours, Bus::session);
+}
+BENCHMARK(BM_QuillonFirstMapSessionBus)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -398,6 +459,13 @@ int main(int argc, char** argv) {
     if (const std::vector<Sample>& stalled = samplesOf("ours, backend stalled"); !stalled.empty()) {
         printRatio("start to first mapped window, backend stalled", column(stalled, &Sample::mapMs),
                    column(peer, &Sample::mapMs), kStartGoal, "ms ");
+    }
+    const std::vector<Sample>& peerOnBus = samplesOf("peer, session bus");
+    if (const std::vector<Sample>& oursOnBus = samplesOf("ours, session bus"); !oursOnBus.empty() && !peerOnBus.empty()) {
+        printRatio("start to first mapped window, session bus", column(oursOnBus, &Sample::mapMs),
+                   column(peerOnBus, &Sample::mapMs), kStartGoal, "ms ");
+        printRatio("processor time until the first map, session bus", column(oursOnBus, &Sample::cpuMs),
+                   column(peerOnBus, &Sample::cpuMs), kStartGoal, "ms ");
     }
     return 0;
 }

@@ -12,7 +12,7 @@ packages=(
   libmd4c-dev libcmark-dev
   zlib1g-dev python3-docx python3-openpyxl poppler-utils qpdf
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils libxcb1-dev
+  xvfb xauth x11-utils libxcb1-dev dbus-daemon
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 pulseaudio pulseaudio-utils
   fonts-dejavu-core

@@ -175,8 +175,12 @@ ratio_row("Idle resident memory vs minimal Qt", "BM_QuillonFirstMap", "BM_Minima
 # Nothing before the orb waits on the network: the same start with every backend request stalled.
 ratio_row("Start to first mapped window, backend stalled, vs minimal Qt", "BM_QuillonFirstMapBackendStalled",
           "BM_MinimalQtFirstMap", ms, "ms", "<= 1.2", False)
+# Both again on a private session bus, as a desktop session has one: with none (Xvfb alone) Qt's
+# accessibility bridge has libdbus fork to look for one, before our first map and after the peer's.
+ratio_row("Start to first mapped window on a session bus vs minimal Qt", "BM_QuillonFirstMapSessionBus",
+          "BM_MinimalQtFirstMapSessionBus", ms, "ms", "<= 1.2", False)
 # A start that never reached the stand-in backend measured something else: say so.
-for name in ("BM_QuillonFirstMap", "BM_QuillonFirstMapBackendStalled"):
+for name in ("BM_QuillonFirstMap", "BM_QuillonFirstMapBackendStalled", "BM_QuillonFirstMapSessionBus"):
     if name in runs and runs[name].get("backend_requests", 0) <= 0:
         rows.append((f"{name}: requests the stand-in backend received", "0", "", "", "> 0", "NOT MET"))
 limit_row("Panel opened and closed 5 times, resident growth", "BM_IdleMemoryAcrossFivePanelOpenings",
