@@ -132,6 +132,25 @@ void stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+// Starts a helper whose standard output tells when it is ready, and reads that output's first
+// line into `line` (newline kept; less when the helper ends or `limit` passes first).
+pid_t spawnReadingFirstLine(const std::vector<std::string>& argv, std::string& line, Clock::duration limit) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return -1;
+    const pid_t pid = spawn(argv, {}, pipeFds[1]);
+    close(pipeFds[1]);
+    char c = 0;
+    pollfd fd{pipeFds[0], POLLIN, 0};
+    const Clock::time_point deadline = Clock::now() + limit;
+    while (pid > 0 && Clock::now() < deadline && line.find('\n') == std::string::npos) {
+        if (poll(&fd, 1, 100) <= 0) continue;
+        if (read(pipeFds[0], &c, 1) != 1) break;
+        line += c;
+    }
+    close(pipeFds[0]);
+    return pid;
+}
+
 // A private folder for one program's home and runtime files, removed at the end.
 class TemporaryHome {
 public:
@@ -254,22 +273,10 @@ std::optional<std::string> loopbackRequest(int port, const std::string& method, 
 class Backend {
 public:
     Backend() {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return;
-        _pid = spawn({QUILLON_BENCH_BACKEND, "--port", std::to_string(kBackendPort), "--host", "127.0.0.1"}, {},
-                     pipeFds[1]);
-        close(pipeFds[1]);
         // It prints "listening on <host>:<port>" once it serves; it ends at once when it cannot.
         std::string line;
-        char c = 0;
-        pollfd fd{pipeFds[0], POLLIN, 0};
-        const Clock::time_point deadline = Clock::now() + kMapTimeout;
-        while (_pid > 0 && Clock::now() < deadline && line.find('\n') == std::string::npos) {
-            if (poll(&fd, 1, 100) <= 0) continue;
-            if (read(pipeFds[0], &c, 1) != 1) break;
-            line += c;
-        }
-        close(pipeFds[0]);
+        _pid = spawnReadingFirstLine(
+            {QUILLON_BENCH_BACKEND, "--port", std::to_string(kBackendPort), "--host", "127.0.0.1"}, line, kMapTimeout);
         _listening = line.rfind("listening on ", 0) == 0;
     }
     ~Backend() { stop(_pid); }
@@ -317,20 +324,10 @@ class SessionBus {
 public:
     SessionBus() {
         if (access(kDaemon, X_OK) != 0) return;
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return;
-        _pid = spawn({kDaemon, "--session", "--nofork", "--nopidfile", "--print-address=1"}, {}, pipeFds[1]);
-        close(pipeFds[1]);
+        // It prints its address once it listens.
         std::string line;
-        char c = 0;
-        pollfd fd{pipeFds[0], POLLIN, 0};
-        const Clock::time_point deadline = Clock::now() + kControlTimeout;
-        while (_pid > 0 && Clock::now() < deadline && line.find('\n') == std::string::npos) {
-            if (poll(&fd, 1, 100) <= 0) continue;
-            if (read(pipeFds[0], &c, 1) != 1) break;
-            line += c;
-        }
-        close(pipeFds[0]);
+        _pid = spawnReadingFirstLine({kDaemon, "--session", "--nofork", "--nopidfile", "--print-address=1"}, line,
+                                     kControlTimeout);
         if (line.rfind("unix:", 0) == 0 && line.back() == '\n') _address = line.substr(0, line.size() - 1);
     }
     ~SessionBus() { stop(_pid); }
