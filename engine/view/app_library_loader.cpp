@@ -16,9 +16,9 @@ QString AppLibraryLoader::defaultLibraryPath() {
 AppLibraryLoader::AppLibraryLoader(QString libraryPath) {
     _library.setFileName(std::move(libraryPath));
     // Functions are bound on their first call, as the dynamic linker does by default: binding all
-    // of them here (about 1,100 look-ups through every loaded library) was a tenth of the
-    // start-up before the first map. A library built against other libraries still fails here
-    // on its data references (virtual tables among them), which are always bound at load.
+    // of them here (about 1,100 look-ups through every loaded library) was a quarter of loading
+    // the library, before the first map. A library built against other libraries still fails
+    // here on its data references (virtual tables among them), which are always bound at load.
     // Kept loaded, see the header.
     _library.setLoadHints(QLibrary::PreventUnloadHint);
 }
