@@ -49,12 +49,9 @@ port=$(sed -n 's/^QUILLON_BENCH_BACKEND_PORT:STRING=//p' "$build/CMakeCache.txt"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillon-order-XXXXXX")
 chmod 700 "$work"
-pids=()
+source tools/scripts/background.sh
 cleanup() {
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  stop_background_jobs
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -62,12 +59,7 @@ trap cleanup EXIT
 if [[ -z ${DISPLAY:-} ]]; then
   command -v Xvfb >/dev/null || { say "Xvfb is needed (or set DISPLAY)"; exit 2; }
   export DISPLAY=${QUILLON_ORDER_DISPLAY:-:96}
-  Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 50); do
-    xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break
-    sleep 0.1
-  done
+  start_virtual_display "$DISPLAY" || { say "the virtual display $DISPLAY did not start"; exit 1; }
 fi
 "$build/bin/quillon-backend" --port "$port" --host 127.0.0.1 >"$work/backend.log" 2>&1 &
 pids+=($!)

@@ -47,12 +47,9 @@ if ((build_failed)); then
 fi
 
 results=$(mktemp -d "${TMPDIR:-/tmp}/quillon-bench-XXXXXX")
-pids=()
+source tools/scripts/background.sh
 cleanup() {
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  stop_background_jobs
   rm -rf "$results"
 }
 trap cleanup EXIT
@@ -62,12 +59,7 @@ trap cleanup EXIT
 if [[ -z ${DISPLAY:-} ]]; then
   command -v Xvfb >/dev/null || { say "Xvfb is needed for the start-up benchmark (or set DISPLAY)"; exit 2; }
   export DISPLAY=${QUILLON_BENCH_DISPLAY:-:97}
-  Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 50); do
-    xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break
-    sleep 0.1
-  done
+  start_virtual_display "$DISPLAY" || { say "the virtual display $DISPLAY did not start"; exit 1; }
 fi
 
 mapfile -t programs < <(find "$build/benchmarks" -type f \( -name '*_benchmark' -o -name '*_benchmarks' \) \

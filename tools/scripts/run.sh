@@ -36,15 +36,12 @@ cmake --preset dev -B "$build" -DAPI_BASE_URL="http://127.0.0.1:$port" >"$build.
 say "building the application and the stand-in backend with $jobs jobs (a first build takes a few minutes)"
 cmake --build "$build" -j "$jobs" --target QuillonAI app quillon-backend
 
-pids=()
+source tools/scripts/background.sh
 backend_log=$(mktemp)
 runtime_dir=""
 control_dir=""
 cleanup() {
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  stop_background_jobs
   rm -f "$backend_log"
   [[ -n "$runtime_dir" ]] && rm -rf "$runtime_dir"
   [[ -n "$control_dir" ]] && rm -rf "$control_dir"
@@ -65,13 +62,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
   export DISPLAY=${QUILLON_RUN_DISPLAY:-:99}
   if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
     say "no DISPLAY: starting a virtual display $DISPLAY (Xvfb, 1920x1080)"
-    Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 1 50); do
-      xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break
-      sleep 0.1
-    done
-    xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 || { echo "run: the virtual display $DISPLAY did not start" >&2; exit 1; }
+    start_virtual_display "$DISPLAY" || { echo "run: the virtual display $DISPLAY did not start" >&2; exit 1; }
   else
     say "no DISPLAY: using the virtual display $DISPLAY that is already running"
   fi
