@@ -40,7 +40,9 @@ OrbView::OrbView(Actions actions, QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setCursor(Qt::PointingHandCursor);
     _layer = new OutsetPaintLayer(this, orbPaintMargin(width()), [this](QPainter& painter, QRect box) {
-        const OrbFrame frame = orbFrame(frameInput(), Theme::current().colors());
+        const OrbFrameInput input = frameInput();
+        _paintedBreath = input.breath;
+        const OrbFrame frame = orbFrame(input, Theme::current().colors());
         paintOrb(painter, frame, Theme::current().colors(), QRectF(box).center(), std::min(box.width(), box.height()),
                  _layer->devicePixelRatioF());
     });
@@ -51,7 +53,7 @@ OrbView::OrbView(Actions actions, QWidget* parent)
     connect(_breath, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
         _breathValue = t < 0.5 ? 2 * t : 2 - 2 * t;
-        _repaint();
+        if (std::abs(breathPhase() - _paintedBreath) >= kBreathRepaintStep) _repaint();
     });
     _busySpin = new QVariantAnimation(this);
     makeRepeating(_busySpin, kSpinPeriod);

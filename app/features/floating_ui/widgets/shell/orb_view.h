@@ -41,6 +41,11 @@ public:
     static constexpr double kBreathRestValue = 0.55;
     static constexpr double kStillBreath = 0.5;
     static constexpr double kStillSpin = 0.35;
+    // How far the breath's phase moves before the orb is drawn again. The breath is slow: at its
+    // steepest a tick of the animation moves the phase by 0.008, and 0.01 changes the scale, the
+    // halo and the glow by less than a seventh of a pixel and the glow's opacity by half a level
+    // of 255, while drawing every tick kept the idle orb repainting 60 times a second.
+    static constexpr double kBreathRepaintStep = 0.01;
 
     using Looks = OrbLooks;
 
@@ -93,6 +98,8 @@ private:
     QVariantAnimation* _breath = nullptr;
     QVariantAnimation* _busySpin = nullptr;
     double _breathValue = 0;
+    // The phase the orb was last drawn with.
+    double _paintedBreath = -1;
     double _spinValue = 0;
     bool _hovered = false;
     bool _pressed = false;

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <cmath>
 #include <numbers>
@@ -232,6 +233,50 @@ TEST_F(OrbViewTest, TheAnimationsRunAsTheLooksAllowAndPauseWhileHidden) {
     window.show();
     EXPECT_TRUE(orb->breathRunning());
     EXPECT_TRUE(orb->spinRunning());
+}
+
+// The breath phase the orb is drawn with, at each paint of its paint box.
+class PhaseAtPaint : public QObject {
+public:
+    explicit PhaseAtPaint(OrbView* orb) : _orb(orb) { orb->paintBox()->installEventFilter(this); }
+    std::vector<double> phases;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) phases.push_back(_orb->frameInput().breath);
+        return false;
+    }
+
+private:
+    OrbView* _orb;
+};
+
+TEST_F(OrbViewTest, TheBreathIsDrawnAgainOnlyOnceItsPhaseHasMovedAStep) {
+    AnimationSwitch::setRepeatingEnabled(true);
+    orb->setLooks({});
+    QApplication::processEvents();
+    PhaseAtPaint painted(orb);
+    // One way of the breath at 60 ticks a second takes the phase from 0 to 1 in 200 ticks.
+    QVariantAnimation* breath = orb->breathAnimation();
+    for (int ms = 0; ms <= OrbView::kBreathHalfPeriod.count(); ms += 16) {
+        breath->setCurrentTime(ms);
+        QApplication::processEvents();
+    }
+    const double steps = 1 / OrbView::kBreathRepaintStep;
+    EXPECT_GE(painted.phases.size(), static_cast<std::size_t>(steps * 0.6)) << "the orb still breathes";
+    EXPECT_LE(painted.phases.size(), static_cast<std::size_t>(steps) + 2) << "not drawn on every tick";
+    for (std::size_t i = 1; i < painted.phases.size(); ++i) {
+        EXPECT_LT(std::abs(painted.phases[i] - painted.phases[i - 1]), 2 * OrbView::kBreathRepaintStep)
+            << "no visible jump at paint " << i;
+    }
+    ASSERT_FALSE(painted.phases.empty());
+    EXPECT_GT(painted.phases.back(), 1 - OrbView::kBreathRepaintStep) << "the way ends where the breath does";
+
+    // Anything else that changes the looks draws at once, whatever the phase.
+    const std::size_t before = painted.phases.size();
+    orb->setLooks({.busy = true});
+    QApplication::processEvents();
+    EXPECT_GT(painted.phases.size(), before);
 }
 
 TEST_F(OrbViewTest, WithAnimationsOffTheFrameIsFixedAndNoTimerRuns) {
