@@ -228,19 +228,32 @@ TEST_F(AudioChannels, BothMixesTheSourcesSampleBySampleInTime) {
     EXPECT_EQ(_received, std::vector<std::int16_t>(16000, 9191));
 }
 
-TEST_F(AudioChannels, BothRunsOnTheMicrophoneAloneWhenTheLoopbackFails) {
+// The loopback fails at once, or only once the microphone's first packets are in (its thread is
+// slow to open it): either way the microphone's samples all arrive, alone.
+class LoopbackFailing : public AudioChannels, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LoopbackFailing, BothRunsOnTheMicrophoneAlone) {
     auto loopback = _provider.addEndpoint("", true, floatFormat(2, 48000));
     loopback->failStart = true;
+    loopback->openDelay = std::chrono::milliseconds(GetParam());
     auto mic = _provider.addEndpoint("", false, pcmFormat(1, 16000, 16));
     ASSERT_TRUE(start(startArgs("both")));
+    // The clock moves on as the microphone records (each packet is read once it is over).
+    _provider.advanceMs(20);
     mic->push(bytesOf(ramp(0, 320)));
     settle({mic});
+    _provider.advanceMs(20);
     mic->push(bytesOf(ramp(320, 320)));
     settle({mic});
     call("stop");
     EXPECT_EQ(_received, ramp(0, 640));
     EXPECT_FALSE(loopback->open());
 }
+
+INSTANTIATE_TEST_SUITE_P(When, LoopbackFailing, ::testing::Values(0, 100),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("AtOnce") : std::string("AfterTheFirstPackets");
+                         });
 
 struct FailedStartCase {
     std::string name;
