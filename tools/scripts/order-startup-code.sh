@@ -61,13 +61,8 @@ if [[ -z ${DISPLAY:-} ]]; then
   export DISPLAY=${QUILLON_ORDER_DISPLAY:-:96}
   start_virtual_display "$DISPLAY" || { say "the virtual display $DISPLAY did not start"; exit 1; }
 fi
-"$build/bin/quillon-backend" --port "$port" --host 127.0.0.1 >"$work/backend.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 50); do
-  grep -q '^listening on ' "$work/backend.log" && break
-  sleep 0.1
-done
-grep -q '^listening on ' "$work/backend.log" || { say "the stand-in backend did not start:"; cat "$work/backend.log" >&2; exit 1; }
+start_stand_in_backend "$build/bin/quillon-backend" "$port" "$work/backend.log" ||
+  { say "the stand-in backend did not start:"; cat "$work/backend.log" >&2; exit 1; }
 
 say "running the application under callgrind for $seconds s"
 mkdir -p "$work/home"

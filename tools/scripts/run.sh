@@ -70,19 +70,16 @@ fi
 
 # The backend says "listening on 127.0.0.1:<port>" once it serves; wait for that line.
 say "starting the stand-in backend on 127.0.0.1:$port"
-"$build/bin/quillon-backend" --port "$port" --host 127.0.0.1 >"$backend_log" 2>&1 &
-backend=$!
-pids=("$backend" "${pids[@]}")
-for _ in $(seq 1 100); do
-  grep -q '^listening on ' "$backend_log" && break
-  if ! kill -0 "$backend" 2>/dev/null; then
-    cat "$backend_log" >&2
-    echo "run: the stand-in backend did not start (is port $port in use? set QUILLON_BACKEND_PORT)" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-grep -q '^listening on ' "$backend_log" || { echo "run: the stand-in backend did not answer" >&2; exit 1; }
+started=0
+start_stand_in_backend "$build/bin/quillon-backend" "$port" "$backend_log" || started=$?
+if ((started == 1)); then
+  cat "$backend_log" >&2
+  echo "run: the stand-in backend did not start (is port $port in use? set QUILLON_BACKEND_PORT)" >&2
+  exit 1
+elif ((started)); then
+  echo "run: the stand-in backend did not answer" >&2
+  exit 1
+fi
 say "stand-in backend $(head -1 "$backend_log")"
 
 # The application's control line (its test hooks) is a pipe in a private folder: it says when the
