@@ -14,6 +14,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 
 namespace quillon {
@@ -63,19 +65,82 @@ void requireSendable(bool closed, const QObject* session, const QUrl& url,
     }
 }
 
-// A reply that has ended, read whole. A reply lost or cut short on the way fails as an
-// unreachable backend, a status outside 200 to 299 with the backend's message and code.
-ApiClient::Reply endedReply(HttpTransport& transport, QIODevice& reply,
-                            const std::string& unreachable) {
-    if (isTransportFailure(transport, reply)) throw ApiException(unreachable);
-    ApiClient::Reply out{transport.status(&reply), reply.readAll(),
-                         transport.header(&reply, "Content-Type")};
-    if (bodyCutShort(transport, reply, out.body.size())) throw ApiException(unreachable);
-    if (out.status < 200 || out.status > 299) {
-        throw apiExceptionFromBody(
-            out.status, decodeReplyTextLossy(out.body, out.contentType).toStdString());
+// The limits of one request and its reply.
+struct ExchangeLimits {
+    // From the moment the request is issued to the reply's last byte.
+    std::chrono::milliseconds whole;
+    // To the status line and headers, when that must come sooner.
+    std::optional<std::chrono::milliseconds> head;
+    // The most of a successful reply's body that is read.
+    qint64 maxBodyBytes;
+};
+
+// What is left of a limit that ends at `end`; never negative, so a passed limit wakes at once.
+std::chrono::milliseconds remainingUntil(std::chrono::steady_clock::time_point end) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+// Waits for a reply within its limits and reads its body as the bytes arrive, never more than
+// its bound: the reply's read buffer is kept small, and a body that passes the bound (or whose
+// head declares more) is aborted at once, so a hostile backend costs at most the bound. A reply
+// that is lost, cut short or too slow fails as an unreachable backend; a status outside 200 to
+// 299 with the backend's message and code, read from at most kMaxErrorBodyBytes of its body
+// (past that the status alone speaks).
+QCoro::Task<ApiClient::Reply> receiveReply(HttpTransport& transport, QIODevice* reply,
+                                           ExchangeLimits limits, std::string unreachable) {
+    const auto issued = std::chrono::steady_clock::now();
+    const auto wholeEnd = issued + scaledLimit(limits.whole);
+    const auto headEnd = limits.head ? std::min(wholeEnd, issued + scaledLimit(*limits.head)) : wholeEnd;
+    transport.setReadBufferSize(reply, ApiClient::kReplyReadBufferBytes);
+
+    ReplyWait headWait(transport, reply, &ReplyWait::headArrived, remainingUntil(headEnd));
+    if (co_await headWait != ReplyWait::Wake::reached) throw ApiException(unreachable);
+    if (isTransportFailure(transport, *reply)) throw ApiException(unreachable);
+
+    const int status = transport.status(reply);
+    const bool succeeded = status >= 200 && status <= 299;
+    const qint64 bound = succeeded ? limits.maxBodyBytes : ApiClient::kMaxErrorBodyBytes;
+    QByteArray body;
+    bool overflowed = false;
+    bool declaredOk = false;
+    const qint64 declared = transport.header(reply, "Content-Length").trimmed().toLongLong(&declaredOk);
+    if (declaredOk && declared > bound) {
+        overflowed = true;
+    } else if (declaredOk && declared > 0) {
+        body.reserve(declared);
     }
-    return out;
+    while (!overflowed) {
+        const qint64 available = reply->isReadable() ? reply->bytesAvailable() : 0;
+        if (available > 0) {
+            if (body.size() + available > bound) {
+                overflowed = true;
+                break;
+            }
+            // Straight into the body: no piece is copied twice.
+            const qsizetype at = body.size();
+            body.resize(at + available);
+            const qint64 read = reply->read(body.data() + at, available);
+            body.resize(at + std::max<qint64>(read, 0));
+        }
+        if (transport.isFinished(reply) && (!reply->isReadable() || reply->bytesAvailable() == 0)) break;
+        ReplyWait moreWait(transport, reply, &ReplyWait::readable, remainingUntil(wholeEnd));
+        if (co_await moreWait != ReplyWait::Wake::reached) throw ApiException(unreachable);
+    }
+    const QByteArray contentType = transport.header(reply, "Content-Type");
+    if (overflowed) {
+        transport.abort(reply);
+        if (succeeded) throw ApiException(replyTooLargeMessage(bound));
+        body.clear();
+    } else {
+        if (isTransportFailure(transport, *reply)) throw ApiException(unreachable);
+        if (bodyCutShort(transport, *reply, body.size())) throw ApiException(unreachable);
+    }
+    if (!succeeded) {
+        throw apiExceptionFromBody(status, decodeReplyTextLossy(body, contentType).toStdString());
+    }
+    co_return ApiClient::Reply{status, std::move(body), contentType};
 }
 
 Json inputsJson(const ToolInputs& inputs) {
@@ -132,7 +197,8 @@ QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation canc
     transport.setReadBufferSize(reply, ApiClient::kStreamReadBufferBytes);
     cancel.attach(reply);
 
-    // Only the reply head is timed; a body may stream for as long as the run lasts.
+    // The head has its own limit; after it the body may stream for as long as the run lasts, up
+    // to the whole limit, as long as the backend never falls silent for the idle limit.
     ReplyWait headWait(transport, reply, &ReplyWait::headArrived, scaledLimit(ApiClient::kStreamHeadTimeout));
     const auto head = co_await headWait;
     if (cancel.isCancelled()) co_return;
@@ -142,6 +208,14 @@ QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation canc
     }
     if (isTransportFailure(transport, *reply)) throw TransportError(transportFailureText(*reply));
 
+    const auto bodyEnd = std::chrono::steady_clock::now() + scaledLimit(ApiClient::kStreamTimeout);
+    const auto nextWaitLimit = [bodyEnd] {
+        return std::min(scaledLimit(ApiClient::kStreamIdleTimeout), remainingUntil(bodyEnd));
+    };
+    const auto silent = [] {
+        return TimeoutError("The backend sent nothing more of the tool run within the time limit.");
+    };
+
     const int status = transport.status(reply);
     if (status >= 400) {
         // Read as it arrives (the read buffer is bounded, so waiting for the end alone would
@@ -149,17 +223,18 @@ QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation canc
         // status alone speaks.
         QByteArray body;
         for (;;) {
-            if (reply->isReadable()) body += reply->read(ApiClient::kMaxStreamErrorBodyBytes + 1 - body.size());
-            if (body.size() > ApiClient::kMaxStreamErrorBodyBytes) {
+            if (reply->isReadable()) body += reply->read(ApiClient::kMaxErrorBodyBytes + 1 - body.size());
+            if (body.size() > ApiClient::kMaxErrorBodyBytes) {
                 transport.abort(reply);
                 body.clear();
                 break;
             }
             if (transport.isFinished(reply) && reply->bytesAvailable() == 0) break;
-            ReplyWait moreWait(transport, reply, &ReplyWait::readable, std::nullopt);
+            ReplyWait moreWait(transport, reply, &ReplyWait::readable, nextWaitLimit());
             const auto more = co_await moreWait;
             if (cancel.isCancelled()) co_return;
             if (more == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
+            if (more == ReplyWait::Wake::timedOut) throw silent();
         }
         throw apiExceptionFromBody(status, QString::fromUtf8(body).toStdString());
     }
@@ -202,10 +277,11 @@ QCoro::AsyncGenerator<Json> streamRun(StreamSetup setup, StreamCancellation canc
         if (failure) std::rethrow_exception(failure);
         if (ended) co_return;
 
-        ReplyWait moreWait(transport, reply, &ReplyWait::readable, std::nullopt);
+        ReplyWait moreWait(transport, reply, &ReplyWait::readable, nextWaitLimit());
         const auto more = co_await moreWait;
         if (cancel.isCancelled()) co_return;
         if (more == ReplyWait::Wake::gone) throw TransportError("The backend client is closed.");
+        if (more == ReplyWait::Wake::timedOut) throw silent();
     }
 }
 
@@ -291,28 +367,30 @@ QCoro::Task<ApiClient::Reply> ApiClient::_send(Request request, std::chrono::mil
         transport.send(session, url, request.headers, request.method, request.body);
     ReplyGuard guard(transport, reply);
     if (cancel) cancel->attach(reply);
-    ReplyWait wait(transport, reply, &ReplyWait::finished, scaledLimit(timeout));
-    const auto wake = co_await wait;
-    // An aborted reply would otherwise read as an unreachable backend.
+    std::optional<Reply> received;
+    try {
+        // A passed limit leaves the guard to abort the request.
+        received = co_await receiveReply(transport, reply, {timeout, std::nullopt, request.maxReplyBytes},
+                                         unreachable);
+    } catch (...) {
+        // An aborted reply would otherwise read as an unreachable backend.
+        if (cancel && cancel->isCancelled()) throw ApiException(kRunCancelledMessage);
+        throw;
+    }
     if (cancel && cancel->isCancelled()) throw ApiException(kRunCancelledMessage);
-    // A passed limit leaves the guard to abort the request.
-    if (wake != ReplyWait::Wake::reached) throw ApiException(unreachable);
-    co_return endedReply(transport, *reply, unreachable);
+    co_return std::move(*received);
 }
 
 Json ApiClient::_decodeMap(const Reply& reply) {
-    const auto text = decodeReplyText(reply.body, reply.contentType);
-    if (!text) throw JsonFormatError(kUnreadableReplyMessage);
-    Json value = parseReplyJson(text->toUtf8().toStdString());
-    if (!value.is_object()) throw ApiException(kUnexpectedPayloadMessage);
-    return value;
+    // An empty body is not JSON.
+    std::optional<Json> value = parseReplyBody(reply.body, reply.contentType);
+    if (!value) throw JsonFormatError(kUnexpectedPayloadMessage);
+    if (!value->is_object()) throw ApiException(kUnexpectedPayloadMessage);
+    return std::move(*value);
 }
 
 std::optional<Json> ApiClient::_decodeOptional(const Reply& reply) {
-    const auto text = decodeReplyText(reply.body, reply.contentType);
-    if (!text) throw JsonFormatError(kUnreadableReplyMessage);
-    if (text->isEmpty()) return std::nullopt;
-    return parseReplyJson(text->toUtf8().toStdString());
+    return parseReplyBody(reply.body, reply.contentType);
 }
 
 std::string ApiClient::pathSegment(std::string_view id) {
@@ -327,7 +405,8 @@ std::string ApiClient::pathSegment(std::string_view id) {
 QCoro::Task<ApiClient::Reply> ApiClient::_call(HeaderSet headerSet, QByteArray method,
                                                std::string path, std::optional<Json> body,
                                                std::chrono::milliseconds timeout, Headers extra,
-                                               std::optional<StreamCancellation> cancel) {
+                                               std::optional<StreamCancellation> cancel,
+                                               qint64 maxReplyBytes) {
     const auto life = _life.token();
     const std::string unreachable = unreachableBackendMessage(_config.baseUrl());
     Headers headers = jsonPair();
@@ -336,7 +415,7 @@ QCoro::Task<ApiClient::Reply> ApiClient::_call(HeaderSet headerSet, QByteArray m
         if (!life.alive()) throw ApiException(unreachable);
     }
     for (auto& header : extra) headers.push_back(std::move(header));
-    Request request{std::move(method), std::move(path), std::move(headers), std::nullopt};
+    Request request{std::move(method), std::move(path), std::move(headers), std::nullopt, maxReplyBytes};
     if (body) request.body = bodyBytes(*body);
     co_return co_await _send(std::move(request), timeout, std::move(cancel));
 }
@@ -467,13 +546,15 @@ void appendFile(Form& form, const char* name, const std::string& filename,
     form.parts.push_back(std::move(part));
 }
 
-// A multipart upload: only the reply head is timed (a large reply body may take its time); the
-// limit runs from the moment the request is issued, so it covers sending the file as well. It
-// fails like every other call, so that a caller waiting on it always hears of the failure as an
-// ApiException.
+// A multipart upload: the reply head must come within `headLimit` and the whole reply within
+// `wholeLimit`, both from the moment the request is issued, so they cover sending the file as
+// well; the longer whole limit gives a large reply body its time without letting a stalled one
+// hold the caller for ever. It fails like every other call, so that a caller waiting on it
+// always hears of the failure as an ApiException.
 QCoro::Task<ApiClient::Reply> sendMultipart(QObject* session, std::shared_ptr<const bool> closed,
                                             QUrl url, ApiClient::Headers headers, Form form,
                                             std::chrono::milliseconds headLimit,
+                                            std::chrono::milliseconds wholeLimit,
                                             std::string unreachable) {
     requireSendable(*closed, session, url, unreachable);
     HttpTransport& transport = *httpTransport();
@@ -481,13 +562,9 @@ QCoro::Task<ApiClient::Reply> sendMultipart(QObject* session, std::shared_ptr<co
                                           form.devices.release());
     ReplyGuard guard(transport, reply);
     // A passed limit leaves the guard to abort the upload.
-    ReplyWait headWait(transport, reply, &ReplyWait::headArrived, scaledLimit(headLimit));
-    const auto head = co_await headWait;
-    if (head != ReplyWait::Wake::reached) throw ApiException(unreachable);
-    ReplyWait endWait(transport, reply, &ReplyWait::finished, std::nullopt);
-    const auto end = co_await endWait;
-    if (end != ReplyWait::Wake::reached) throw ApiException(unreachable);
-    co_return endedReply(transport, *reply, unreachable);
+    co_return co_await receiveReply(transport, reply,
+                                    {wholeLimit, headLimit, ApiClient::kMaxJsonReplyBytes},
+                                    std::move(unreachable));
 }
 
 }  // namespace
@@ -504,7 +581,8 @@ QCoro::Task<StoredUpload> ApiClient::importAnalysis(UploadSource file, std::stri
     headers.emplace_back("Accept", "application/json");
     QObject* session = co_await _sessionAfterStart();
     const Reply reply = co_await sendMultipart(session, closed, url, std::move(headers),
-                                               std::move(form), kImportHeadTimeout, unreachable);
+                                               std::move(form), kImportHeadTimeout, kImportTimeout,
+                                               unreachable);
     co_return StoredUpload::fromJson(_decodeMap(reply));
 }
 
@@ -537,14 +615,17 @@ QCoro::Task<DocumentDraft> ApiClient::combineDocuments(std::vector<std::string> 
     const std::shared_ptr<const bool> closed = _closedFlag;
     QObject* session = co_await _sessionAfterStart();
     const Reply reply = co_await sendMultipart(session, closed, url, std::move(headers),
-                                               std::move(form), kCombineHeadTimeout, unreachable);
+                                               std::move(form), kCombineHeadTimeout, kCombineTimeout,
+                                               unreachable);
     co_return DocumentDraft::fromJson(_decodeMap(reply));
 }
 
 QCoro::Task<QByteArray> ApiClient::_download(std::string path) {
-    const Reply reply =
-        co_await _call(HeaderSet::jsonPair, "GET", std::move(path), std::nullopt, kDownloadTimeout);
-    co_return reply.body;
+    // Built apart: GCC 12 mishandles a braced list inside a co_await expression.
+    Headers extra;
+    Reply reply = co_await _call(HeaderSet::jsonPair, "GET", std::move(path), std::nullopt,
+                                 kDownloadTimeout, std::move(extra), std::nullopt, kMaxDownloadBytes);
+    co_return std::move(reply.body);
 }
 
 QCoro::Task<QByteArray> ApiClient::downloadUpload(std::string id) {

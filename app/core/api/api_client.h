@@ -1,8 +1,10 @@
 // ApiClient: the backend client over HTTP, the one production implementation of BrindlexApi.
 //
 // Every JSON call goes through one request step, _send: the address (_uri), the call's header
-// set, one time limit on the whole reply (8 s unless the operation gives another), the status
-// test and the mapping of failures to ApiException. When a limit passes the request is aborted,
+// set, one time limit on the whole exchange from the request to the reply's last byte (8 s unless
+// the operation gives another), a bound on the reply's size by kind, the status test and the
+// mapping of failures to ApiException. The uploads share the same reading with a limit of their
+// own for the head. When a limit passes the request is aborted,
 // not left to run on: an abandoned request would keep one of the few connections per host that
 // later calls need. The install key, the access codes and every other header value are never
 // logged and never put into an exception's text.
@@ -38,6 +40,10 @@ public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{8'000};
     static constexpr std::chrono::milliseconds kExecuteTimeout{180'000};
     static constexpr std::chrono::milliseconds kStreamHeadTimeout{240'000};
+    // After its head a stream fails when the backend sends nothing for the idle limit, or when
+    // it is still sending at the whole limit (counted from the head).
+    static constexpr std::chrono::milliseconds kStreamIdleTimeout{240'000};
+    static constexpr std::chrono::milliseconds kStreamTimeout{1'800'000};
     static constexpr std::chrono::milliseconds kCancelRunTimeout{10'000};
     static constexpr std::chrono::milliseconds kDownloadTimeout{30'000};
     static constexpr std::chrono::milliseconds kRenderTimeout{30'000};
@@ -51,13 +57,22 @@ public:
     static constexpr std::chrono::milliseconds kSheetsTimeout{90'000};
     static constexpr std::chrono::milliseconds kCatalogLabTimeout{30'000};
     static constexpr std::chrono::milliseconds kUsageMeterTimeout{30'000};
-    // The uploads time only the reply head.
+    // The uploads: the reply head within the head limit, the whole reply within the whole limit,
+    // both counted from the request's issue.
     static constexpr std::chrono::milliseconds kImportHeadTimeout{30'000};
+    static constexpr std::chrono::milliseconds kImportTimeout{120'000};
     static constexpr std::chrono::milliseconds kCombineHeadTimeout{120'000};
+    static constexpr std::chrono::milliseconds kCombineTimeout{300'000};
     // The stream reply's read buffer: reading pauses while the reader does not ask for events.
     static constexpr qint64 kStreamReadBufferBytes = 64 * 1024;
-    // The most of a refused stream's body read for its error; a longer one is not read on.
-    static constexpr qint64 kMaxStreamErrorBodyBytes = 1024 * 1024;
+    // Every other reply's read buffer: what Qt holds before the client takes it into the body.
+    static constexpr qint64 kReplyReadBufferBytes = 1024 * 1024;
+    // The most of a reply body read, by kind; past it the reply is aborted. JSON replies (records
+    // and resources) stay far below theirs; downloads are whole files.
+    static constexpr qint64 kMaxJsonReplyBytes = 32ll * 1024 * 1024;
+    static constexpr qint64 kMaxDownloadBytes = 256ll * 1024 * 1024;
+    // The most of a refused call's body read for its error; past it the status alone speaks.
+    static constexpr qint64 kMaxErrorBodyBytes = 1024 * 1024;
 
     static constexpr const char* kClientVersion = "0.1.0";
     static constexpr const char* kProduct = "quillon";
@@ -71,6 +86,8 @@ public:
         std::string path;   // begins with "/", query included, already encoded
         Headers headers;    // sent in this order
         std::optional<QByteArray> body;
+        // The most of a successful reply's body that is read (see kMaxJsonReplyBytes).
+        qint64 maxReplyBytes = kMaxJsonReplyBytes;
     };
 
     // A complete reply of status 200 to 299.
@@ -180,7 +197,8 @@ private:
     QCoro::Task<Reply> _call(HeaderSet headerSet, QByteArray method, std::string path,
                              std::optional<Json> body, std::chrono::milliseconds timeout,
                              Headers extra = {},
-                             std::optional<StreamCancellation> cancel = std::nullopt);
+                             std::optional<StreamCancellation> cancel = std::nullopt,
+                             qint64 maxReplyBytes = kMaxJsonReplyBytes);
     // _call, then the reply read as one record (_decodeMap and the record's reader).
     template <typename Record>
     QCoro::Task<Record> _record(HeaderSet headerSet, QByteArray method, std::string path,

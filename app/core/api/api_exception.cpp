@@ -99,7 +99,7 @@ ApiException apiExceptionFromBody(int statusCode, std::string_view body) {
     std::optional<std::string> code;
     if (!trimmed.empty()) {
         try {
-            const Json value = parseReplyJson(trimmed);
+            const Json value = parseJson(trimmed);
             if (value.is_object()) {
                 const auto error = value.find("error");
                 if (error != value.end() && error->is_object()) {
@@ -110,7 +110,8 @@ ApiException apiExceptionFromBody(int statusCode, std::string_view body) {
                 }
             }
         } catch (const JsonFormatError&) {
-            // A body that is not JSON (an HTML error page, say) gives no message and no code.
+            // A body that is not JSON (an HTML error page, say), or one nested too deep, gives no
+            // message and no code.
         }
     }
     std::string text = trimWhiteSpace(std::string_view(message.value_or(std::string())));

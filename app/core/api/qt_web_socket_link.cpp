@@ -3,23 +3,43 @@
 #include <QNetworkRequest>
 #include <QWebSocket>
 
+#include <exception>
 #include <utility>
 
 namespace quillon {
 
+namespace {
+
+// Runs a handler inside one of the socket's signals, where an exception would end the program.
+// Such a handler has failed on what it was given; the link goes on with the next frame.
+template <typename Run>
+void guarded(Run&& run) {
+    try {
+        run();
+    } catch (const std::exception& error) {
+        qWarning("A WebSocket handler failed: %s", error.what());
+    } catch (...) {
+        qWarning("A WebSocket handler failed.");
+    }
+}
+
+}  // namespace
+
 QtWebSocketLink::QtWebSocketLink() : _socket(new QWebSocket()) {
+    _socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(kMaxIncomingMessageBytes));
+    _socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(kMaxIncomingMessageBytes));
     // Each handler is copied before it runs: it may destroy this link. The socket is the
     // connections' context, so that silencing drops exactly these.
     QObject::connect(_socket, &QWebSocket::textMessageReceived, _socket, [this](const QString& text) {
-        if (const auto handler = _handlers.onText) handler(text);
+        if (const auto handler = _handlers.onText) guarded([&] { handler(text); });
     });
     QObject::connect(_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), _socket,
                      [this](QAbstractSocket::SocketError) {
                          const QString text = _socket->errorString();
-                         if (const auto handler = _handlers.onError) handler(text);
+                         if (const auto handler = _handlers.onError) guarded([&] { handler(text); });
                      });
     QObject::connect(_socket, &QWebSocket::disconnected, _socket, [this] {
-        if (const auto handler = _handlers.onClosed) handler();
+        if (const auto handler = _handlers.onClosed) guarded([&] { handler(); });
     });
 }
 

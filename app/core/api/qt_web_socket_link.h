@@ -3,6 +3,11 @@
 //
 // The socket is deleted on a later turn, never inside the destructor, which may run inside one
 // of the socket's own signals. UI thread only.
+//
+// Outside input is bounded here: a frame or message from the server longer than
+// kMaxIncomingMessageBytes is not taken in. Qt then ends the connection with the close code
+// 1009 (message too big), so the link's owner hears of it as a closed connection and may open
+// another. And no exception a handler throws leaves the socket's signal for the event loop.
 #pragma once
 
 #include "app/core/api/web_socket_link.h"
@@ -15,6 +20,9 @@ namespace quillon {
 
 class QtWebSocketLink final : public WebSocketLink {
 public:
+    // Far above any frame of the meeting stream (a transcript line, the live notes).
+    static constexpr qint64 kMaxIncomingMessageBytes = 1024 * 1024;
+
     QtWebSocketLink();
     ~QtWebSocketLink() override;
     QtWebSocketLink(const QtWebSocketLink&) = delete;

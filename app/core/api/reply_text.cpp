@@ -1,5 +1,7 @@
 #include "app/core/api/reply_text.h"
 
+#include "app/core/api/api_exception.h"
+
 #include <QList>
 #include <QStringDecoder>
 
@@ -47,12 +49,55 @@ QByteArray contentTypeCharset(const QByteArray& contentType) {
     return {};
 }
 
+std::string replyTooDeepMessage() {
+    return "The backend's reply is nested more than " + std::to_string(kMaxJsonDepth) +
+           " levels deep.";
+}
+
+std::string replyTooLargeMessage(qint64 maxBytes) {
+    constexpr qint64 kMebibyte = 1024 * 1024;
+    const std::string size = maxBytes >= kMebibyte ? std::to_string(maxBytes / kMebibyte) + " MB"
+                                                   : std::to_string(maxBytes / 1024) + " KB";
+    return "The backend's reply is larger than " + size + ", more than this app reads.";
+}
+
 Json parseReplyJson(std::string_view text) {
     try {
         return parseJson(text);
-    } catch (const std::exception&) {
+    } catch (const JsonDepthError&) {
+        throw JsonDepthError(replyTooDeepMessage());
+    } catch (const JsonFormatError&) {
         throw JsonFormatError(kUnexpectedPayloadMessage);
     }
+}
+
+namespace {
+
+// A reply too deep is the backend's fault, told as the client tells every unusable reply.
+Json parseReplyJsonOrRefuse(std::string_view text) {
+    try {
+        return parseReplyJson(text);
+    } catch (const JsonDepthError& error) {
+        throw ApiException(error.what());
+    }
+}
+
+}  // namespace
+
+std::optional<Json> parseReplyBody(const QByteArray& body, const QByteArray& contentType) {
+    if (encodingFor(contentType) != QStringConverter::Utf8) {
+        const auto text = decodeReplyText(body, contentType);
+        if (!text) throw JsonFormatError(kUnreadableReplyMessage);
+        if (text->isEmpty()) return std::nullopt;
+        return parseReplyJsonOrRefuse(text->toStdString());
+    }
+    if (!body.isValidUtf8()) throw JsonFormatError(kUnreadableReplyMessage);
+    std::string_view text(body.constData(), static_cast<std::size_t>(body.size()));
+    // The decoder drops a leading byte-order mark, and so does this.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    if (text.empty()) return std::nullopt;
+    return parseReplyJsonOrRefuse(text);
 }
 
 std::optional<QString> decodeReplyText(const QByteArray& body, const QByteArray& contentType) {

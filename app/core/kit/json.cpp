@@ -6,11 +6,86 @@
 
 namespace quillon {
 
+std::string jsonTooDeepMessage() {
+    return "The text is nested more than " + std::to_string(kMaxJsonDepth) + " levels deep.";
+}
+
+namespace {
+
+// The library's own builder, with a count of the open arrays and objects: the text is refused
+// the moment one more would pass the bound, so the value built so far stays shallow (and its
+// destructor, iterative in this library, frees it).
+class DepthBoundBuilder {
+public:
+    explicit DepthBoundBuilder(Json& result) : _builder(result) {}
+
+    bool null() { return _builder.null(); }
+    bool boolean(bool value) { return _builder.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return _builder.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return _builder.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t& text) {
+        return _builder.number_float(value, text);
+    }
+    bool string(Json::string_t& value) { return _builder.string(value); }
+    bool binary(Json::binary_t& value) { return _builder.binary(value); }
+    bool start_object(std::size_t elements) {
+        open();
+        return _builder.start_object(elements);
+    }
+    bool key(Json::string_t& value) { return _builder.key(value); }
+    bool end_object() {
+        --_depth;
+        return _builder.end_object();
+    }
+    bool start_array(std::size_t elements) {
+        open();
+        return _builder.start_array(elements);
+    }
+    bool end_array() {
+        --_depth;
+        return _builder.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& error) {
+        return _builder.parse_error(position, token, error);
+    }
+
+private:
+    void open() {
+        if (++_depth > kMaxJsonDepth) throw JsonDepthError(jsonTooDeepMessage());
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> _builder;
+    int _depth = 0;
+};
+
+}  // namespace
+
 Json parseJson(std::string_view text) {
+    Json result;
+    DepthBoundBuilder builder(result);
     try {
-        return Json::parse(text.begin(), text.end());
+        Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const Json::exception& e) {
         // parse_error, and out_of_range for numbers too large to hold (1e999).
+        throw JsonFormatError(e.what());
+    }
+    return result;
+}
+
+Json parseJson(std::string_view text, const Json::parser_callback_t& callback) {
+    // The callback's depth counts the arrays and objects around the event, so a new one opens
+    // at that depth plus one.
+    const Json::parser_callback_t bounded = [&callback](int depth, Json::parse_event_t event,
+                                                        Json& parsed) {
+        const bool opens = event == Json::parse_event_t::object_start ||
+                           event == Json::parse_event_t::array_start;
+        if (opens && depth >= kMaxJsonDepth) throw JsonDepthError(jsonTooDeepMessage());
+        return callback(depth, event, parsed);
+    };
+    try {
+        return Json::parse(text.begin(), text.end(), bounded);
+    } catch (const Json::exception& e) {
         throw JsonFormatError(e.what());
     }
 }

@@ -4,6 +4,12 @@
 //
 // Failures are typed: text that is not JSON is a JsonFormatError; a member of the wrong type is
 // a JsonTypeError. Neither is a backend error, so callers can tell a broken reply from a refusal.
+//
+// Every JSON text the application reads comes from outside (replies, stream events, socket
+// frames, pasted text, the preference file), and the library's serialiser, copy and comparison
+// recurse once per level: a value nested 100,000 deep would end the process on its stack. So the
+// parser refuses text nested past kMaxJsonDepth before such a value exists, and nothing deeper
+// is ever built.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -26,13 +32,28 @@ public:
     explicit JsonFormatError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// Text nested deeper than kMaxJsonDepth: a format error like any other to those who catch one.
+class JsonDepthError : public JsonFormatError {
+public:
+    explicit JsonDepthError(const std::string& what) : JsonFormatError(what) {}
+};
+
 class JsonTypeError : public std::runtime_error {
 public:
     explicit JsonTypeError(const std::string& what) : std::runtime_error(what) {}
 };
 
-// Parses UTF-8 JSON text; throws JsonFormatError for text that is not JSON or not UTF-8.
+// Arrays and objects nested deeper than this do not parse, as in the engine's message codec.
+inline constexpr int kMaxJsonDepth = 128;
+// The message of JsonDepthError, in the user's words.
+std::string jsonTooDeepMessage();
+
+// Parses UTF-8 JSON text; throws JsonFormatError for text that is not JSON or not UTF-8, and
+// JsonDepthError for text nested deeper than kMaxJsonDepth.
 Json parseJson(std::string_view text);
+// The same with the library's parse callback (to keep or drop values as they are read); the
+// depth bound holds before the callback sees anything deeper.
+Json parseJson(std::string_view text, const Json::parser_callback_t& callback);
 Json parseJson(const QByteArray& text);
 inline Json parseJson(const char* text) { return parseJson(std::string_view(text)); }
 inline Json parseJson(const std::string& text) { return parseJson(std::string_view(text)); }

@@ -338,6 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"QuotedUtf8", "text/plain; charset=\"utf-8\"", "{\"t\":\"\xc3\xa9\"}", "é"},
         CharsetCase{"OtherTypeWithoutCharsetIsLatin1", "text/plain", "{\"t\":\"\xc3\xa9\"}", "Ã©"},
         CharsetCase{"UnknownCharsetIsLatin1", "application/json; charset=x-unknown", "{\"t\":\"\xe9\"}", "é"},
+        CharsetCase{"Utf8ByteOrderMarkIsDropped", "application/json", "\xef\xbb\xbf{\"t\":\"x\"}", "x"},
+        CharsetCase{"NamedUtf16", "application/json; charset=utf-16le",
+                    QByteArray("{\0\"\0t\0\"\0:\0\"\0\xe9\0\"\0}\0", 18), "é"},
         CharsetCase{"BadUtf8IsAFormatError", "application/json", "{\"t\":\"\xc3\"}", std::nullopt},
         CharsetCase{"HugeNumberIsAFormatError", "application/json", "{\"t\":1e999}", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -538,11 +541,12 @@ TEST_F(ApiClientTest, UploadErrorStatusIsAnApiExceptionAndTransportFailuresToo) 
     EXPECT_THROW(settle(client->importAnalysis("x", "a.csv", "sheets")), ApiException);
 }
 
-TEST_F(ApiClientTest, UploadLimitCoversOnlyTheReplyHead) {
-    setTimeLimitScale(0.005);  // 150 ms to the head; the body then takes about 600 ms
+TEST_F(ApiClientTest, UploadHeadLimitLeavesASlowBodyTheWholeLimit) {
+    // 150 ms to the head and 600 ms for the whole reply; the body takes about 300 ms.
+    setTimeLimitScale(0.005);
     server->script(ScriptRule::on("POST", "/api/v1/{kind}/import")
                        .answer(Response::json(parseJson(R"({"id":"slow-body-upload","filename":"f"})")))
-                       .deliver(Delivery().inPieces(3, 40ms)));
+                       .deliver(Delivery().inPieces(3, 20ms)));
     EXPECT_EQ(settle(client->importAnalysis("x", "f", "reader")).id(), "slow-body-upload");
 }
 

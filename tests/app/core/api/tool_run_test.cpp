@@ -231,7 +231,7 @@ TEST_F(ApiClientTest, NoReplyHeadInTimeIsATimeoutAndTheRequestIsAborted) {
     EXPECT_TRUE(waitForEnd(ExchangeEnd::clientClosed));
 }
 
-TEST_F(ApiClientTest, OnlyTheHeadIsTimedTheBodyMayTakeLonger) {
+TEST_F(ApiClientTest, TheHeadLimitDoesNotCutABodyThatKeepsComing) {
     setTimeLimitScale(0.002);  // 480 ms to the head, which comes after 100 ms
     std::vector<Json> events;
     for (int i = 0; i < 8; ++i) events.push_back(Json{{"event", "delta"}, {"text", std::to_string(i)}});
@@ -241,6 +241,35 @@ TEST_F(ApiClientTest, OnlyTheHeadIsTimedTheBodyMayTakeLonger) {
     const StreamResult r = settle(readAll(client->executeAppStream("summarize", {})));
     EXPECT_FALSE(r.error);
     EXPECT_EQ(r.events.size(), 8u);
+}
+
+// A stream that falls silent after its head, or that trickles on past its whole limit, ends
+// as a time-out (the shell then falls back to the whole result) and its reply is aborted.
+TEST_F(ApiClientTest, AStreamSilentForTheIdleLimitOrLongerThanTheWholeLimitTimesOut) {
+    std::vector<Json> events;
+    for (int i = 0; i < 8; ++i) events.push_back(Json{{"event", "delta"}, {"text", std::to_string(i)}});
+    struct Case {
+        const char* name;
+        double scale;
+        Delivery delivery;
+    };
+    const std::vector<Case> cases = {
+        // 240 ms of silence allowed; the body stops after its first event.
+        {"SilentAfterTheFirstEvent", 0.001, Delivery().stallAfter(Response::sseEventBytes(events[0]).size())},
+        {"SilentRightAfterTheHead", 0.001, Delivery().stallAfter(0)},
+        // 360 ms for the whole body, a byte every 10 ms: never silent for the idle limit of 48 ms,
+        // but it would take seconds.
+        {"TrickledPastTheWholeLimit", 0.0002, Delivery().inPieces(1, 10ms)},
+    };
+    for (const Case& c : cases) {
+        server->reset();
+        setTimeLimitScale(c.scale);
+        server->script(ScriptRule::on("POST", kStreamPath).answer(Response::sse(events)).deliver(c.delivery));
+        const StreamResult r = settle(readAll(client->executeAppStream("summarize", {})));
+        EXPECT_TRUE(failedWith<TimeoutError>(r)) << c.name;
+        EXPECT_LT(r.events.size(), events.size()) << c.name;
+        EXPECT_TRUE(waitForEnd(ExchangeEnd::clientClosed)) << c.name;
+    }
 }
 
 // Reads the first event, then waits for the next one, which a stalled stream never sends.

@@ -224,7 +224,8 @@ TEST_F(UploadTest, CombineFailuresAreApiExceptionsToo) {
     }
 }
 
-// Only the head is timed: a reply body slower than the whole limit still arrives.
+// The head limit does not cut the body: a reply body that comes after the head limit, within
+// the whole limit, still arrives.
 TEST_F(UploadTest, ASlowReplyBodyAfterAPromptHeadSucceeds) {
     const auto limit = scaledLimit(ApiClient::kImportHeadTimeout);
     server->script(ScriptRule::on("POST", "/api/v1/reader/import")

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -83,6 +84,79 @@ TEST(Json, TypedReadersTreatMissingAndNullAsAbsentAndRejectOtherTypes) {
     EXPECT_THROW(optArray(o, "o"), JsonTypeError);
     EXPECT_THROW(checkString(o, "b"), JsonTypeError);
     EXPECT_NO_THROW(checkString(o, "missing"));
+}
+
+std::string nested(const std::string& open, const std::string& close, int depth,
+                   const std::string& inner = "1") {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+struct DepthCase {
+    const char* name;
+    std::string text;
+    bool parses;
+};
+
+class JsonDepth : public ::testing::TestWithParam<DepthCase> {};
+
+// Text nested past the bound never becomes a value: the serialiser and the copy of such a value
+// recurse once per level and would end the process on its stack.
+TEST_P(JsonDepth, RefusesTextNestedPastTheBound) {
+    const DepthCase& c = GetParam();
+    if (c.parses) {
+        const Json value = parseJson(c.text);
+        EXPECT_EQ(toJsonText(value).size(), c.text.size());
+        return;
+    }
+    try {
+        parseJson(c.text);
+        FAIL() << "parsed";
+    } catch (const JsonDepthError& e) {
+        EXPECT_STREQ(e.what(), "The text is nested more than 128 levels deep.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JsonDepth,
+    ::testing::Values(
+        DepthCase{"ArraysAtTheBound", nested("[", "]", kMaxJsonDepth), true},
+        DepthCase{"ObjectsAtTheBound", nested("{\"a\":", "}", kMaxJsonDepth), true},
+        DepthCase{"ArraysOneTooDeep", nested("[", "]", kMaxJsonDepth + 1), false},
+        DepthCase{"ObjectsOneTooDeep", nested("{\"a\":", "}", kMaxJsonDepth + 1), false},
+        DepthCase{"MixedOneTooDeep", nested("[{\"a\":", "}]", kMaxJsonDepth / 2 + 1), false},
+        DepthCase{"HundredThousandArrays", nested("[", "]", 100'000), false},
+        DepthCase{"HundredThousandObjects", nested("{\"a\":", "}", 100'000), false},
+        // Only the opening counts: text broken off deep inside is refused for its depth too.
+        DepthCase{"HundredThousandUnclosed", std::string(100'000, '['), false},
+        DepthCase{"BracketsInsideAStringAreText",
+                  "[\"" + std::string(100'000, '[') + "\"]", true},
+        DepthCase{"ManyShallowSiblings", "[" + [] {
+            std::string items;
+            for (int i = 0; i < 10'000; ++i) items += i ? ",[[1]]" : "[[1]]";
+            return items;
+        }() + "]", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Json, ADepthErrorIsAFormatErrorToThoseWhoCatchOne) {
+    EXPECT_THROW(parseJson(nested("[", "]", 1000)), JsonFormatError);
+}
+
+// The parse with a callback (the preference file keeps the members that were whole) holds the
+// same bound, and its callback never sees a level past it.
+TEST(Json, TheCallbackParseHoldsTheSameBound) {
+    int deepest = 0;
+    const Json::parser_callback_t watch = [&](int depth, Json::parse_event_t, Json&) {
+        deepest = std::max(deepest, depth);
+        return true;
+    };
+    EXPECT_NO_THROW(parseJson(nested("[", "]", kMaxJsonDepth), watch));
+    EXPECT_THROW(parseJson(nested("[", "]", 100'000), watch), JsonDepthError);
+    EXPECT_LE(deepest, kMaxJsonDepth);
+    EXPECT_THROW(parseJson(std::string_view("{\"a\":"), watch), JsonFormatError);
 }
 
 TEST(Json, RealTextFormOfSpecialValues) {
