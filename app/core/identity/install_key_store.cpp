@@ -47,7 +47,7 @@ QCoro::Task<std::string> InstallKeyStore::readOrCreate(std::shared_ptr<Preferenc
     }
     std::string key = createInstallKey();
     if (!co_await prefs->setString(kPreferenceKey, key)) {
-        throw InstallKeyError("Could not store the install key in the preference file.");
+        throw InstallKeyError();
     }
     co_return key;
 }

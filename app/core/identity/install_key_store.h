@@ -10,6 +10,7 @@
 // meeting recorder. UI thread only. The key is a credential: it is never logged or shown.
 #pragma once
 
+#include "app/core/api/api_exception.h"
 #include "app/core/api/pending_result.h"
 #include "app/core/kit/liveness.h"
 
@@ -17,7 +18,6 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -25,10 +25,16 @@ namespace quillon {
 
 class PreferenceStore;
 
-// The key could not be stored; no request is sent with a key that was not kept.
-class InstallKeyError : public std::runtime_error {
+inline constexpr char kPreferencesNotSavedMessage[] =
+    "The preferences could not be saved, so nothing was sent to the backend. If another program "
+    "has the preference file open, close it and start Quillon AI again.";
+
+// The key could not be stored; no request is sent with a key that was not kept. It fails the
+// backend call that asked for the key, so it is one of that call's failures: every view that
+// shows a failed call's message says the preferences could not be saved.
+class InstallKeyError : public ApiException {
 public:
-    explicit InstallKeyError(const std::string& what) : std::runtime_error(what) {}
+    InstallKeyError() : ApiException(kPreferencesNotSavedMessage) {}
 };
 
 class InstallKeyStore {

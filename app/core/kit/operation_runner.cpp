@@ -1,11 +1,34 @@
 #include "app/core/kit/operation_runner.h"
 
 #include "app/core/api/api_exception.h"
+#include "app/core/api/transport_error.h"
+#include "app/core/kit/json.h"
 #include "app/core/kit/async.h"
 
 #include <utility>
 
 namespace quillon {
+
+OperationRunner::Failure OperationRunner::failureOf(std::exception_ptr error) {
+    const auto text = [](const char* message) { return Failure{QString::fromUtf8(message), std::nullopt}; };
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& failed) {
+        return Failure{QString::fromStdString(failed.message()), failed.code()};
+    } catch (const JsonFormatError&) {
+        return text(kUnreadableReplyMessage);
+    } catch (const JsonTypeError&) {
+        return text(kUnreadableReplyMessage);
+    } catch (const Json::exception&) {
+        return text(kUnreadableReplyMessage);
+    } catch (const TimeoutError&) {
+        return text(kNoAnswerInTimeMessage);
+    } catch (const TransportError&) {
+        return text(kNoConnectionMessage);
+    } catch (...) {
+        return text(kOperationFailedMessage);
+    }
+}
 
 bool OperationRunner::Operation::live() const {
     return _runner != nullptr && _token.alive() && _runner->_generation == _generation;
@@ -43,10 +66,8 @@ QCoro::Task<> OperationRunner::drive(Operation op, Body body, FailureHandler onF
     std::optional<Failure> failure;
     try {
         co_await body(op);
-    } catch (const ApiException& error) {
-        failure = Failure{QString::fromStdString(error.message()), error.code()};
     } catch (...) {
-        failure = Failure{QString::fromLatin1(kUnreadableReplyMessage), std::nullopt};
+        failure = failureOf(std::current_exception());
     }
     if (!op.live()) co_return;
     if (failure && onFailure) {

@@ -5,10 +5,10 @@
 // operation, sets busy and runs the body detached; the body checks `op.live()` after every
 // co_await and stops when it is false (the view is gone, Cancel was pressed or a newer operation
 // started), so nothing late is applied. A multi-step body (several files) checks before each
-// step, so a cancelled one stops before its next file. No exception leaves the body: an
-// ApiException reaches `onFailure` with its message and code, any other failure with
-// kUnreadableReplyMessage; a failure of a voided operation is dropped like its result. When the
-// current operation ends (also by failure) busy becomes false.
+// step, so a cancelled one stops before its next file. No exception leaves the body: every
+// failure reaches `onFailure` in the user's words (failureOf), and a failure of a voided
+// operation is dropped like its result. When the current operation ends (also by failure) busy
+// becomes false.
 //
 // watch() gives a ticket of the current generation without starting an operation, for work that
 // does not make the view busy but must not apply its outcome once a newer operation started.
@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@
 namespace quillon {
 
 inline constexpr char kUnreadableReplyMessage[] = "The backend's reply could not be read.";
+inline constexpr char kNoAnswerInTimeMessage[] = "The backend did not answer in time. Try again.";
+inline constexpr char kNoConnectionMessage[] = "The backend could not be reached. Try again.";
+inline constexpr char kOperationFailedMessage[] = "Something went wrong on this computer, so this did not finish. Try again.";
 
 class OperationRunner {
 public:
@@ -55,6 +59,13 @@ public:
         // The backend's error code ("llm_not_configured"); none for failures without one.
         std::optional<std::string> code;
     };
+
+    // The words for a failure, the one mapping of every view's operations: a failed backend call
+    // (a failed install key among them) its message and code; a reply that is not JSON or not of
+    // the expected shape kUnreadableReplyMessage; a passed time limit kNoAnswerInTimeMessage; a
+    // connection that failed kNoConnectionMessage; anything else kOperationFailedMessage, never
+    // the exception's own text.
+    static Failure failureOf(std::exception_ptr error);
 
     using Body = std::function<QCoro::Task<>(Operation)>;
     using FailureHandler = std::function<void(const Failure&)>;

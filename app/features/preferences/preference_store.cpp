@@ -129,14 +129,18 @@ bool moveAside(const QString& path) {
 
 struct FileRead {
     Json values = Json::object();
-    // The file exists but could not be moved aside: writing over it would lose it.
+    // The file is there but could not be opened, or could not be moved aside: writing over it
+    // would lose it.
     bool keepOff = false;
 };
 
 FileRead readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+        // No file is a first start. A file that is there but will not open (held open by a backup
+        // or a virus scanner on Windows, not ours to read) keeps its values out of reach for this
+        // run: the defaults serve, and a write would replace the install key it holds.
+        return {Json::object(), QFileInfo::exists(path)};
     }
     const qint64 size = file.size();
     if (size <= PreferenceStore::kMaxFileBytes) {

@@ -12,7 +12,9 @@
 // file is read up to the bound), its install key is searched for by text when the members did
 // not hold it, and the file is renamed beside itself to
 // "<name>.unreadable-<yyyyMMdd-HHmmss>[-n].<suffix>" before the first write. When it cannot be
-// renamed, every write fails instead. Each setter changes the in-memory copy at once (readers see it immediately,
+// renamed, every write fails instead. A file that is there but cannot be opened at all (held
+// open by another program, not ours to read) reads as empty for this run and every write fails,
+// so it is never replaced. Each setter changes the in-memory copy at once (readers see it immediately,
 // even before the load) and then writes the whole file through QSaveFile, so a crash mid-write
 // leaves the previous file whole. Values set before the load are laid over what the file held.
 // Values keep their JSON type: integers stay integers, reals stay reals.
@@ -44,7 +46,7 @@ public:
     static QString defaultFilePath();
 
     // Loads once; concurrent callers share the one load. Never throws: a missing file reads as
-    // empty, a damaged one as what could be salvaged from it.
+    // empty, a damaged one as what could be salvaged from it, one that cannot be opened as empty.
     QCoro::Task<> ready();
     bool isLoaded() const;
     QString filePath() const;

@@ -1,8 +1,8 @@
-// Samples of the document review workspace: idle on the manuscript reviewer; with two uploaded chapters, the
-// detected sections, the board hint and a critique; and the revision tracker busy with its comments and
-// evidence fields. The backend is the samples' loopback socket (sample_backend.h): one canned reply serves
-// the uploads (id, filename) and the run (text, content with sections and a board), or no reply at all keeps
-// the run busy.
+// Samples of the document review workspace: idle on the manuscript reviewer; with two uploaded chapters (the
+// one a single-file tool reviews checked), the detected sections, the board hint and a critique; and the
+// revision tracker busy with its comments and evidence fields. The backend is the samples' loopback socket
+// (sample_backend.h): one canned reply serves the uploads (id, filename) and the run (text, content with
+// sections and a board), or no reply at all keeps the run busy.
 #include "app/core/kit/provider_container.h"
 #include "app/core/window/fake_file_dialog_service.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
@@ -89,8 +89,8 @@ const SampleRegistrar registrar("document_review",
                                      "input",
                                      [](QWidget* panel) { buildReview(panel, ReviewState::idle); }, 380, 760},
                                     {"review-critique",
-                                     "the document review workspace with two uploaded chapters, detected "
-                                     "sections, a board and a critique",
+                                     "the document review workspace with two uploaded chapters (the one "
+                                     "reviewed checked), detected sections, a board and a critique",
                                      [](QWidget* panel) { buildReview(panel, ReviewState::critique); }, 380, 1250},
                                     {"review-busy",
                                      "the revision tracker while its board is being updated, with comments "

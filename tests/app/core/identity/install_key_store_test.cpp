@@ -1,4 +1,5 @@
 // The install key against a real preference file in a temporary folder.
+#include "app/core/api/api_exception.h"
 #include "app/core/identity/install_key_store.h"
 
 #include "app/core/kit/async.h"
@@ -98,6 +99,14 @@ TEST_F(InstallKeyStoreTest, AKeyThatCannotBeWrittenFailsTheCall) {
     blocker.close();
     InstallKeyStore store(std::make_shared<PreferenceStore>(folder.filePath("file/preferences.json")));
     EXPECT_THROW(settle(store.getOrCreate()), InstallKeyError);
+    // It fails the backend call that asked for the key, in the words every view shows for one.
+    try {
+        settle(store.getOrCreate());
+        ADD_FAILURE() << "the key was not kept";
+    } catch (const ApiException& failed) {
+        EXPECT_EQ(failed.message(), kPreferencesNotSavedMessage);
+        EXPECT_EQ(failed.statusCode(), std::nullopt) << "no request was sent";
+    }
 }
 
 TEST(InstallKey, CreatedKeysAreUnpaddedBase64UrlAndDiffer) {

@@ -1,11 +1,17 @@
 // The operation runner alone: which results, failures and busy changes reach the view for each
 // order of start, cancel, newer start, the view going away and the ways an operation ends.
 #include "app/core/api/api_exception.h"
+#include "app/core/api/transport_error.h"
+#include "app/core/identity/install_key_store.h"
+#include "app/core/kit/async.h"
+#include "app/core/kit/json.h"
 #include "app/core/kit/operation_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <coroutine>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -112,15 +118,15 @@ TEST_P(OperationRunnerTest, AppliesOnlyTheCurrentOperation) {
     }
 }
 
-const std::string kUnreadable = kUnreadableReplyMessage;
+const std::string kOperationFailed = kOperationFailedMessage;
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, OperationRunnerTest,
     ::testing::Values(
         RunnerCase{"ResultApplied", {{Step::start}, {Step::finish, 0}}, {0}, {}, false},
         RunnerCase{"ApiExceptionShowsItsMessage", {{Step::start}, {Step::finish, 0, End::apiError}}, {}, {"The tool failed."}, false},
-        RunnerCase{"OtherFailureShowsTheUnreadableReply",
-                   {{Step::start}, {Step::finish, 0, End::otherError}}, {}, {kUnreadable}, false},
+        RunnerCase{"OtherFailureNeverShowsItsOwnText",
+                   {{Step::start}, {Step::finish, 0, End::otherError}}, {}, {kOperationFailed}, false},
         RunnerCase{"CancelDropsTheLateResult", {{Step::start}, {Step::cancel}, {Step::finish, 0}}, {}, {}, false},
         RunnerCase{"CancelDropsTheLateFailure",
                    {{Step::start}, {Step::cancel}, {Step::finish, 0, End::apiError}}, {}, {}, false},
@@ -135,6 +141,46 @@ INSTANTIATE_TEST_SUITE_P(
         RunnerCase{"ViewGoneDropsTheFailure",
                    {{Step::start}, {Step::dropRunner}, {Step::finish, 0, End::apiError}}, {}, {}, false}),
     [](const ::testing::TestParamInfo<RunnerCase>& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    std::function<void()> fail;
+    std::string message;
+    std::optional<std::string> code = std::nullopt;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class OperationRunnerWordsTest : public ::testing::TestWithParam<FailureCase> {};
+
+// Every view on the runner shows a failure in these words; none shows an exception's own text.
+TEST_P(OperationRunnerWordsTest, SaysWhatHappened) {
+    const FailureCase& c = GetParam();
+    std::exception_ptr error;
+    try {
+        c.fail();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    ASSERT_TRUE(error);
+    const OperationRunner::Failure failure = OperationRunner::failureOf(error);
+    EXPECT_EQ(failure.message.toStdString(), c.message);
+    EXPECT_EQ(failure.code, c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, OperationRunnerWordsTest,
+    ::testing::Values(
+        FailureCase{"BackendRefusal", [] { throw ApiException("The call is too long.", 422, std::string("too_long")); },
+                    "The call is too long.", "too_long"},
+        FailureCase{"InstallKeyNotKept", [] { throw InstallKeyError(); }, kPreferencesNotSavedMessage},
+        FailureCase{"ReplyNotJson", [] { parseJson(std::string_view("<html>")); }, kUnreadableReplyMessage},
+        FailureCase{"ReplyOfTheWrongShape", [] { (void)Json::parse("5").get<std::string>(); }, kUnreadableReplyMessage},
+        FailureCase{"MemberOfTheWrongType", [] { throw JsonTypeError("\"text\" should be a string"); },
+                    kUnreadableReplyMessage},
+        FailureCase{"TimeLimitPassed", [] { throw TimeoutError(); }, kNoAnswerInTimeMessage},
+        FailureCase{"ConnectionFailed", [] { throw TransportError("Connection refused"); }, kNoConnectionMessage},
+        FailureCase{"AnythingElse", [] { throw std::length_error("basic_string::_M_create"); }, kOperationFailedMessage}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(OperationRunnerCodeTest, TheBackendCodeReachesTheHandler) {
     OperationRunner runner;

@@ -15,6 +15,10 @@
 #include <limits>
 #include <memory>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace quillon {
 namespace {
 
@@ -166,6 +170,53 @@ INSTANTIATE_TEST_SUITE_P(
                        Json::object()},
         UnreadableCase{"LargerThanTheBound", oversized(), {{"qx_themeMode", "dark"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Holds this thread to the files' modes while it lives. Root opens every file whatever its mode;
+// without these two capabilities in effect it is refused like anyone else, and they come back
+// from the permitted set afterwards.
+class FileModesHeld {
+public:
+    FileModesHeld() {
+        if (syscall(SYS_capget, &_header, _saved) != 0) return;
+        __user_cap_data_struct lowered[2] = {_saved[0], _saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        _lowered = syscall(SYS_capset, &_header, lowered) == 0;
+    }
+    ~FileModesHeld() {
+        if (_lowered) syscall(SYS_capset, &_header, _saved);
+    }
+    FileModesHeld(const FileModesHeld&) = delete;
+    FileModesHeld& operator=(const FileModesHeld&) = delete;
+
+private:
+    __user_cap_header_struct _header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct _saved[2]{};
+    bool _lowered = false;
+};
+
+// A file another program holds open on Windows, or one not ours to read: it is there, but it will
+// not open.
+TEST_F(PreferenceStoreTest, AFileThatCannotBeOpenedIsKeptAndNeverWrittenOver) {
+    const QByteArray bytes = "{\"qx_themeMode\": \"dark\", \"qx_installKey\": \"" + QByteArray::fromStdString(kKey) + "\"}";
+    writeFileText(bytes);
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::Permissions()));
+    {
+        const FileModesHeld held;
+        if (QFile probe(path()); probe.open(QIODevice::ReadOnly)) GTEST_SKIP() << "this process opens every file";
+        auto store = std::make_shared<PreferenceStore>(path());
+        test::waitFor(store->ready());
+        EXPECT_FALSE(store->contains("qx_themeMode")) << "the defaults serve for this run";
+        EXPECT_FALSE(test::waitFor(store->setDouble("qx_orbX", 12.5)));
+        EXPECT_EQ(store->getDouble("qx_orbX"), 12.5) << "the change lives on in memory";
+        InstallKeyStore keys(store);
+        EXPECT_THROW(test::waitFor(keys.getOrCreate()), InstallKeyError) << "no key is sent that was not kept";
+    }
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QFile kept(path());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == bytes) << "the file and its install key must stay as they were";
+    EXPECT_EQ(QDir(_dir.filePath(QStringLiteral("prefs"))).entryList(QDir::Files).size(), 1);
+}
 
 TEST_F(PreferenceStoreTest, AnUnreadableFileNeverOverwritesAnEarlierCopy) {
     for (int round = 0; round < 3; ++round) {

@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <utility>
 
 namespace quillon {
@@ -198,7 +200,7 @@ std::optional<QString> DocumentReviewWorkspace::guard() const {
 
 // In this order, each only when not empty: "text"; "reviewer_comments" (any tool, shown or not) and, for the
 // supervisor feedback interpreter, the same as "supervisor_feedback"; "journal_guidelines", "section" and
-// "revision_evidence" (any tool); "file_id" for exactly one upload and a single-file tool, "file_ids" (all,
+// "revision_evidence" (any tool); "file_id" of the active upload for a single-file tool, "file_ids" (all,
 // joined with ",") for a multi-file tool; "board_action" for a board tool ("create" until it has a board,
 // then "status"); "board_id" when the tool has one to send. Text and file references go together.
 ToolInputs DocumentReviewWorkspace::inputs() const {
@@ -218,8 +220,8 @@ ToolInputs DocumentReviewWorkspace::inputs() const {
         QStringList ids;
         for (const Upload& upload : _uploads) ids << upload.fileId;
         put("file_ids", ids.join(u','));
-    } else if (!t.multiFile && _uploads.size() == 1) {
-        put("file_id", _uploads.front().fileId);
+    } else if (const std::optional<Upload> active = activeUpload(); !t.multiFile && active) {
+        put("file_id", active->fileId);
     }
     const std::optional<QString> board = boardIdFor(t.id);
     if (t.board) values["board_action"] = board ? "status" : "create";
@@ -243,10 +245,25 @@ void DocumentReviewWorkspace::applyInputs() {
     _boardHint->apply({.text = QStringLiteral("Board: ") + board.value_or(QString())});
 }
 
+std::optional<DocumentReviewWorkspace::Upload> DocumentReviewWorkspace::activeUpload() const {
+    if (_activeUpload >= _uploads.size()) return std::nullopt;
+    return _uploads[_activeUpload];
+}
+
+void DocumentReviewWorkspace::chooseUpload(std::size_t index) {
+    if (index >= _uploads.size() || index == _activeUpload) return;
+    _activeUpload = index;
+    // The chip that was tapped is still running its action, which a refresh would replace.
+    QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
 void DocumentReviewWorkspace::applyUploadChips() {
+    // Which file a single-file tool reviews is the user's choice once there are several; the
+    // chips of a lone upload or of a multi-file tool only show what is sent.
+    const bool choosing = !tool().multiFile && _uploads.size() > 1;
     while (_uploadChips.size() < _uploads.size()) {
-        // A display chip (no action): a name from the user's disk carries no mnemonic this way.
-        auto* chip = new Chip(Chip::Kind::action, _uploadRow);
+        // A chip's label carries no mnemonic: a name from the user's disk shows as it is.
+        auto* chip = new Chip(Chip::Kind::choice, _uploadRow);
         chip->setObjectName(QStringLiteral("review-file"));
         chip->setMaximumWidth(kChipMaxWidth);
         _uploadLayout->addWidget(chip);
@@ -256,9 +273,16 @@ void DocumentReviewWorkspace::applyUploadChips() {
     }
     for (std::size_t i = 0; i < _uploads.size(); ++i) {
         const QString& name = _uploads[i].name;
-        if (_uploadChips[i]->fields().label != name) {
-            _uploadChips[i]->apply({.label = name, .icon = Icon::descriptionOutlined, .tooltip = name});
-        }
+        const bool selected = choosing && i == _activeUpload;
+        const Chip::Fields& shown = _uploadChips[i]->fields();
+        if (shown.label == name && shown.selected == selected && static_cast<bool>(shown.onPressed) == choosing) continue;
+        // Tappable while busy, like the section chips: the choice is read when the next run starts.
+        _uploadChips[i]->apply({.label = name,
+                                .icon = Icon::descriptionOutlined,
+                                .selected = selected,
+                                .onPressed = choosing ? std::function<void()>([this, i] { chooseUpload(i); })
+                                                      : std::function<void()>(),
+                                .tooltip = name});
     }
 }
 
@@ -347,6 +371,8 @@ void DocumentReviewWorkspace::addFiles() {
                 throw ApiException("The backend kept no copy of " + name.toStdString() + ".");
             }
             _uploads.push_back({.fileId = QString::fromStdString(stored.id()), .name = name});
+            // The file just added is the one the user means to review next.
+            _activeUpload = _uploads.size() - 1;
         },
         // Also after a failure part-way: the files before it are ready.
         [this] { setStatus(QString::number(_uploads.size()) + QString::fromUtf8(kReviewReadySuffix)); });

@@ -6,7 +6,9 @@
 //
 // Three particulars beyond the frame:
 //   - uploads are a list that only grows; a multi-file tool sends them all as "file_ids", a
-//     single-file tool "file_id" only when there is exactly one;
+//     single-file tool the active one as "file_id": the latest upload, or the one whose chip the
+//     user tapped (with two or more uploads the chips of a single-file tool are a choice, the
+//     active one checked);
 //   - the board tools keep a board on the backend: each board tool remembers its own board id
 //     (its first run creates the board, later runs ask for its status), and the other tools
 //     send the most recent board id as "board_id";
@@ -79,6 +81,8 @@ public:
     DocumentReviewWorkspace(ProviderContainer& ref, Arguments arguments, bool unused, QWidget* parent = nullptr);
 
     const std::vector<Upload>& uploads() const { return _uploads; }
+    // The upload a single-file tool sends; none before the first upload.
+    std::optional<Upload> activeUpload() const;
     const QStringList& sections() const { return _sections; }
     // The board id the next run of this tool sends; none when it sends none.
     std::optional<QString> boardIdFor(const QString& toolId) const;
@@ -88,6 +92,8 @@ public:
     // "Upload DOCX/PDF" / "Upload chapters", and a section chip.
     void addFiles();
     void chooseSection(const QString& name);
+    // A tap on an upload's chip: the upload a single-file tool sends from now on.
+    void chooseUpload(std::size_t index);
 
     QLineEdit* sectionField() const { return _section; }
     QPlainTextEdit* textField() const { return _text; }
@@ -123,6 +129,7 @@ private:
     void takeBoard(const Json& board);
 
     std::vector<Upload> _uploads;
+    std::size_t _activeUpload = 0;
     // Each board tool's own board; the most recent board of any tool, for the other tools.
     std::map<QString, QString> _boards;
     std::optional<QString> _recentBoardId;

@@ -345,11 +345,11 @@ INSTANTIATE_TEST_SUITE_P(
                 .text = QStringLiteral("Chapter."),
                 .uploads = 1,
                 .sent = {{"text", "Chapter."}, {"file_id", "{f1}"}}},
-        // The run is not refused; the backend finds nothing it could review.
-        RunCase{.name = "SingleFileToolTwoUploadsSendsNoReference",
+        // A single-file tool reviews the file added last unless another chip is chosen.
+        RunCase{.name = "SingleFileToolTwoUploadsSendsTheLatest",
                 .toolId = kChapter,
                 .uploads = 2,
-                .backendError = "Nothing to review: paste a document, upload a file, or send comments."},
+                .sent = {{"file_id", "{f2}"}}},
         RunCase{.name = "MultiFileToolJoinsTheIds",
                 .toolId = kCoherence,
                 .uploads = 2,
@@ -574,6 +574,35 @@ TEST_F(ReviewFixture, UploadsCountAcrossPicksWithOneChipEach) {
     runAndWait();
     EXPECT_EQ(error(), std::nullopt);
     EXPECT_TRUE(ws->output()->contains(QStringLiteral("three.txt")));
+}
+
+TEST_F(ReviewFixture, ASingleFileToolReviewsTheChosenUpload) {
+    open(kChapter);
+    pick(files(2));
+    const auto selected = [this] {
+        std::vector<bool> all;
+        for (const Chip* chip : ws->uploadChips()) all.push_back(chip->fields().selected);
+        return all;
+    };
+    EXPECT_EQ(selected(), (std::vector<bool>{false, true})) << "the file added last is the one reviewed";
+    ASSERT_TRUE(ws->uploadChips()[0]->isEnabled());
+    QTest::mouseClick(ws->uploadChips()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return selected() == std::vector<bool>{true, false}; }));
+    runAndWait();
+    EXPECT_EQ(lastInputs(), (Json{{"file_id", uploadIds()[0]}}));
+
+    // A new upload is the one meant next.
+    pick(files(1, 3));
+    EXPECT_EQ(selected(), (std::vector<bool>{false, false, true}));
+    runAndWait();
+    EXPECT_EQ(lastInputs(), (Json{{"file_id", uploadIds()[2]}}));
+
+    // A multi-file tool sends every file: nothing to choose.
+    choose(kCoherence);
+    EXPECT_EQ(selected(), (std::vector<bool>{false, false, false}));
+    EXPECT_FALSE(ws->uploadChips()[0]->isEnabled());
+    runAndWait();
+    EXPECT_EQ(lastInputs(), (Json{{"file_ids", uploadIds()[0] + "," + uploadIds()[1] + "," + uploadIds()[2]}}));
 }
 
 TEST_F(ReviewFixture, AFailedUploadKeepsTheEarlierFilesAndSendsNoMore) {
