@@ -3,10 +3,15 @@
 // - BM_OpenLongTranscript: the page made for a meeting of 5000 lines and shown until its rows
 //   have settled (goal: under 100 ms; counter rows: how many lines are widgets afterwards).
 // - BM_ScrollLongTranscript: the transcript scrolled from top to bottom in steps of 120 px (a
-//   wheel notch and a bit), each step laid out and painted (goal: under 8 ms a step; counters
-//   worst_step_ms and rows, the widgets at the end).
+//   wheel notch and a bit), each step laid out and painted (goal: under 8 ms a step, the worst
+//   under 16 ms; counters worst_step_ms and rows, the widgets at the end). The worst step is also
+//   counted in the UI thread's own processor time (worst_step_cpu_ms): on a loaded machine the
+//   wall-clock worst is mostly time the thread waited for a processor.
+// The page has the look the assistant window gives its panels (palette, fonts, style sheet), so
+// what is painted is what the application paints.
 #include "app/core/kit/provider_container.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_transcript_list.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace_page.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
 
@@ -18,6 +23,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -67,6 +73,7 @@ struct Page {
 
     Page() {
         page = std::make_unique<MeetingWorkspacePage>(container, MeetingWorkspacePage::Arguments{.recorder = &recorder});
+        Theme::current().applyTo(page.get());
         page->resize(360, 640);
         page->show();
         settle();
@@ -92,10 +99,18 @@ void BM_OpenLongTranscript(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 
+// The processor time the calling thread has used, in milliseconds.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void BM_ScrollLongTranscript(benchmark::State& state) {
     Page page;
     QScrollBar* bar = page.bar();
     double worstMs = 0;
+    double worstCpuMs = 0;
     double totalMs = 0;
     std::int64_t steps = 0;
     for (auto _ : state) {
@@ -103,12 +118,14 @@ void BM_ScrollLongTranscript(benchmark::State& state) {
         settle();
         QElapsedTimer step;
         for (int at = 0; at <= bar->maximum(); at += kScrollStepPx) {
+            const double cpuBefore = threadCpuMs();
             step.start();
             bar->setValue(at);
             settle();
             page.page->repaint();
             const double ms = static_cast<double>(step.nsecsElapsed()) / 1e6;
             worstMs = std::max(worstMs, ms);
+            worstCpuMs = std::max(worstCpuMs, threadCpuMs() - cpuBefore);
             totalMs += ms;
             ++steps;
         }
@@ -116,6 +133,7 @@ void BM_ScrollLongTranscript(benchmark::State& state) {
     state.SetItemsProcessed(steps);
     state.counters["step_ms"] = steps > 0 ? totalMs / static_cast<double>(steps) : 0.0;
     state.counters["worst_step_ms"] = worstMs;
+    state.counters["worst_step_cpu_ms"] = worstCpuMs;
     state.counters["rows"] = page.page->transcriptList()->shownRowCount();
 }
 

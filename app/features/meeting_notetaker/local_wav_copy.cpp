@@ -121,11 +121,8 @@ void LocalWavCopy::append(const QByteArray& chunk) {
     if (take <= 0) return;
     _buffer.append(chunk.constData(), take);
     _pcmBytes += take;
-    const bool patchDue = _pcmBytes - _patchedAt >= kPatchIntervalBytes;
-    if (_buffer.size() >= kWriteBufferBytes || patchDue) {
-        if (!_writeBuffer()) return _fail();
-    }
-    if (patchDue && !_patchHeader()) _fail();
+    if (_buffer.size() < kFlushIntervalBytes) return;
+    if (!_writeBuffer() || !_patchHeader(true)) _fail();
 }
 
 bool LocalWavCopy::_writeBuffer() {
@@ -137,10 +134,10 @@ bool LocalWavCopy::_writeBuffer() {
     return complete;
 }
 
-bool LocalWavCopy::_patchHeader() {
-    _patchedAt = _pcmBytes;
+bool LocalWavCopy::_patchHeader(bool wholeFrames) {
     const qint64 end = kWavHeaderBytes + _writtenBytes;
-    const QByteArray header = pcm16WavHeader(static_cast<std::uint64_t>(_writtenBytes));
+    const std::int64_t covered = wholeFrames ? _writtenBytes & ~std::int64_t{1} : _writtenBytes;
+    const QByteArray header = pcm16WavHeader(static_cast<std::uint64_t>(covered));
     return _file.seek(0) && _file.write(header) == header.size() && _file.seek(end);
 }
 
@@ -164,7 +161,7 @@ LocalWavCopy::Outcome LocalWavCopy::finish() {
     }
     bool ok = !_failed && _writeBuffer();
     // Patched after a failure as well, so the bytes that did reach the file stay playable.
-    ok = _patchHeader() && ok;
+    ok = _patchHeader(false) && ok;
     ok = syncToDisk(_file) && ok;
     _file.close();
     if (!ok) _fail();

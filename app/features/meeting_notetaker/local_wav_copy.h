@@ -3,12 +3,14 @@
 //
 // The meeting recorder makes one when a recording with the copy on begins, feeds it every PCM
 // chunk, and finishes it at the stop. The file is created at once with a header of zero sizes;
-// chunks go to disk through a small buffer, and both sizes are patched every few seconds of
-// audio, so memory stays bounded and a recording cut short by an exit or a crash still leaves
-// a playable file. A copy that never receives a chunk leaves no file. An existing file is never
-// replaced: the name gains " (2)", " (3)", …. A failure to create or write the file is kept and
-// reported by finish; what was written stays on disk. UI thread (it blocks only on local file
-// writes of at most the buffer's size, and on the sync at the end).
+// chunks are collected for half a second of audio, then handed to the operating system and both
+// sizes patched to cover them. So memory stays bounded, and a process killed at any moment (a
+// crash, SIGKILL, a power-off of the program) leaves a valid WAV that lacks less than that half
+// second: the operating system keeps what was handed to it. A copy that never receives a chunk
+// leaves no file. An existing file is never replaced: the name gains " (2)", " (3)", …. A failure
+// to create or write the file is kept and reported by finish; what was written stays on disk. UI
+// thread (it blocks only on local file writes of half a second of audio and a 44-byte header,
+// and on the sync to the disk at the end).
 #pragma once
 
 #include <QByteArray>
@@ -31,10 +33,10 @@ QString safeMeetingFileName(const QString& id);
 
 class LocalWavCopy {
 public:
-    // Chunks are collected up to this size before they go to the file.
-    static constexpr int kWriteBufferBytes = 64 * 1024;
-    // Both sizes in the header are brought up to date after this much audio (five seconds).
-    static constexpr std::int64_t kPatchIntervalBytes = 5 * 32000;
+    // Chunks are collected up to this much audio (half a second), then written and both sizes
+    // in the header brought up to date: the most a killed process can lose, and two small
+    // writes a second.
+    static constexpr std::int64_t kFlushIntervalBytes = 32000 / 2;
     // The largest even PCM size whose RIFF size (PCM + 36) still fits the header's 32 bits:
     // about 37 hours of audio. The copy keeps no more.
     static constexpr std::int64_t kMaxPcmBytes = (0xFFFFFFFFLL - 36) & ~1LL;
@@ -78,7 +80,9 @@ public:
 private:
     bool _open(const QString& name, const QString& folder);
     bool _writeBuffer();
-    bool _patchHeader();
+    // Both sizes for what the file holds; `wholeFrames` leaves out an odd last byte, which only
+    // the finished file may end with.
+    bool _patchHeader(bool wholeFrames);
     void _fail();
 
     QFile _file;
@@ -86,7 +90,6 @@ private:
     const std::int64_t _maxPcmBytes;
     std::int64_t _pcmBytes = 0;      // taken in, buffered or written
     std::int64_t _writtenBytes = 0;  // of PCM, confirmed by the file
-    std::int64_t _patchedAt = 0;
     bool _opened = false;
     bool _failed = false;
     bool _limitReached = false;

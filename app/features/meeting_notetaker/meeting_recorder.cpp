@@ -171,7 +171,7 @@ QCoro::Task<bool> MeetingRecorder::deleteMeeting(QString id) {
     if (id.isEmpty()) co_return false;
     const auto life = _life.token();
     const auto isOpen = [this, &id] { return state().meeting && state().meeting->id == id; };
-    if ((state().recording || _sessionOpen) && isOpen()) {
+    if (state().recording && isOpen()) {
         _publish(state().copyWith({.message = QString::fromUtf8(kStopBeforeDeleteMessage)}));
         co_return false;
     }
@@ -300,6 +300,7 @@ void MeetingRecorder::selectTab(QString tab) { _publish(state().copyWith({.tab =
 
 void MeetingRecorder::showSetup() {
     if (state().recording) return;
+    _dropEndedRecording();
     _publish(state().copyWith({.page = QStringLiteral("setup"), .message = QString()}));
     if (_ref) runDetached(refreshMeetings());
 }

@@ -70,6 +70,8 @@ inline constexpr char kSpeechNotReadyMessage[] =
     "Speech-to-text did not start. Check DEEPGRAM_API_KEY on the backend.";
 inline constexpr char kStreamClosedMessage[] = "The transcription connection closed.";
 inline constexpr char kRecordingFailedMessage[] = "Recording failed.";
+inline constexpr char kPreviousStopRunningMessage[] =
+    "The last recording is still being saved. Try again in a moment.";
 inline constexpr char kBadStatePrefix[] = "Bad state: ";
 inline constexpr char kUnexpectedPayloadMessage[] = "Backend returned an unexpected payload.";
 
@@ -122,8 +124,10 @@ public:
     using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 
     // Without consent only the consent message. Otherwise busy while the meeting is created, the
-    // stream opened and awaited (20 s) and capture started; then the live page. Refused (nothing
-    // happens) while a start is busy or a recording runs. Never throws.
+    // stream opened and awaited (20 s) and capture started; then the live page. What a recording
+    // ended by an error frame left behind is released first; while the stop of such a recording
+    // is still closing its stream the start is refused with a message. Ignored while a start is
+    // busy or a recording runs (the screen offers no Start then). Never throws.
     QCoro::Task<> startRecording(RecordingRequest request);
     // Ends capture, the stream (the stop frame, at most 8 s for its end) and the local copy; then
     // polls the meeting until the backend has finished it (8 times, 250 ms apart) and opens it.
@@ -150,6 +154,10 @@ public:
     // go only to the local copy, and twenty seconds above the cap count as a lost connection.
     static constexpr qint64 kMaxQueuedStreamBytes = 10 * 32000;
     static constexpr std::chrono::milliseconds kStalledStreamLimit = std::chrono::seconds(20);
+    // The longest transcript line the live page takes (text, speaker and id together, in UTF-16
+    // units): some ten minutes of unbroken speech. A longer one is no speech but a broken or
+    // hostile frame, which would freeze the page while it is laid out; it is dropped.
+    static constexpr qsizetype kMaxTranscriptLineLength = 10000;
 
     // --- Saved meetings; none of these throws unless its comment says so ---
 
@@ -187,7 +195,8 @@ public:
 
     void selectTab(QString tab);
     // Back to the set-up page with no message and a fresh list, unless a recording runs (then
-    // nothing changes, so a note-taker reopened during a recording stays on its live page).
+    // nothing changes, so a note-taker reopened during a recording stays on its live page). A
+    // recording that an error frame ended is released, as nothing will stop it any more.
     void showSetup();
 
     // Later changes reach no listener; pending operations end quietly. The stream is dropped and
@@ -207,6 +216,8 @@ private:
     // The live side (meeting_recorder_live.cpp).
     MeetingStream* _openStream(const QUrl& url, const std::string& installKey);
     void _onSocketText(const QString& text);
+    // One frame that decoded to an object, by its `type`.
+    void _onFrame(const Json& frame);
     void _onSocketError(const QString& error);
     void _onSocketClosed();
     void _onChunk(const QByteArray& chunk);
@@ -217,6 +228,9 @@ private:
     QCoro::Task<bool> _switchCapture(bool pause);
     // Capture, timers and the local copy end after an error frame; the stream stays for the stop.
     QCoro::Task<> _haltCapture(QString error);
+    // Releases what a recording ended by an error frame still holds (its stream, its session),
+    // so a new start can begin; nothing while a recording runs or its stop is under way.
+    void _dropEndedRecording();
     void _startTimers();
     void _cancelTimers();
     void _releaseLive();
@@ -252,7 +266,8 @@ private:
     bool _reconnecting = false;
     bool _starting = false;
     bool _captureRunning = false;
-    // A recording began and its stop has not finished (it outlives an error frame).
+    // A recording began and neither its stop has finished nor was it released after an error
+    // frame ended it.
     bool _sessionOpen = false;
     bool _pauseChanging = false;
     bool _levelPending = false;

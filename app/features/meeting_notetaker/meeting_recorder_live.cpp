@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 
 namespace quillon {
@@ -52,6 +54,15 @@ QString controlFrame(const char* type) {
     return toQString(toJsonText(frame));
 }
 
+// Whether none of the members a frame's type reads holds an object or a list: such a member has
+// a shape no transcript, status or message can have, so the frame is unreadable.
+bool plainMembers(const Json& frame, std::initializer_list<std::string_view> keys) {
+    return std::ranges::none_of(keys, [&frame](std::string_view key) {
+        const auto it = frame.find(key);
+        return it != frame.end() && (it->is_object() || it->is_array() || it->is_binary());
+    });
+}
+
 // Holds the capture for as long as the stop takes: the recorder that started it may be gone.
 QCoro::Task<> stopCapture(std::shared_ptr<AudioCapture> audio) {
     if (audio) co_await audio->stop();
@@ -78,11 +89,17 @@ std::shared_ptr<AudioCapture> MeetingRecorder::_audio() const {
 }
 
 QCoro::Task<> MeetingRecorder::startRecording(RecordingRequest request) {
-    if (_disposed || _starting || state().busy || state().recording || _sessionOpen) co_return;
+    // The set-up page offers Start only when nothing is busy or recording.
+    if (_disposed || _starting || state().busy || state().recording) co_return;
+    if (_sessionOpen && _stopping) {
+        _publish(state().copyWith({.message = QString::fromUtf8(kPreviousStopRunningMessage)}));
+        co_return;
+    }
     if (!request.consent) {
         _publish(state().copyWith({.message = QString::fromUtf8(kConsentMissingMessage)}));
         co_return;
     }
+    _dropEndedRecording();
     const auto life = _life.token();
     _starting = true;
     ++_recordingGeneration;
@@ -207,25 +224,40 @@ void MeetingRecorder::_onSocketText(const QString& text) {
         return;
     }
     if (!frame.is_object()) return;
+    // A frame read against a shape it does not have is dropped like an unreadable one: it must
+    // never reach the event loop and end the program, and the recording goes on.
+    try {
+        _onFrame(frame);
+    } catch (const JsonTypeError&) {
+    }
+}
+
+void MeetingRecorder::_onFrame(const Json& frame) {
     const QString type = meetingTextOr(frame, "type", QString());
     if (type == QLatin1String("transcript")) {
+        if (!plainMembers(frame, {"segment_id", "text", "speaker", "start_ms", "end_ms", "interim"})) return;
+        TranscriptLine line = TranscriptLine::fromLiveFrame(frame);
+        if (line.text.size() + line.speakerLabel.size() + line.id.size() > kMaxTranscriptLineLength) return;
         std::vector<TranscriptLine> lines;
         lines.reserve(state().lines.size() + 1);
-        for (const TranscriptLine& line : state().lines) {
-            if (!line.interim) lines.push_back(line);
+        for (const TranscriptLine& shown : state().lines) {
+            if (!shown.interim) lines.push_back(shown);
         }
-        lines.push_back(TranscriptLine::fromLiveFrame(frame));
+        lines.push_back(std::move(line));
         _publish(state().copyWith({.lines = std::move(lines)}));
     } else if (type == QLatin1String("notes")) {
-        if (const Json* notes = optObject(frame, "notes")) {
+        const auto notes = frame.find("notes");
+        if (notes != frame.end() && notes->is_object()) {
             _publish(state().copyWith({.notes = LiveNotes::fromJson(*notes)}));
         }
     } else if (type == QLatin1String("status")) {
+        if (!plainMembers(frame, {"status"})) return;
         const QString status = meetingText(frame, "status").value_or(state().status);
         if (status == QLatin1String("recording")) _succeedReady();
         if (status == QLatin1String("completed") || status == QLatin1String("failed")) _markSessionDone();
         _publish(state().copyWith({.status = status}));
     } else if (type == QLatin1String("error")) {
+        if (!plainMembers(frame, {"message"})) return;
         const QString message = meetingTextOr(frame, "message", QString::fromUtf8(kRecordingFailedMessage));
         _failReady(message);
         _markSessionDone();
@@ -418,6 +450,7 @@ QCoro::Task<> MeetingRecorder::resumeRecording() {
 
 QCoro::Task<> MeetingRecorder::_haltCapture(QString error) {
     const auto life = _life.token();
+    const std::uint64_t generation = _recordingGeneration;
     _cancelTimers();
     _captureRunning = false;
     try {
@@ -425,11 +458,25 @@ QCoro::Task<> MeetingRecorder::_haltCapture(QString error) {
     } catch (...) {
         // The capture may already have ended on the host; the copy is finished all the same.
     }
-    if (!life.alive()) co_return;
+    // A new start (or the set-up page) released this recording meanwhile, copy included.
+    if (!life.alive() || generation != _recordingGeneration) co_return;
     _pcmSubscription.reset();
     const QString line = _finishLocalCopy();
     if (_stopping) co_return;
     _publish(state().copyWith({.message = line.isEmpty() ? error : error + u' ' + line, .paused = false}));
+}
+
+void MeetingRecorder::_dropEndedRecording() {
+    if (!_sessionOpen || _stopping || state().recording) return;
+    // Nothing will stop a recording that an error frame ended once its live page is left: what it
+    // holds goes now. Its copy is finished here should the halted capture not have got so far.
+    ++_recordingGeneration;
+    _cancelTimers();
+    _captureRunning = false;
+    _pcmSubscription.reset();
+    _finishLocalCopy();
+    _sessionOpen = false;
+    runDetached(MeetingStream::closeAndWait(std::move(_socket)));
 }
 
 QString MeetingRecorder::_finishLocalCopy() {

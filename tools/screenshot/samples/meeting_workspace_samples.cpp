@@ -1,12 +1,14 @@
 // Samples of the note-taker screen: the set-up page with its details hidden and shown, two
 // capture devices and a saved list; the live page running and paused with transcript lines and
-// notes; and the delete dialog over the saved list. The screen reads a recorder made with the
+// notes, and running under the default title (the title cut, the clock whole); and the delete
+// dialog over the saved list. The screen reads a recorder made with the
 // sample's state and a fake audio capture; nothing here calls a backend.
 #include "app/core/kit/provider_container.h"
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_setup_page.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace.h"
 #include "app/features/meeting_notetaker/fake_audio_capture.h"
+#include "app/features/meeting_notetaker/meeting_labels.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
 #include "app/providers.h"
 #include "tools/screenshot/sample_views.h"
@@ -54,14 +56,14 @@ MeetingRecorderState setupState() {
              savedMeeting("m3", "", "failed", 0, QDate(2026, 2, 27), QTime(16, 45))}});
 }
 
-MeetingRecorderState liveState(bool paused) {
+MeetingRecorderState liveState(bool paused, const QString& title = QStringLiteral("Thesis committee, spring review")) {
     const auto line = [](const char* id, const char* speaker, std::int64_t ms, const char* text, bool interim = false) {
         return TranscriptLine{.id = QString::fromLatin1(id), .text = QString::fromUtf8(text),
                               .speakerLabel = QString::fromUtf8(speaker), .startMs = ms, .interim = interim};
     };
     MeetingSummary meeting;
     meeting.id = QStringLiteral("m9");
-    meeting.title = QStringLiteral("Thesis committee, spring review");
+    meeting.title = title;
     meeting.status = paused ? QStringLiteral("paused") : QStringLiteral("recording");
     LiveNotes notes;
     notes.summary = QStringLiteral("Chapter two is accepted once the sampling section is rewritten.");
@@ -117,6 +119,11 @@ const SampleRegistrar registrar(
          [](QWidget* panel) { buildScreen(panel, liveState(false)); }, 380, 680},
         {"notetaker-paused", "the live page while paused: Paused chip, grey circle, Resume",
          [](QWidget* panel) { buildScreen(panel, liveState(true)); }, 380, 680},
+        {"notetaker-live-default-title", "the live page under the default title: the title cut, the clock whole",
+         [](QWidget* panel) {
+             buildScreen(panel, liveState(false, defaultMeetingTitle(QDateTime(QDate(2026, 3, 9), QTime(10, 30)))));
+         },
+         380, 680},
         {"notetaker-delete-dialog", "the delete dialog over the Saved list",
          [](QWidget* panel) {
              MeetingWorkspace* screen = buildScreen(panel, setupState());

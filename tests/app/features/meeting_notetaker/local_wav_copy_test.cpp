@@ -1,16 +1,21 @@
 // The local WAV copy on real files in a temporary folder: the header, chunks joined exactly,
-// names that must not leave the folder or replace a file, a folder that cannot be made, and a
-// file that is playable before the stop.
+// names that must not leave the folder or replace a file, a folder that cannot be made, a file
+// that is playable before the stop, and a writing process killed with SIGKILL whose file opens
+// in Python's wave module with less than a second lost.
 #include "app/features/meeting_notetaker/local_wav_copy.h"
 #include "app/features/meeting_notetaker/pcm16_wav.h"
+#include "tests/app/features/meeting_notetaker/local_wav_copy_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -200,18 +205,18 @@ TEST_F(LocalWavCopyTest, TheFileIsAValidWavBeforeTheStopAfterAPatch) {
     expectValidWav(readFile(path));  // the zero-size header, written at once
     EXPECT_EQ(readFile(path).size(), kWavHeaderBytes);
 
-    // Six seconds in 100 ms chunks: the five-second patch has happened, the last second waits
-    // in the buffer.
-    for (int i = 0; i < 60; ++i) copy.append(pcmOf(3200, i));
+    // Six seconds and a fifth in 100 ms chunks: six seconds are in the file and its header, the
+    // last fifth waits in the buffer.
+    for (int i = 0; i < 62; ++i) copy.append(pcmOf(3200, i));
     const QByteArray meanwhile = readFile(path);
     expectValidWav(meanwhile);
-    EXPECT_EQ(meanwhile.size(), kWavHeaderBytes + LocalWavCopy::kPatchIntervalBytes);
+    EXPECT_EQ(meanwhile.size(), kWavHeaderBytes + 12 * LocalWavCopy::kFlushIntervalBytes);
 
     const LocalWavCopy::Outcome outcome = copy.finish();
     ASSERT_FALSE(outcome.failed);
     const QByteArray finished = readFile(path);
     expectValidWav(finished);
-    EXPECT_EQ(finished.size(), kWavHeaderBytes + 60 * 3200);
+    EXPECT_EQ(finished.size(), kWavHeaderBytes + 62 * 3200);
 }
 
 TEST_F(LocalWavCopyTest, ACopyNeverFinishedIsCompletedWhenItGoes) {
@@ -250,6 +255,79 @@ TEST_F(LocalWavCopyTest, FinishTwiceGivesTheSameOutcome) {
     EXPECT_EQ(first.path, second.path);
     EXPECT_EQ(readFile(first.path).size(), kWavHeaderBytes + 10);
 }
+
+// ---- a recording killed mid-way ----
+
+// Opens the file as it stands, as the user's own tools would, and prints its format, its frame
+// count, how many bytes of frames it read and their SHA-256.
+constexpr char kReadWithPythonWave[] =
+    "import hashlib, sys, wave\n"
+    "with wave.open(sys.argv[1], 'rb') as w:\n"
+    "    frames = w.readframes(w.getnframes())\n"
+    "    print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes(), len(frames),\n"
+    "          hashlib.sha256(frames).hexdigest())\n";
+
+struct KillCase {
+    const char* name;
+    friend void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+    // The audio the writer has taken, at least, when it is killed.
+    std::int64_t bytes;
+};
+
+class LocalWavCopyKilled : public LocalWavCopyTest, public testing::WithParamInterface<KillCase> {};
+
+TEST_P(LocalWavCopyKilled, LosesLessThanASecondAndLeavesAFileThatOpens) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    ASSERT_FALSE(python.isEmpty()) << "python3 reads the killed copy";
+    QProcess writer;
+    writer.start(QStringLiteral(QUILLON_LOCAL_WAV_WRITER), {folder()});
+    ASSERT_TRUE(writer.waitForStarted());
+    QByteArray printed;
+    // The total of the writer's last whole line.
+    const auto taken = [&printed]() -> std::int64_t {
+        const qsizetype end = printed.lastIndexOf('\n');
+        if (end < 0) return 0;
+        const qsizetype start = end == 0 ? 0 : printed.lastIndexOf('\n', end - 1) + 1;
+        return printed.mid(start, end - start).toLongLong();
+    };
+    while (taken() < GetParam().bytes) {
+        ASSERT_TRUE(writer.waitForReadyRead(10000)) << "the writer stopped: " << writer.readAllStandardError().toStdString();
+        printed += writer.readAllStandardOutput();
+    }
+    writer.kill();  // SIGKILL: no destructor, no flush, no last patch
+    ASSERT_TRUE(writer.waitForFinished());
+    printed += writer.readAllStandardOutput();
+    EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
+    // One more chunk may have gone in after the last line the writer printed.
+    const std::int64_t recorded = taken() + test::kWriterChunkBytes;
+
+    QProcess reader;
+    reader.start(python, {QStringLiteral("-c"), QString::fromLatin1(kReadWithPythonWave),
+                          QDir(folder()).filePath(QStringLiteral("killed.wav"))});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QStringList fields = QString::fromLatin1(reader.readAllStandardOutput()).simplified().split(u' ');
+    ASSERT_EQ(fields.size(), 6) << fields.join(u' ').toStdString();
+    EXPECT_EQ(fields[0], QStringLiteral("1"));
+    EXPECT_EQ(fields[1], QStringLiteral("2"));
+    EXPECT_EQ(fields[2], QStringLiteral("16000"));
+    const std::int64_t kept = fields[3].toLongLong() * 2;
+    EXPECT_EQ(fields[4].toLongLong(), kept) << "every frame the header counts is in the file";
+    EXPECT_LE(kept, recorded);
+    EXPECT_LT(recorded - kept, kPcmBytesPerSecond)
+        << "lost " << (recorded - kept) << " bytes of " << recorded << " recorded";
+    // The frames are the audio recorded, each in its place.
+    QByteArray expected(static_cast<qsizetype>(kept), Qt::Uninitialized);
+    for (qsizetype i = 0; i < expected.size(); ++i) expected[i] = test::writerSampleByte(i);
+    EXPECT_EQ(fields[5].toLatin1(), QCryptographicHash::hash(expected, QCryptographicHash::Sha256).toHex());
+}
+
+INSTANTIATE_TEST_SUITE_P(Meetings, LocalWavCopyKilled,
+                         testing::Values(KillCase{"AfterATenthOfASecond", 3200},
+                                         KillCase{"AfterFourPointSevenSeconds", 150400},
+                                         KillCase{"AfterThirteenPointThreeSeconds", 425600},
+                                         KillCase{"AfterHalfAMinuteAndABit", 30 * 32000 + 9600}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The folder follows USERPROFILE, and the temporary folder where it is unset.
 class MeetingAudioFolder : public testing::Test {

@@ -485,6 +485,82 @@ TEST_F(MeetingLiveTest, AnErrorFrameStopsCaptureAndKeepsTheLivePageForStop) {
     EXPECT_EQ(state().meeting->id, id);
 }
 
+// ---- frames of the wrong shape ----
+
+struct WrongFrameCase {
+    const char* name;
+    friend void PrintTo(const WrongFrameCase& c, std::ostream* os) { *os << c.name; }
+    Json frame;
+};
+
+class MeetingWrongFrame : public MeetingLiveTest, public ::testing::WithParamInterface<WrongFrameCase> {};
+
+TEST_P(MeetingWrongFrame, IsIgnoredAndTheRecordingGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(startLive(false));
+    const MeetingRecorderState before = state();
+    server->meetingStreams().sendToOpen(GetParam().frame);
+    // Frames arrive in order: once this line is in, the wrong frame was read.
+    server->meetingStreams().sendToOpen(Json{{"type", "transcript"}, {"segment_id", "after"}, {"text", "After."}});
+    ASSERT_TRUE(waitUntil([&] { return !state().lines.empty(); }));
+    ASSERT_EQ(state().lines.size(), 1u);
+    EXPECT_EQ(state().lines[0].id, QStringLiteral("after"));
+    EXPECT_TRUE(state().recording);
+    EXPECT_EQ(state().status, before.status);
+    EXPECT_EQ(state().message, before.message);
+    EXPECT_EQ(state().notes, before.notes);
+    EXPECT_EQ(hostCalls("stop"), 0);
+    ASSERT_NO_FATAL_FAILURE(pace(kChunkBytes));
+    EXPECT_EQ(connections()[0].binaryBytes, pushed.size()) << "the audio still goes up";
+    test::waitFor(recorder().stopRecording());
+    EXPECT_EQ(state().page, QStringLiteral("workspace"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meetings, MeetingWrongFrame,
+    ::testing::Values(
+        WrongFrameCase{"NotesAList", Json{{"type", "notes"}, {"notes", Json::array({1, 2})}}},
+        WrongFrameCase{"NotesAText", Json{{"type", "notes"}, {"notes", "x"}}},
+        WrongFrameCase{"NotesANumber", Json{{"type", "notes"}, {"notes", 3}}},
+        WrongFrameCase{"NotesNull", Json{{"type", "notes"}, {"notes", nullptr}}},
+        WrongFrameCase{"TranscriptTextAList", Json{{"type", "transcript"}, {"text", Json::array({"a"})}}},
+        WrongFrameCase{"TranscriptTextAnObject", Json{{"type", "transcript"}, {"text", Json{{"a", 1}}}}},
+        WrongFrameCase{"TranscriptSpeakerAList",
+                       Json{{"type", "transcript"}, {"text", "Hi."}, {"speaker", Json::array()}}},
+        WrongFrameCase{"TranscriptIdAnObject",
+                       Json{{"type", "transcript"}, {"text", "Hi."}, {"segment_id", Json{{"id", 1}}}}},
+        WrongFrameCase{"TranscriptStartAnObject",
+                       Json{{"type", "transcript"}, {"text", "Hi."}, {"start_ms", Json{{"ms", 1}}}}},
+        WrongFrameCase{"TranscriptEndAList",
+                       Json{{"type", "transcript"}, {"text", "Hi."}, {"end_ms", Json::array({1})}}},
+        WrongFrameCase{"TranscriptInterimAList",
+                       Json{{"type", "transcript"}, {"text", "Hi."}, {"interim", Json::array({true})}}},
+        WrongFrameCase{"TranscriptLongerThanALine",
+                       Json{{"type", "transcript"},
+                            {"text", std::string(MeetingRecorder::kMaxTranscriptLineLength + 1, 'a')}}},
+        WrongFrameCase{"TranscriptWithASpeakerLongerThanALine",
+                       Json{{"type", "transcript"},
+                            {"text", "Hi."},
+                            {"speaker", std::string(MeetingRecorder::kMaxTranscriptLineLength, 'b')}}},
+        WrongFrameCase{"StatusAnObject", Json{{"type", "status"}, {"status", Json{{"status", "failed"}}}}},
+        WrongFrameCase{"StatusAList", Json{{"type", "status"}, {"status", Json::array({"completed"})}}},
+        WrongFrameCase{"ErrorMessageAnObject", Json{{"type", "error"}, {"message", Json{{"text", "Quota."}}}}},
+        WrongFrameCase{"ErrorMessageAList", Json{{"type", "error"}, {"message", Json::array({"Quota."})}}},
+        WrongFrameCase{"TypeAList", Json{{"type", Json::array({"error"})}, {"message", "Quota."}}},
+        WrongFrameCase{"TypeAnObject", Json{{"type", Json{{"error", true}}}}},
+        WrongFrameCase{"AnUnknownType", Json{{"type", "transcripts"}, {"text", "Hi."}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MeetingLiveTest, ATranscriptLineAsLongAsTheLimitIsShown) {
+    ASSERT_NO_FATAL_FAILURE(startLive(false));
+    // Text, speaker ("Ana") and id ("s1") together exactly at the limit.
+    const std::string text(MeetingRecorder::kMaxTranscriptLineLength - 2 - 3, 'a');
+    server->meetingStreams().sendToOpen(
+        Json{{"type", "transcript"}, {"segment_id", "s1"}, {"speaker", "Ana"}, {"text", text}});
+    ASSERT_TRUE(waitUntil([&] { return !state().lines.empty(); }));
+    EXPECT_EQ(state().lines[0].text.size(), static_cast<qsizetype>(text.size()));
+    test::waitFor(recorder().stopRecording());
+}
+
 TEST_F(MeetingLiveTest, AStreamThatAlreadyEndedIsNotWaitedFor) {
     streamScript().ignoreStop = true;
     ASSERT_NO_FATAL_FAILURE(startLive(false));

@@ -41,17 +41,27 @@ MeetingLivePage::MeetingLivePage(Arguments arguments, QWidget* parent)
     _circle = new QLabel(status);
     _circle->setObjectName(QStringLiteral("meeting-live-circle"));
     _circle->setFixedSize(kCircleSize, kCircleSize);
-    _time = new ElidedLabel(status);
-    _time->setObjectName(QStringLiteral("meeting-live-time"));
-    _time->setTextRole(&TextStyles::titleSmall);
+    _title = new ElidedLabel(status);
+    _title->setObjectName(QStringLiteral("meeting-live-title"));
+    _title->setTextRole(&TextStyles::titleSmall);
+    // Only as wide as the title; narrower, and it ends in "…".
+    _title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    _clock = new ElidedLabel(status);
+    _clock->setObjectName(QStringLiteral("meeting-live-clock"));
+    _clock->setTextRole(&TextStyles::titleSmall);
+    _clock->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     _level = new ElidedLabel(status);
     _level->setObjectName(QStringLiteral("meeting-live-level"));
     _level->setTextRole(&TextStyles::labelMedium);
     _level->setColorRole(&ColorScheme::onSurfaceVariant);
     _level->setAlignment(Qt::AlignRight);
+    _level->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // As wide as the widest level, so the title does not shift as the level changes.
     _level->setMinimumWidth(_level->fontMetrics().horizontalAdvance(QStringLiteral("Input 100%")) + 4);
     statusRow->addWidget(_circle);
-    statusRow->addWidget(_time, 1);
+    statusRow->addWidget(_title);
+    statusRow->addWidget(_clock);
+    statusRow->addStretch(1);
     statusRow->addWidget(_level);
     column->addWidget(new OverlayCard({.child = status}, this));
 
@@ -108,10 +118,10 @@ QString MeetingLivePage::clockText(std::chrono::microseconds elapsed) {
     return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString MeetingLivePage::timeText(const MeetingRecorderState& state) {
+MeetingLivePage::TimeText MeetingLivePage::timeText(const MeetingRecorderState& state) {
     const QString clock = state.paused ? QStringLiteral("Paused") : clockText(state.elapsed);
-    if (state.meeting && !state.meeting->title.isEmpty()) return state.meeting->title + QStringLiteral(" · ") + clock;
-    return state.paused ? clock : QStringLiteral("Recording ") + clock;
+    if (state.meeting && !state.meeting->title.isEmpty()) return {state.meeting->title, QStringLiteral("· ") + clock};
+    return {state.paused ? QString() : QStringLiteral("Recording"), clock};
 }
 
 void MeetingLivePage::applyCircle(bool paused) {
@@ -126,7 +136,10 @@ void MeetingLivePage::apply(const MeetingRecorderState& state) {
     _paused = state.paused;
     // After an error frame the capture has ended: the circle no longer shows a running capture.
     applyCircle(state.paused || !state.recording);
-    _time->setText(timeText(state));
+    const TimeText time = timeText(state);
+    _title->setText(time.title);
+    _title->setVisible(!time.title.isEmpty());
+    _clock->setText(time.clock);
     _level->setText(QStringLiteral("Input ") + QString::number(state.level) + QStringLiteral("%"));
     _bar->apply({.value = std::clamp(state.level / 100.0, 0.0, 1.0)});
     _transcript->apply(state.lines);

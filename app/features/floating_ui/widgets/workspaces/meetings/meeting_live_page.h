@@ -4,6 +4,9 @@
 // transcript filling the free height; the provisional live notes in a card of fixed height; and
 // Pause or Resume, and Stop, always enabled (the recorder ignores what does not apply).
 //
+// The time text is two labels: the title, which alone gives way (cut with an ellipsis) when the
+// row is narrow, and the clock, which like the level always shows whole.
+//
 // It applies each recorder state to its existing children: a clock tick changes two texts and
 // the bar, a transcript frame appends to the transcript in place, and the notes are applied only
 // when they changed. Owned by the note-taker screen; UI thread only.
@@ -49,11 +52,18 @@ public:
 
     // "03:07": whole minutes with at least two digits (not capped at 59), the seconds in two.
     static QString clockText(std::chrono::microseconds elapsed);
-    static QString timeText(const MeetingRecorderState& state);
+    // The time text in its two parts: with a title "<title>" and "· <clock or Paused>";
+    // without one "Recording" and the clock, or nothing and "Paused".
+    struct TimeText {
+        QString title;
+        QString clock;
+    };
+    static TimeText timeText(const MeetingRecorderState& state);
 
     QLabel* circle() const { return _circle; }
     bool circleIsPaused() const { return _circlePaused.value_or(false); }
-    ElidedLabel* timeLabel() const { return _time; }
+    ElidedLabel* titleLabel() const { return _title; }
+    ElidedLabel* clockLabel() const { return _clock; }
     ElidedLabel* levelLabel() const { return _level; }
     LinearProgressBar* levelBar() const { return _bar; }
     MeetingLiveTranscript* transcript() const { return _transcript; }
@@ -70,7 +80,8 @@ private:
     std::optional<bool> _circlePaused;
     std::optional<LiveNotes> _shownNotes;
     QLabel* _circle = nullptr;
-    ElidedLabel* _time = nullptr;
+    ElidedLabel* _title = nullptr;
+    ElidedLabel* _clock = nullptr;
     ElidedLabel* _level = nullptr;
     LinearProgressBar* _bar = nullptr;
     MeetingLiveTranscript* _transcript = nullptr;

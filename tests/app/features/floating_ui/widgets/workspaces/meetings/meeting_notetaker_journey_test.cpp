@@ -13,10 +13,13 @@
 #include "app/features/floating_ui/widgets/shell/orb_view.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_live_page.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_live_transcript.h"
+#include "app/features/floating_ui/widgets/workspaces/meetings/meeting_saved_card.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_setup_page.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace_page.h"
+#include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
+#include "app/features/floating_ui/widgets/shell/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_export_toggle.h"
 #include "app/features/preferences/ui_preferences_controller.h"
 #include "app/features/text_capture/fake_selection_service.h"
@@ -97,7 +100,8 @@ TEST_F(NotetakerJourney, RecordsMinimisesComesBackPausesAndStopsIntoTheSavedMeet
     EXPECT_FALSE(visible(notetaker->deleteButton()));
     EXPECT_FALSE(visible(notetaker->recordAgainButton()));
     EXPECT_FALSE(visible(notetaker->startButton()));
-    EXPECT_TRUE(live->timeLabel()->text().startsWith(QStringLiteral("Lab sync · 00:"))) << live->timeLabel()->text().toStdString();
+    EXPECT_EQ(live->titleLabel()->text(), QStringLiteral("Lab sync"));
+    EXPECT_TRUE(live->clockLabel()->text().startsWith(QStringLiteral("· 00:"))) << live->clockLabel()->text().toStdString();
     EXPECT_TRUE(live->levelLabel()->text().startsWith(QStringLiteral("Input "))) << live->levelLabel()->text().toStdString();
     EXPECT_TRUE(live->levelLabel()->text().endsWith(u'%'));
     EXPECT_FALSE(live->circleIsPaused());
@@ -134,7 +138,7 @@ TEST_F(NotetakerJourney, RecordsMinimisesComesBackPausesAndStopsIntoTheSavedMeet
     EXPECT_EQ(notetaker->liveChipLabel()->text(), QStringLiteral("Paused"));
     EXPECT_TRUE(live->circleIsPaused());
     EXPECT_EQ(live->pauseButton()->text(), QStringLiteral("Resume"));
-    EXPECT_TRUE(live->timeLabel()->text().endsWith(QStringLiteral("Paused")));
+    EXPECT_EQ(live->clockLabel()->text(), QStringLiteral("· Paused"));
     live->pauseButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !state().paused; }));
     processEventsFor(10ms);
@@ -154,6 +158,69 @@ TEST_F(NotetakerJourney, RecordsMinimisesComesBackPausesAndStopsIntoTheSavedMeet
     EXPECT_EQ(hostCalls("pause"), 1);
     EXPECT_EQ(hostCalls("resume"), 1);
     EXPECT_EQ(hostCalls("stop"), 1);
+}
+
+TEST_F(NotetakerJourney, AfterAnErrorFrameTheMeetingDeletesAndStartRecordsAgain) {
+    shell->openMeetingNotetaker();
+    ASSERT_TRUE(waitUntil([&] { return screen() != nullptr && hostCalls("listDevices") >= 1; }));
+    processEventsFor(30ms);
+    screen()->setupPage()->titleField()->setText(QStringLiteral("Lab sync"));
+    screen()->setupPage()->consentSwitch()->toggle()->click();
+    screen()->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return state().recording && !state().busy; })) << state().message.toStdString();
+    const QString ended = state().meeting->id;
+    ASSERT_NO_FATAL_FAILURE(pace(kSecondBytes / 2));
+
+    // The server ends the recording: capture stops and the copy is saved.
+    server->meetingStreams().sendToOpen(Json{{"type", "error"}, {"message", "Speech-to-text quota exceeded."}});
+    ASSERT_TRUE(waitUntil([&] {
+        return hostCalls("stop") == 1 && state().message.contains(QStringLiteral("Local audio saved"));
+    }));
+    EXPECT_FALSE(state().recording);
+
+    // The user goes back to the menu and opens the note-taker again: the set-up page.
+    screen()->header()->fields().onBack();
+    ASSERT_TRUE(waitUntil([&] { return shell->state().mode() == FloatingUiMode::expanded; }));
+    shell->openMeetingNotetaker();
+    ASSERT_TRUE(waitUntil([&] {
+        return screen() != nullptr && state().page == QStringLiteral("setup") &&
+               !screen()->setupPage()->savedCards().empty();
+    }));
+    processEventsFor(30ms);
+    MeetingWorkspace* notetaker = screen();
+    EXPECT_EQ(notetaker->body()->currentWidget(), notetaker->setupPage());
+
+    // Nothing records, so the meeting the error ended can be deleted.
+    MeetingSavedCard* card = notetaker->setupPage()->savedCards().front();
+    ASSERT_EQ(card->fields().meeting.id, ended);
+    const std::size_t beforeDelete = logSize();
+    card->deleteButton()->click();
+    PanelDialogHost* dialogs = workspaceDialogHost(notetaker);
+    ASSERT_TRUE(waitUntil([&] { return dialogs->depth() == 1; }));
+    dialogs->topContent()->findChild<QPushButton*>(QStringLiteral("meeting-delete-confirm-button"))->click();
+    ASSERT_TRUE(waitUntil([&] { return state().message == QString::fromUtf8(kMeetingDeletedMessage); }))
+        << state().message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("DELETE /api/v1/meetings/") + ended, beforeDelete), 1);
+
+    // Start records again: a new meeting, the busy panel, then the live page.
+    processEventsFor(20ms);
+    const std::size_t beforeStart = logSize();
+    sawBusyPanel = false;
+    notetaker->setupPage()->consentSwitch()->toggle()->click();
+    notetaker->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return state().recording && !state().busy; })) << state().message.toStdString();
+    processEventsFor(20ms);
+    EXPECT_TRUE(sawBusyPanel);
+    EXPECT_EQ(logged(beforeStart).count(QStringLiteral("POST /api/v1/meetings")), 1);
+    EXPECT_NE(state().meeting->id, ended);
+    EXPECT_EQ(notetaker->body()->currentWidget(), notetaker->livePage());
+    EXPECT_EQ(hostCalls("start"), 2);
+    EXPECT_TRUE(waitUntil([&] { return server->meetingStreams().openConnections() == 1; }))
+        << "the ended recording's stream is closed";
+
+    notetaker->livePage()->stopButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return state().page == QStringLiteral("workspace") && !state().busy; }));
+    EXPECT_EQ(hostCalls("stop"), 2);
 }
 
 TEST_F(NotetakerJourney, BackGoesToTheMenuAndReopeningStartsAfresh) {

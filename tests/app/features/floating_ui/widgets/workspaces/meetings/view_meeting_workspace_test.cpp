@@ -17,6 +17,7 @@
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_live_page.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_live_transcript.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_saved_card.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_card.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_setup_page.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace_page.h"
@@ -445,7 +446,7 @@ TEST_F(MeetingScreen, AClockTickAndATranscriptFrameApplyInPlace) {
     // A clock tick measures nothing again and leaves every page in place.
     const std::size_t measured = transcript->measuredLines();
     QWidget* const page = screen->body()->currentWidget();
-    ASSERT_TRUE(waitUntil([&] { return live->timeLabel()->text().contains(QStringLiteral("00:0")); }));
+    ASSERT_TRUE(waitUntil([&] { return live->clockLabel()->text().contains(QStringLiteral("00:0")); }));
     processEventsFor(1100ms);
     EXPECT_EQ(transcript->measuredLines(), measured);
     EXPECT_EQ(screen->body()->currentWidget(), page);
@@ -470,6 +471,49 @@ TEST_F(MeetingScreen, AnErrorFrameKeepsTheLivePageUntilStopOpensTheMeeting) {
     EXPECT_TRUE(showing(screen->livePage()));
     ASSERT_NO_FATAL_FAILURE(stopLive());
     EXPECT_TRUE(showing(screen->workspacePage()));
+}
+
+TEST_F(MeetingScreen, AtThreeHundredEightyPixelsOnlyTheTitleGivesWay) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    screen->resize(380, 680);
+    const QString defaultTitle = setup().titleField()->text();
+    ASSERT_TRUE(setup().titleIsDefault());
+    ASSERT_NO_FATAL_FAILURE(startLive());
+    MeetingLivePage* live = screen->livePage();
+    const auto whole = [](QWidget* w) { return w->isVisible() && w->width() >= w->sizeHint().width(); };
+    const auto check = [&](const char* what) {
+        processEventsFor(20ms);
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(whole(live->clockLabel())) << live->clockLabel()->text().toStdString();
+        EXPECT_FALSE(live->clockLabel()->isElided());
+        EXPECT_TRUE(whole(live->levelLabel()));
+        EXPECT_FALSE(live->levelLabel()->isElided());
+        EXPECT_TRUE(whole(screen->liveChip()));
+        EXPECT_FALSE(screen->liveChipLabel()->isElided());
+        // Everything of the row lies inside it.
+        QWidget* row = live->levelLabel()->parentWidget();
+        EXPECT_LE(live->levelLabel()->geometry().right(), row->contentsRect().right());
+        EXPECT_LE(live->clockLabel()->geometry().right(), live->levelLabel()->geometry().left());
+        EXPECT_LE(live->titleLabel()->geometry().right(), live->clockLabel()->geometry().left());
+    };
+    EXPECT_EQ(live->titleLabel()->text(), defaultTitle);
+    check("the default title");
+
+    // A title far too long for the row ends in "…"; the clock still shows.
+    test::waitFor(recorder().stopRecording());
+    processEventsFor(10ms);
+    screen->recordAgain();
+    processEventsFor(10ms);
+    setup().titleField()->setText(QStringLiteral("Thesis committee, spring review of chapters two and three"));
+    ASSERT_NO_FATAL_FAILURE(startLive());
+    check("a long title");
+    EXPECT_TRUE(live->titleLabel()->isElided());
+    // Paused, the clock's place says so, whole.
+    test::waitFor(recorder().pauseRecording());
+    check("paused");
+    EXPECT_EQ(live->clockLabel()->text(), QStringLiteral("· Paused"));
+    EXPECT_EQ(screen->liveChipLabel()->text(), QStringLiteral("Paused"));
+    ASSERT_NO_FATAL_FAILURE(stopLive());
 }
 
 TEST_F(MeetingScreen, APauseTheCaptureRefusesShowsItsReasonAsANotice) {
@@ -529,17 +573,21 @@ TEST(MeetingLivePageText, TheClockAndTheTimeText) {
     EXPECT_EQ(MeetingLivePage::clockText(seconds(0)), QStringLiteral("00:00"));
     EXPECT_EQ(MeetingLivePage::clockText(seconds(65)), QStringLiteral("01:05"));
     EXPECT_EQ(MeetingLivePage::clockText(seconds(100 * 60 + 7)), QStringLiteral("100:07")) << "not capped at 59";
+    const auto text = [](const MeetingRecorderState& state) {
+        const MeetingLivePage::TimeText time = MeetingLivePage::timeText(state);
+        return time.title + u'|' + time.clock;
+    };
     MeetingRecorderState state;
     state = state.copyWith({.elapsed = seconds(125)});
-    EXPECT_EQ(MeetingLivePage::timeText(state), QStringLiteral("Recording 02:05"));
-    EXPECT_EQ(MeetingLivePage::timeText(state.copyWith({.paused = true})), QStringLiteral("Paused"));
+    EXPECT_EQ(text(state), QStringLiteral("Recording|02:05"));
+    EXPECT_EQ(text(state.copyWith({.paused = true})), QStringLiteral("|Paused"));
     MeetingSummary meeting;
     meeting.title = QStringLiteral("Lab sync");
     state = state.copyWith({.meeting = meeting});
-    EXPECT_EQ(MeetingLivePage::timeText(state), QStringLiteral("Lab sync · 02:05"));
-    EXPECT_EQ(MeetingLivePage::timeText(state.copyWith({.paused = true})), QStringLiteral("Lab sync · Paused"));
+    EXPECT_EQ(text(state), QStringLiteral("Lab sync|· 02:05"));
+    EXPECT_EQ(text(state.copyWith({.paused = true})), QStringLiteral("Lab sync|· Paused"));
     meeting.title.clear();
-    EXPECT_EQ(MeetingLivePage::timeText(state.copyWith({.meeting = meeting})), QStringLiteral("Recording 02:05"));
+    EXPECT_EQ(text(state.copyWith({.meeting = meeting})), QStringLiteral("Recording|02:05"));
 }
 
 }  // namespace
