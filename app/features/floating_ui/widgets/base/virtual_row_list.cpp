@@ -90,6 +90,47 @@ void VirtualRowList::replaceEntries(int count, const std::function<int(int)>& ne
     layoutRows();
 }
 
+void VirtualRowList::replaceEntriesFrom(int first, int count) {
+    count = std::max(0, count);
+    first = std::clamp(first, 0, std::min(rowCount(), count));
+    const auto size = static_cast<std::size_t>(count);
+    // Heights measured at another width say nothing about this one.
+    if (_heightsWidth != width()) {
+        first = 0;
+        _heightsWidth = width();
+    }
+    for (const std::unique_ptr<Row>& row : _rows) {
+        if (row->index < first) continue;
+        if (row->index < count && spareFit(*row, row->index) >= 0) continue;
+        if (_policy.rowsStayWithEntry) {
+            _rowOf[static_cast<std::size_t>(row->index)] = nullptr;
+            row->view->hide();
+            row->view->deleteLater();
+            row->index = -1;
+        } else {
+            spareRow(*row);
+        }
+    }
+    if (_policy.rowsStayWithEntry) {
+        std::erase_if(_rows, [](const std::unique_ptr<Row>& row) { return row->index < 0; });
+    }
+    const auto kept = static_cast<std::size_t>(first);
+    _rowOf.resize(size, nullptr);
+    _heights.resize(size, -1);
+    _measured.resize(size);
+    for (std::size_t i = kept; i < size; ++i) {
+        // A row that stays keeps its height as the guess, so the rows under it do not jump.
+        if (!_rowOf[i] || _heights[i] < 0) _heights[i] = estimatedHeight(static_cast<int>(i));
+        _measured[i] = false;
+    }
+    for (std::size_t i = kept; i < size; ++i) {
+        if (_rowOf[i]) fillRow(*_rowOf[i], static_cast<int>(i));
+    }
+    recountTops(first);
+    updateGeometry();
+    layoutRows();
+}
+
 void VirtualRowList::forgetHeights() {
     forgetEstimates();
     _heightsWidth = width();
@@ -122,13 +163,13 @@ void VirtualRowList::revealRow(int index) {
     if (auto* area = qobject_cast<QScrollArea*>(_areaWidget.data());
         area && area->widget() && area->widget()->isAncestorOf(this)) {
         const QPoint at = mapTo(area->widget(), QPoint(0, top + height / 2));
-        area->ensureVisible(at.x(), at.y(), 0, height / 2 + kRowGapPx);
+        area->ensureVisible(at.x(), at.y(), 0, height / 2 + _policy.rowGap);
     }
     layoutRows();
 }
 
 QSize VirtualRowList::sizeHint() const {
-    return {200, _heights.empty() ? emptyHeight() : _tops.back() - kRowGapPx};
+    return {200, _heights.empty() ? emptyHeight() : _tops.back() - _policy.rowGap};
 }
 
 QSize VirtualRowList::minimumSizeHint() const { return {0, sizeHint().height()}; }
@@ -167,6 +208,7 @@ void VirtualRowList::findScrollArea() {
     for (QWidget* up = parentWidget(); up && !area; up = up->parentWidget()) {
         area = qobject_cast<QAbstractScrollArea*>(up);
     }
+    watchEnclosingAreas(area);
     QAbstractScrollArea* const previous = scrollArea();
     if (area == previous && area == _areaWidget.data()) return;
     if (previous) previous->viewport()->removeEventFilter(this);
@@ -177,19 +219,43 @@ void VirtualRowList::findScrollArea() {
     _scrolled = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleLayout(); });
 }
 
+void VirtualRowList::watchEnclosingAreas(const QAbstractScrollArea* nearest) {
+    if (!_policy.clipToEnclosingAreas) return;
+    // An owner may put the view holding the list into a pane long after making it.
+    std::vector<QScrollBar*> bars;
+    for (QWidget* up = nearest ? nearest->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto* outer = qobject_cast<QAbstractScrollArea*>(up)) bars.push_back(outer->verticalScrollBar());
+    }
+    const bool same = std::equal(bars.begin(), bars.end(), _enclosingBars.begin(), _enclosingBars.end(),
+                                 [](const QScrollBar* bar, const QPointer<QScrollBar>& known) { return bar == known; });
+    if (same) return;
+    for (const QMetaObject::Connection& c : _enclosingScrolled) disconnect(c);
+    _enclosingScrolled.clear();
+    _enclosingBars.assign(bars.begin(), bars.end());
+    for (QScrollBar* bar : bars) {
+        _enclosingScrolled.push_back(connect(bar, &QScrollBar::valueChanged, this, [this] { scheduleLayout(); }));
+    }
+}
+
 QRect VirtualRowList::shownArea() const {
     const QAbstractScrollArea* const area = scrollArea();
+    const int screenHeight = screen() ? screen()->size().height() : kMinOverscanPx;
     if (!area || !area->viewport()->isAncestorOf(this)) {
         // No scroll area (yet): what the window can show of the list, and never more than a
         // screen of it (a parent made as tall as the whole list is no window anyone sees).
         const QWidget* top = window();
         QRect shown = top == this ? rect() : QRect(mapFrom(top, QPoint(0, 0)), top->size()).intersected(rect());
-        const int screenHeight = screen() ? screen()->size().height() : kMinOverscanPx;
         shown.setHeight(std::min(shown.height(), screenHeight));
         return shown;
     }
     const QWidget* viewport = area->viewport();
-    return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
+    QRect shown = QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
+    if (!_policy.clipToEnclosingAreas) return shown;
+    for (const QWidget* up = area; up; up = up->isWindow() ? nullptr : up->parentWidget()) {
+        shown &= QRect(mapFrom(up, QPoint(0, 0)), up->size());
+    }
+    shown.setHeight(std::min(shown.height(), screenHeight));
+    return shown;
 }
 
 int VirtualRowList::rowIndexAt(int y) const {
@@ -197,10 +263,12 @@ int VirtualRowList::rowIndexAt(int y) const {
     return static_cast<int>(std::upper_bound(_tops.begin() + 1, _tops.end(), y) - _tops.begin()) - 1;
 }
 
-void VirtualRowList::recountTops() {
+void VirtualRowList::recountTops(int from) {
     const int before = _tops.back();
-    _tops.assign(_heights.size() + 1, 0);
-    for (std::size_t i = 0; i < _heights.size(); ++i) _tops[i + 1] = _tops[i] + _heights[i] + kRowGapPx;
+    _tops.resize(_heights.size() + 1, 0);
+    for (auto i = static_cast<std::size_t>(std::clamp(from, 0, rowCount())); i < _heights.size(); ++i) {
+        _tops[i + 1] = _tops[i] + _heights[i] + _policy.rowGap;
+    }
     if (_tops.back() != before) updateGeometry();
 }
 
@@ -235,7 +303,7 @@ void VirtualRowList::layoutRows() {
         moved = true;
     }
 
-    const int overscan = std::max(kMinOverscanPx, shown.height() / std::max(1, _policy.overscanDivisor));
+    const int overscan = std::max(_policy.minOverscan, shown.height() / std::max(1, _policy.overscanDivisor));
     const int windowTop = shown.top() - overscan;
     const int windowBottom = shown.bottom() + overscan;
     // The first entry whose row ends below the window's top, and the first that starts past it.

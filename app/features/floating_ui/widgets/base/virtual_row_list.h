@@ -26,6 +26,7 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QScrollBar;
 
 namespace quillon {
 
@@ -49,6 +50,9 @@ protected:
         int index = -1;
     };
 
+    static constexpr int kRowGapPx = 8;
+    static constexpr int kMinOverscanPx = 200;
+
     struct Policy {
         // Rows stay with their entry until replaceEntries() (hidden while out of the window)
         // instead of going back to the pool.
@@ -56,7 +60,7 @@ protected:
         // Spare pooled rows kept for reuse beyond those shown.
         std::size_t maxSpareRows = 4;
         // The overscan either side is the shown height divided by this (and at least
-        // kMinOverscanPx).
+        // minOverscan).
         int overscanDivisor = 1;
         // Whether a hidden list makes its rows too, so what it will show is there (and can be
         // read) before it is shown.
@@ -64,10 +68,15 @@ protected:
         // Whether rows wait for the list's first resize before they are placed and measured: a
         // row shown at no width would lay its text out for nothing.
         bool waitForPlacement = false;
+        // Space between two rows, logical pixels.
+        int rowGap = kRowGapPx;
+        // The least overscan either side, logical pixels.
+        int minOverscan = kMinOverscanPx;
+        // Whether what is shown is also bounded by every widget around the nearest scroll area
+        // (a list in an area as tall as its content, inside a pane that scrolls), and the
+        // scrolling of any of them lays the rows out again.
+        bool clipToEnclosingAreas = false;
     };
-
-    static constexpr int kRowGapPx = 8;
-    static constexpr int kMinOverscanPx = 200;
 
     explicit VirtualRowList(Policy policy, QWidget* parent = nullptr);
 
@@ -104,6 +113,11 @@ protected:
     // row shows the new entry, and when `keepsHeight(old, new)` its height stays.
     void replaceEntries(int count, const std::function<int(int)>& newIndexOf,
                         const std::function<bool(int, int)>& keepsHeight);
+    // Keeps the entries before `first` as they are and replaces the rest with new ones, up to
+    // `count` in all: an entry from `first` on that still has a row keeps it (refilled) and its
+    // height until measured again. Costs the entries from `first` on, not all of them, as a list
+    // that grows at its end wants on every step.
+    void replaceEntriesFrom(int first, int count);
     // Estimates every height again, for a new look of the rows.
     void forgetHeights();
     void scheduleLayout();
@@ -117,6 +131,8 @@ protected:
     int topOf(int index) const { return _tops[static_cast<std::size_t>(index)]; }
     int heightOf(int index) const { return _heights[static_cast<std::size_t>(index)]; }
     bool isMeasured(int index) const { return _measured[static_cast<std::size_t>(index)]; }
+    // The width the heights were measured or estimated at.
+    int heightsWidth() const { return _heightsWidth; }
     // Entry `index`'s row while it is a widget, or null.
     Row* rowAt(int index) const;
     // The rows that show an entry, in entry order.
@@ -129,9 +145,12 @@ protected:
 private:
     QAbstractScrollArea* scrollArea() const;
     void findScrollArea();
+    // Follows the scrolling of the areas around `nearest` (with clipToEnclosingAreas).
+    void watchEnclosingAreas(const QAbstractScrollArea* nearest);
     // The part of the list that is shown, in the list's coordinates.
     QRect shownArea() const;
-    void recountTops();
+    // Counts the tops again from entry `from` on.
+    void recountTops(int from = 0);
     void spareRow(Row& row);
     Row* takeSpare(int index);
     int rowIndexAt(int y) const;
@@ -150,6 +169,9 @@ private:
     // scroll area any more, and its children still get events that read this.
     QPointer<QWidget> _areaWidget;
     QMetaObject::Connection _scrolled;
+    // The scroll bars of the areas around the nearest one (with clipToEnclosingAreas).
+    std::vector<QPointer<QScrollBar>> _enclosingBars;
+    std::vector<QMetaObject::Connection> _enclosingScrolled;
     bool _layoutPending = false;
     bool _inLayout = false;
 };

@@ -131,6 +131,8 @@ void FormattedBlockView::rebuild(FormattedBlockKind kind) {
 }
 
 void FormattedBlockView::apply(const FormattedBlock& block, const FormattedOutputStyle& style, bool restyle) {
+    // A view filled again with the block it shows (scrolled back in) has nothing to do.
+    if (!restyle && _kind == block.kind && style == _style && block == _block) return;
     if (!_kind || *_kind != block.kind) {
         rebuild(block.kind);
         restyle = true;

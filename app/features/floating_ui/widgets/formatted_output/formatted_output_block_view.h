@@ -3,9 +3,10 @@
 // item, code block and quote is a selectable text of its own (so a selection never spans two of
 // them); list markers and table cells are not selectable.
 //
-// Owned by the formatted output view, which keeps one per block and hands it the block again
-// when the text changes: a block of the same kind updates its existing labels in place (a list
-// that grows keeps its earlier rows), so focus and selection survive. UI thread only.
+// Owned by the formatted output view's block list, which keeps one per block in view and hands
+// it the block again when the text changes, or another block when it is reused for one scrolled
+// in: a block of the same kind updates its existing labels in place (a list that grows keeps its
+// earlier rows), so focus and selection survive. UI thread only.
 #pragma once
 
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_markup.h"

@@ -30,15 +30,6 @@ void FormattedOutputColumn::append(QWidget* child) {
     updateGeometry();
 }
 
-void FormattedOutputColumn::remove(QWidget* child) {
-    const auto it = std::find_if(_stack.begin(), _stack.end(), [child](const Entry& e) { return e.child == child; });
-    if (it == _stack.end()) return;
-    child->removeEventFilter(this);
-    _stack.erase(it);
-    relayout();
-    updateGeometry();
-}
-
 FormattedOutputColumn::Entry* FormattedOutputColumn::find(const QObject* child) {
     for (Entry& e : _stack) {
         if (e.child == child) return &e;
@@ -48,6 +39,10 @@ FormattedOutputColumn::Entry* FormattedOutputColumn::find(const QObject* child) 
 
 void FormattedOutputColumn::childChanged(QWidget* child) {
     if (Entry* e = find(child)) *e = Entry{.child = child};
+}
+
+void FormattedOutputColumn::forgetHeights() {
+    for (Entry& e : _stack) e = Entry{.child = e.child};
 }
 
 int FormattedOutputColumn::measure(const QWidget* child, int width) {
@@ -93,7 +88,9 @@ void FormattedOutputColumn::relayout() {
 bool FormattedOutputColumn::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::LayoutRequest:
-        // A child's size changed (its text grew): place the children again and tell the area.
+        // A child's size changed (its text grew, or the list measured blocks it had estimated):
+        // place the children again and tell the area.
+        forgetHeights();
         relayout();
         updateGeometry();
         return true;

@@ -1,10 +1,11 @@
-// The column of the formatted output view: its blocks stacked top to bottom, each exactly as
-// tall as it needs at the column's width, inside the view's padding.
+// The column of the formatted output view: its children (the plain text and the block list, one
+// of them shown) stacked top to bottom, each exactly as tall as it needs at the column's width,
+// inside the view's padding.
 //
 // The column places its children itself instead of through a box layout. A box layout is
-// activated at once when a child is shown, inside the height the column had before, and a
-// streamed block is shown on every delta or so: every block was squeezed for one pass and put
-// back on the next, so every visible text was moved and repainted twice per delta. Here a
+// activated at once when a child is shown, inside the height the column had before, and the
+// content changes on every delta of a streamed result: everything was squeezed for one pass and
+// put back on the next, so every visible text was moved and repainted twice per delta. Here a
 // child moves only when one above it changed height.
 //
 // Owned by the formatted output view's scroll area; UI thread only.
@@ -25,10 +26,8 @@ public:
 
     void setPadding(const QMargins& padding);
 
-    // Stacks `child` (a child widget of the column) under the others / takes it out again
-    // (without deleting it). Either places the children at once.
+    // Stacks `child` (a child widget of the column) under the others and places the children.
     void append(QWidget* child);
-    void remove(QWidget* child);
     // Forgets the measured height of a child whose content the caller just changed.
     void childChanged(QWidget* child);
 
@@ -47,7 +46,7 @@ protected:
 
 private:
     // A child and its height at the last two widths asked (the area asks at its full width and
-    // at the width beside its scroll bar); without it every question walks every block.
+    // at the width beside its scroll bar); without it every question lays the plain text out.
     struct Entry {
         QWidget* child = nullptr;
         int widths[2] = {-1, -1};
@@ -58,6 +57,7 @@ private:
     static int measure(const QWidget* child, int width);
     int childHeight(Entry& entry, int width) const;
     Entry* find(const QObject* child);
+    void forgetHeights();
 
     // Width the size hint is measured at before the column has one, logical pixels.
     static constexpr int kNominalWidth = 360;

@@ -1,7 +1,7 @@
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 
 #include "app/core/kit/text.h"
-#include "app/features/floating_ui/widgets/formatted_output/formatted_output_block_view.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_block_list.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_column.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_scroll_area.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
@@ -51,7 +51,9 @@ FormattedOutputView::FormattedOutputView(const Fields& fields, QWidget* parent) 
     _plain->setFont(_style.base.font());
     _style.colourText(_plain);
     _column->append(_plain);
-    _plainInColumn = true;
+    _blockList = new FormattedBlockList(_stream.blocks(), _column);
+    _blockList->setStyle(_style, false);
+    _column->append(_blockList);
     _scroll->setContent(_column);
 
     _themeListener = Theme::listen([this](const Theme& theme) { setStyle(FormattedOutputStyle::fromTheme(theme)); });
@@ -61,7 +63,8 @@ FormattedOutputView::FormattedOutputView(const Fields& fields, QWidget* parent) 
     setPadding(fields.padding);
     setFramed(fields.framed);
     _stream.reset(fields.text);
-    showBlocks(0);
+    _blockList->blocksChangedFrom(0);
+    showContent(false);
 }
 
 FormattedOutputView::~FormattedOutputView() = default;
@@ -79,14 +82,20 @@ void FormattedOutputView::setText(const QString& text) {
         appendText(QStringView(text).sliced(shown.size()));
         return;
     }
+    // Blocks that come out equal keep their views as they are. The copy shares the texts.
+    const std::vector<FormattedBlock> before = _stream.blocks();
     _stream.reset(text);
-    // Blocks that come out equal keep their views as they are.
-    showBlocks(0);
+    _blockList->blocksReplaced(before);
+    showContent(false);
 }
 
 void FormattedOutputView::appendText(QStringView delta) {
     if (delta.isEmpty()) return;
-    showBlocks(_stream.append(delta), false, true);
+    const std::size_t before = _stream.blocks().size();
+    _blockList->blocksChangedFrom(_stream.append(delta));
+    // Appended text can still take a block away (a line that turns out to be a rule), and with
+    // it height.
+    showContent(before > 0 && _stream.blocks().size() >= before);
 }
 
 void FormattedOutputView::setMaxHeight(std::optional<double> maxHeight) {
@@ -108,75 +117,36 @@ void FormattedOutputView::setFramed(bool framed) {
     update();
 }
 
-FormattedBlockView* FormattedOutputView::blockView(qsizetype index) const {
-    if (index < 0 || index >= blockViewCount()) return nullptr;
-    return _blockViews[static_cast<std::size_t>(index)];
-}
+qsizetype FormattedOutputView::blockViewCount() const { return _blockList->viewCount(); }
+
+FormattedBlockView* FormattedOutputView::blockView(qsizetype index) const { return _blockList->viewAt(index); }
 
 void FormattedOutputView::setStyle(const FormattedOutputStyle& style) {
     if (style == _style) return;
+    // A step of a change between light and dark: the texts keep their documents and layouts
+    // and take the new colours as they are.
     const bool sameFonts = style.sameFonts(_style);
     _style = style;
     _style.colourText(_plain);
-    if (sameFonts) {
-        // A step of a change between light and dark: the texts keep their documents and layouts
-        // and take the new colours as they are.
-        for (FormattedBlockView* view : _blockViews) view->recolour(_style);
-    } else {
+    _blockList->setStyle(_style, sameFonts);
+    if (!sameFonts) {
         _plain->setFont(_style.base.font());
-        showBlocks(0, true);
+        showContent(false);
     }
     update();
 }
 
-void FormattedOutputView::showBlocks(qsizetype firstChanged, bool restyle, bool appended) {
-    const std::vector<FormattedBlock>& blocks = _stream.blocks();
-    const auto count = static_cast<qsizetype>(blocks.size());
-    // Appended text can still take a block away (a line that turns out to be a rule), and with
-    // it height.
-    const bool grew = appended && !restyle && count >= blockViewCount() && !_plainInColumn;
-    while (blockViewCount() > count) {
-        delete _blockViews.back();
-        _blockViews.pop_back();
-    }
-    if (blocks.empty()) {
+void FormattedOutputView::showContent(bool grew) {
+    const bool plain = _stream.blocks().empty();
+    if (plain) {
         const QString& text = _stream.text();
         // A text of rules or separator rows alone has no blocks but is shown as it is.
         _plain->setText(isBlank(text) ? kNoOutput : text);
-        if (!_plainInColumn) {
-            _column->append(_plain);
-            _plainInColumn = true;
-        }
-        _plain->show();
-        _scroll->contentChanged();
-        return;
     }
-    if (_plainInColumn) {
-        _column->remove(_plain);
-        _plainInColumn = false;
-    }
-    _plain->hide();
-    for (qsizetype i = std::min(firstChanged, blockViewCount()); i < count; ++i) {
-        const FormattedBlock& block = blocks[static_cast<std::size_t>(i)];
-        const int gap = i == 0 ? 0 : block.kind == FormattedBlockKind::heading ? kHeadingGap : kBlockGap;
-        FormattedBlockView* view = blockView(i);
-        if (!view) {
-            view = new FormattedBlockView(_column);
-            _blockViews.push_back(view);
-            view->setTopGap(gap);
-            view->apply(block, _style, true);
-            // Placed before it is shown, so its texts are laid out once, at their real width.
-            _column->append(view);
-            view->show();
-            continue;
-        }
-        if (restyle || !(view->block() == block)) {
-            view->apply(block, _style, restyle);
-            _column->childChanged(view);
-        }
-        view->setTopGap(gap);
-    }
+    _plain->setVisible(plain);
+    _blockList->setVisible(!plain);
     // Place the changed blocks now, so this frame shows them where they belong.
+    _column->childChanged(_blockList);
     _column->relayout();
     if (grew) {
         _scroll->contentGrew();

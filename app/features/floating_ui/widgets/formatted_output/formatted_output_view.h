@@ -8,6 +8,9 @@
 // the text is parsed again, blocks that did not change keep their widgets untouched, and only
 // the last open block is redrawn.
 //
+// Only the blocks in and near what is shown are widgets (see FormattedBlockList), so a result
+// of any length opens at once and holds about its text and a few screens of widgets.
+//
 // Owned by its parent widget; UI thread only. Follows the window's current theme.
 #pragma once
 
@@ -30,6 +33,7 @@ class QVBoxLayout;
 namespace quillon {
 
 class FormattedOutputScrollArea;
+class FormattedBlockList;
 class FormattedBlockView;
 class FormattedOutputColumn;
 
@@ -69,10 +73,11 @@ public:
     void setPadding(const QMargins& padding);
     void setFramed(bool framed);
 
-    // What is shown: the parsed blocks and their views, in order, or the plain text shown when
-    // there are no blocks ("No output yet." for a blank text).
+    // What is shown: the parsed blocks, the number of block views there are (those of the blocks
+    // in and near view) and the view of block `index` while it has one, or the plain text shown
+    // when there are no blocks ("No output yet." for a blank text).
     const std::vector<FormattedBlock>& blocks() const { return _stream.blocks(); }
-    qsizetype blockViewCount() const { return static_cast<qsizetype>(_blockViews.size()); }
+    qsizetype blockViewCount() const;
     FormattedBlockView* blockView(qsizetype index) const;
     QLabel* plainText() const { return _plain; }
 
@@ -80,7 +85,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showBlocks(qsizetype firstChanged, bool restyle = false, bool appended = false);
+    // Shows the plain text or the blocks, and sizes the content for them now; `grew` when the
+    // content only grew since.
+    void showContent(bool grew);
     void setStyle(const FormattedOutputStyle& style);
 
     FormattedMarkupStream _stream;
@@ -93,9 +100,7 @@ private:
     FormattedOutputScrollArea* _scroll = nullptr;
     FormattedOutputColumn* _column = nullptr;
     QLabel* _plain = nullptr;
-    // Whether the plain text stands in the column (it does exactly when there are no blocks).
-    bool _plainInColumn = false;
-    std::vector<FormattedBlockView*> _blockViews;
+    FormattedBlockList* _blockList = nullptr;
     ListenerHandle _themeListener;
 };
 

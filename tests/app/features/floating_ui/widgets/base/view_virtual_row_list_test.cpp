@@ -1,7 +1,9 @@
 // The shared virtual row list on a small fixture list of plain rows whose real heights the test
 // sets: rows are reused rather than made again while scrolling, spares stay few, the first row in
 // view keeps its place when a row above it grows or the width changes, a list that shrinks
-// drops the rows past its end, and a list that has settled stops laying itself out.
+// drops the rows past its end, a list that grows at its end keeps what came before, a list in an
+// area as tall as itself makes rows only for what the pane around shows, and a list that has
+// settled stops laying itself out.
 #include "app/features/floating_ui/widgets/base/virtual_row_list.h"
 #include "tests/support/qt_test_support.h"
 
@@ -23,14 +25,21 @@ constexpr std::size_t kSpares = 3;
 // Entries of known real height; once the test says so, narrower rows are taller, as wrapped text is.
 class FixtureList : public VirtualRowList {
 public:
-    explicit FixtureList(bool learnsNothingUseful = false)
-        : VirtualRowList({.maxSpareRows = kSpares}), _learnsNothingUseful(learnsNothingUseful) {}
+    explicit FixtureList(bool learnsNothingUseful = false, bool clipToEnclosingAreas = false)
+        : VirtualRowList({.maxSpareRows = kSpares, .clipToEnclosingAreas = clipToEnclosingAreas}),
+          _learnsNothingUseful(learnsNothingUseful) {}
 
     void setHeights(std::vector<int> heights) {
         const auto count = static_cast<int>(heights.size());
         _real = std::move(heights);
         replaceEntries(
             count, [count](int old) { return old < count ? old : -1; }, [](int, int) { return true; });
+    }
+    // Entries from `first` on are new, `more` of them after the old end.
+    void changeFrom(int first, std::vector<int> heights) {
+        _real.resize(static_cast<std::size_t>(first));
+        _real.insert(_real.end(), heights.begin(), heights.end());
+        replaceEntriesFrom(first, static_cast<int>(_real.size()));
     }
     void grow(int index, int by) {
         _real[static_cast<std::size_t>(index)] += by;
@@ -43,6 +52,7 @@ public:
     }
     static constexpr int kGapPx = kRowGapPx;
     int top(int index) const { return topOf(index); }
+    bool measured(int index) const { return isMeasured(index); }
     int shownCount() const { return static_cast<int>(boundRows().size()); }
     // Row widgets that exist, shown or spare.
     int rowWidgets() const { return static_cast<int>(findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size()); }
@@ -183,6 +193,65 @@ TEST_F(VirtualRowListTest, AListThatShrinksDropsTheRowsPastItsEnd) {
     }
     EXPECT_EQ(list->height(), list->top(3) - FixtureList::kGapPx);
     EXPECT_LE(list->rowWidgets(), 3 + static_cast<int>(kSpares));
+}
+
+// A list that grows at its end (a streamed result) keeps the rows, heights and places of the
+// entries before the change, and lays out the new ones when they come into view.
+TEST_F(VirtualRowListTest, AListChangedFromAnEntryOnKeepsWhatCameBefore) {
+    scrollTo(0, /*toEnd=*/true);
+    ASSERT_NE(list->rowWidget(499), nullptr);
+    std::vector<QWidget*> rows;
+    std::vector<int> tops;
+    for (int i = 480; i < 498; ++i) {
+        rows.push_back(list->rowWidget(i));
+        tops.push_back(list->top(i));
+    }
+    const int made = list->made;
+
+    list->changeFrom(498, std::vector<int>(100, 40));
+    settle();
+    for (int i = 480; i < 498; ++i) {
+        const auto at = static_cast<std::size_t>(i - 480);
+        EXPECT_EQ(list->rowWidget(i), rows[at]) << i;
+        EXPECT_EQ(list->top(i), tops[at]) << i;
+        EXPECT_TRUE(list->measured(i)) << i;
+    }
+    EXPECT_EQ(list->rowWidget(597), nullptr);
+    scrollTo(0, /*toEnd=*/true);
+    ASSERT_NE(list->rowWidget(597), nullptr);
+    EXPECT_EQ(list->rowWidget(597)->height(), 40);
+    EXPECT_LT(list->made, made + 20);
+}
+
+// A list in a scroll area as tall as the list itself, inside a pane that scrolls (a view as tall
+// as its content), counts only what the pane shows as shown, and follows the pane's scrolling.
+TEST(VirtualRowListEnclosed, AListInAnAreaAsTallAsItselfFollowsThePaneAroundIt) {
+    QScrollArea pane;
+    pane.resize(300, 400);
+    pane.setWidgetResizable(true);
+    auto* inner = new QScrollArea;
+    inner->setWidgetResizable(true);
+    inner->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new FixtureList(/*learnsNothingUseful=*/false, /*clipToEnclosingAreas=*/true);
+    inner->setWidget(list);
+    // Rows as tall as estimated, so the list is as tall from the start as it will be.
+    list->setHeights(std::vector<int>(2000, kEstimatePx));
+    inner->setMinimumHeight(list->sizeHint().height());
+    pane.setWidget(inner);
+    pane.show();
+    settleList(*list);
+    EXPECT_LT(list->shownCount(), 60);
+    EXPECT_NE(list->rowWidget(0), nullptr);
+
+    for (int i = 0; i < 10 && pane.verticalScrollBar()->value() != pane.verticalScrollBar()->maximum(); ++i) {
+        pane.verticalScrollBar()->setValue(pane.verticalScrollBar()->maximum());
+        settleList(*list);
+    }
+    EXPECT_LT(list->shownCount(), 60);
+    ASSERT_NE(list->rowWidget(1999), nullptr);
+    const QPoint at = list->rowWidget(1999)->mapTo(pane.viewport(), QPoint(0, 0));
+    EXPECT_TRUE(pane.viewport()->rect().contains(at)) << at.y();
+    EXPECT_EQ(list->rowWidget(0), nullptr);
 }
 
 // A list whose estimates learn nothing new from the rows shown has settled once they are

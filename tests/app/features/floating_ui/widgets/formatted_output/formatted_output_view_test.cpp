@@ -2,6 +2,7 @@
 
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_block_view.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_scroll_area.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_table_view.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_text_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
@@ -19,7 +20,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextOption>
 #include <QTest>
@@ -913,10 +916,12 @@ TEST_F(FormattedOutputViewTest, StreamsALongParagraphLineForLineAsAFreshView) {
     EXPECT_EQ(QApplication::clipboard()->text(), text.mid(10, 2000));
 
     const int before = label->document()->blockCount();
+    // The block list measures its blocks at a new width as it places them, and the heights it
+    // learns travel up one widget per round of the event loop.
     view.resize(300, 500);
-    QApplication::processEvents();
+    for (int round = 0; round < 4; ++round) QApplication::processEvents();
     fresh.resize(300, 500);
-    QApplication::processEvents();
+    for (int round = 0; round < 4; ++round) QApplication::processEvents();
     EXPECT_LT(label->document()->blockCount(), before);
     EXPECT_EQ(drawnLines(label), drawnLines(selectableTexts(fresh).value(0)));
     EXPECT_EQ(label->selectedText(), text.mid(10, 2000));
@@ -1000,6 +1005,99 @@ TEST_F(FormattedOutputViewTest, NewTextReusesTheViewsOfEqualBlocks) {
     EXPECT_EQ(view.blockViewCount(), 0);
     EXPECT_EQ(view.plainText()->text(), "No output yet.");
 }
+
+// A result far longer than any screen, as a view that scrolls itself, as one as tall as its
+// content in a pane that scrolls, and streamed section by section: only the blocks in and near
+// view are widgets; scrolling to the end shows the last block; a selection stays with its block
+// while it is scrolled away; the text shown stays whole.
+struct LongResultCase {
+    const char* name;
+    bool inPane;
+    bool streamed;
+};
+
+class FormattedOutputLongResultTest : public FormattedOutputViewTest,
+                                      public ::testing::WithParamInterface<LongResultCase> {};
+
+TEST_P(FormattedOutputLongResultTest, MakesViewsOnlyForTheBlocksInViewAndReachesTheEnd) {
+    constexpr int kSections = 1'000;
+    constexpr qsizetype kMostViews = 200;
+    QString text;
+    for (int i = 0; i < kSections; ++i) {
+        text += QStringLiteral("## Section %1\nParagraph %1 of a long answer.\n\n- item %1\n\n").arg(i);
+    }
+    const LongResultCase& c = GetParam();
+    QScrollArea pane;
+    pane.setWidgetResizable(true);
+    auto* content = new QWidget;
+    Theme::current().applyTo(content);
+    auto* layout = new QVBoxLayout(content);
+    FormattedOutputView::Fields fields{.text = c.streamed ? QString() : text};
+    if (!c.inPane) fields.maxHeight = 300.0;
+    auto* view = new FormattedOutputView(fields, content);
+    layout->addWidget(view);
+    layout->addStretch();
+    pane.setWidget(content);
+    pane.resize(400, 500);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    if (c.streamed) {
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype end = text.indexOf(u'#', at + 1);
+            const qsizetype next = end < 0 ? text.size() : end;
+            view->appendText(QStringView(text).sliced(at, next - at));
+            at = next;
+        }
+    }
+    const auto settle = [] {
+        for (int round = 0; round < 6; ++round) QApplication::processEvents();
+    };
+    settle();
+    const auto views = [&] { return static_cast<qsizetype>(view->findChildren<FormattedBlockView*>().size()); };
+    ASSERT_EQ(view->blocks().size(), std::size_t{3 * kSections});
+    EXPECT_LE(views(), kMostViews);
+    EXPECT_LE(view->blockViewCount(), kMostViews);
+    ASSERT_NE(view->blockView(1), nullptr);
+    QPointer<FormattedTextLabel> selected = view->blockView(1)->selectableTexts().value(0);
+    ASSERT_FALSE(selected.isNull());
+    selected->setSelection(0, 9);
+
+    QScrollBar* bar = c.inPane ? pane.verticalScrollBar() : view->findChild<FormattedOutputScrollArea*>()->verticalScrollBar();
+    QWidget* viewport = c.inPane ? pane.viewport() : view->findChild<FormattedOutputScrollArea*>()->viewport();
+    const auto last = static_cast<qsizetype>(view->blocks().size()) - 1;
+    for (int round = 0; round < 20 && (bar->value() != bar->maximum() || !view->blockView(last)); ++round) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    EXPECT_LE(views(), kMostViews);
+    const FormattedBlockView* end = view->blockView(last);
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->selectableTexts().size(), 1);
+    EXPECT_EQ(end->selectableTexts()[0]->plainText(), QStringLiteral("item %1").arg(kSections - 1));
+    const QRect shown(end->mapTo(viewport, QPoint(0, 0)), end->size());
+    EXPECT_TRUE(viewport->rect().contains(shown)) << shown.y() << " in " << viewport->height();
+    EXPECT_EQ(view->blockView(0), nullptr);
+
+    // The selection went along with its block, and copies from there.
+    ASSERT_FALSE(selected.isNull());
+    EXPECT_EQ(selected->selectedText(), "Paragraph");
+    QApplication::clipboard()->clear();
+    selected->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "Paragraph");
+    EXPECT_EQ(view->text(), text);
+
+    bar->setValue(0);
+    settle();
+    ASSERT_NE(view->blockView(0), nullptr);
+    EXPECT_EQ(view->blockView(0)->selectableTexts().value(0)->plainText(), "Section 0");
+    EXPECT_TRUE(viewport->rect().contains(view->blockView(0)->mapTo(viewport, QPoint(0, 0))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FormattedOutputLongResultTest,
+                         ::testing::Values(LongResultCase{"ScrollsItself", false, false},
+                                           LongResultCase{"InAPaneThatScrolls", true, false},
+                                           LongResultCase{"Streamed", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillon

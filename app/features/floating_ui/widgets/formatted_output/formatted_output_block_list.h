@@ -1,0 +1,78 @@
+// The blocks of the formatted output view, stacked top to bottom: only the blocks in and near
+// what the view's scroll area (and any pane that scrolls around it) shows are block views; the
+// others are a height, estimated from their text until a view has measured it. A result of any
+// length thus lays out and holds only about a few screens of text, while a short one, which
+// fits in that window, is drawn whole exactly as a column of its blocks would be.
+//
+// The space above each block is part of its view, so the rows have no gap of their own. Block
+// views go back to a small pool when they leave the window and are filled anew for the blocks
+// scrolled in; the one holding the selection or the keyboard focus stays with its block.
+//
+// Owned by the formatted output view's column; the blocks belong to the view and must outlive
+// every call here. UI thread only.
+#pragma once
+
+#include "app/features/floating_ui/widgets/base/virtual_row_list.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_markup.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_style.h"
+
+#include <vector>
+
+namespace quillon {
+
+class FormattedBlockView;
+
+class FormattedBlockList : public VirtualRowList {
+    Q_OBJECT
+
+public:
+    FormattedBlockList(const std::vector<FormattedBlock>& blocks, QWidget* parent = nullptr);
+
+    // The blocks from `first` on changed (the others are the values they were); the views of
+    // changed blocks are drawn again from their new blocks.
+    void blocksChangedFrom(qsizetype first);
+    // The blocks were replaced; those equal to the block at their index in `before` keep their
+    // views and heights.
+    void blocksReplaced(const std::vector<FormattedBlock>& before);
+    // Draws every block in `style`; with `coloursOnly`, the texts keep their layouts.
+    void setStyle(const FormattedOutputStyle& style, bool coloursOnly);
+
+    // The views that exist, in block order, and the view of block `index` while it has one.
+    qsizetype viewCount() const;
+    FormattedBlockView* viewAt(qsizetype index) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    std::unique_ptr<Row> makeRow(int index) override;
+    void fillRow(Row& row, int index) override;
+    int estimatedHeight(int index) const override;
+    int keptIndex() const override;
+    void rowSpared(Row& row) override;
+
+private:
+    struct BlockRow : Row {
+        FormattedBlockView* block = nullptr;
+        // The entry the view was last filled for: filled for another, it is drawn anew, as a
+        // new view would be, rather than as that entry's text changed.
+        int filledFor = -1;
+    };
+    // Sizes of the style's fonts, for estimates.
+    struct FontMeasure {
+        double charWidth = 7.0;
+        int lineHeight = 16;
+    };
+
+    int gapBefore(int index) const;
+    int estimateAt(int index, int width) const;
+    void measureFonts();
+
+    const std::vector<FormattedBlock>& _blocks;
+    FormattedOutputStyle _style;
+    FontMeasure _base;
+    FontMeasure _code;
+    FontMeasure _headings[3];
+};
+
+}  // namespace quillon

@@ -1,0 +1,123 @@
+// A whole mark-up result of 3 MB and of 30 MB opened in the panels' result view (at most 300
+// tall, padded, framed) and scrolled through. Counters:
+// - first_paint_ms / first_paint_cpu_ms: from handing the view its text to the first frame drawn
+//   (goal under 1000 ms);
+// - worst_scroll_ms / worst_scroll_cpu_ms: the worst wheel step (three lines) through the result,
+//   with its layout and paint (goal under 16 ms); worst_jump_ms / worst_jump_cpu_ms: the worst
+//   jump of a dragged bar to another twentieth of the result, which brings a whole window of
+//   blocks in;
+// - peak_growth_x: the peak resident memory over the run, less the resident memory before, as a
+//   multiple of the text's UTF-8 size (goal under 10);
+// - block_views: the block views that exist at the end, bounded whatever the length.
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_block_view.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_scroll_area.h"
+#include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
+#include "benchmarks/formatted_markup/benchmark_markup_text.h"
+#include "benchmarks/support/process_status.h"
+#include "benchmarks/support/thread_clock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int kPanelWidth = 420;
+constexpr int kPanelHeight = 700;
+// Wheel steps of three lines, spread over the result, and the jumps a dragged bar makes.
+constexpr int kWheelSteps = 200;
+constexpr int kJumps = 20;
+
+const quillon::FormattedOutputView::Fields kResultView = {.maxHeight = 300.0, .padding = QMargins(10, 10, 10, 10), .framed = true};
+
+struct Cost {
+    double wallMs = 0.0;
+    double cpuMs = 0.0;
+};
+
+// Runs `step` and the events it posts (layouts, then the paint).
+template <typename Step>
+Cost timed(Step step) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = quillon::bench::threadCpuMs();
+    step();
+    for (int round = 0; round < 3; ++round) QApplication::processEvents();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+            quillon::bench::threadCpuMs() - cpu};
+}
+
+void openAndScroll(benchmark::State& state, qsizetype bytes) {
+    const QString text = quillon::bench::markupText(bytes);
+    const double textBytes = static_cast<double>(text.toUtf8().size());
+    Cost firstPaint;
+    Cost worstScroll;
+    Cost worstJump;
+    double peakGrowth = 0.0;
+    double views = 0.0;
+    for (auto _ : state) {
+        QApplication::processEvents();
+        quillon::bench::resetPeak();
+        const double before = quillon::bench::processStatusBytes("VmRSS");
+
+        std::unique_ptr<QWidget> panel;
+        quillon::FormattedOutputView* view = nullptr;
+        firstPaint = timed([&] {
+            // A themed panel holding the view, as the workspaces have it.
+            panel = std::make_unique<QWidget>();
+            quillon::Theme::current().applyTo(panel.get());
+            auto* layout = new QVBoxLayout(panel.get());
+            view = new quillon::FormattedOutputView(kResultView, panel.get());
+            view->setText(text);
+            layout->addWidget(view);
+            layout->addStretch();
+            panel->resize(kPanelWidth, kPanelHeight);
+            panel->show();
+            QApplication::processEvents();
+            panel->repaint();
+        });
+
+        QScrollBar* bar = view->findChild<quillon::FormattedOutputScrollArea*>()->verticalScrollBar();
+        worstScroll = {};
+        worstJump = {};
+        const auto step = [&](int value, Cost& worst) {
+            const Cost cost = timed([&] { bar->setValue(value); });
+            worst.wallMs = std::max(worst.wallMs, cost.wallMs);
+            worst.cpuMs = std::max(worst.cpuMs, cost.cpuMs);
+        };
+        for (int jump = 1; jump <= kJumps; ++jump) {
+            step(static_cast<int>(static_cast<qint64>(bar->maximum()) * jump / kJumps), worstJump);
+            // Wheel steps down from where the jump landed.
+            for (int i = 0; i < kWheelSteps / kJumps; ++i) {
+                step(std::min(bar->maximum(), bar->value() + 3 * bar->singleStep()), worstScroll);
+            }
+        }
+        peakGrowth = (quillon::bench::processStatusBytes("VmHWM") - before) / textBytes;
+        views = static_cast<double>(view->findChildren<quillon::FormattedBlockView*>().size());
+        panel.reset();
+        QApplication::processEvents();
+    }
+    state.counters["text_mb"] = textBytes / 1e6;
+    state.counters["first_paint_ms"] = firstPaint.wallMs;
+    state.counters["first_paint_cpu_ms"] = firstPaint.cpuMs;
+    state.counters["worst_scroll_ms"] = worstScroll.wallMs;
+    state.counters["worst_scroll_cpu_ms"] = worstScroll.cpuMs;
+    state.counters["worst_jump_ms"] = worstJump.wallMs;
+    state.counters["worst_jump_cpu_ms"] = worstJump.cpuMs;
+    state.counters["peak_growth_x"] = peakGrowth;
+    state.counters["block_views"] = views;
+}
+
+void BM_OpenLongResult3MB(benchmark::State& state) { openAndScroll(state, 3 * 1000 * 1000); }
+BENCHMARK(BM_OpenLongResult3MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_OpenLongResult30MB(benchmark::State& state) { openAndScroll(state, 30 * 1000 * 1000); }
+BENCHMARK(BM_OpenLongResult30MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
