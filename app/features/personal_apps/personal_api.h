@@ -3,8 +3,8 @@
 // POST and PUT bodies as JSON ("{}" when there is none) and GET and DELETE without one.
 //
 // Tool runs and previews wait kRunLimit, the limit of every other tool run, so a model that
-// thinks for longer than a few seconds is not reported as an unreachable backend; every other
-// call waits kCallLimit. Tool ids reach a path only as one encoded segment (toolPath), so an id
+// thinks for longer than a few seconds is not reported as an unreachable backend (the panel
+// offers Cancel through that wait); every other call waits kCallLimit. Tool ids reach a path only as one encoded segment (toolPath), so an id
 // from the backend cannot climb out of its path or add a query.
 //
 // Failures pass through unchanged: ApiException for the backend's refusals, a reply that is JSON

@@ -1,13 +1,16 @@
 // Samples of the "My tools" panel: the empty list, a list with a disabled tool, the runner with a
-// result and its three actions, the import and history dialogs, and the four steps of the wizard
+// result and its three actions, the runner waiting with Cancel, the import dialog empty and
+// holding a long pasted export, the history dialog, and the four steps of the wizard
 // (a new tool, and a stored tool whose settings lie outside the wizard's choices). A loopback server answers
 // every request with one reply that holds what each of the sample's requests reads (sample_backend.h).
 #include "app/core/kit/provider_container.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_import_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
 #include "app/features/floating_ui/widgets/shell/workspace_dialog_host.h"
 #include "app/providers.h"
@@ -87,6 +90,27 @@ const SampleRegistrar registrar(
              waitWhile([view] { return view->busy(); });
          },
          380, 720},
+        {"personal-runner-busy", "the runner waiting for a run, with Cancel",
+         [](QWidget* panel) {
+             PersonalAppsPanel* view = build(panel, kRun, QStringLiteral("p1"));
+             view->textField()->setPlainText(QStringLiteral("We ask whether a sleep programme improves recall."));
+             // Drawn before the reply is read.
+             view->run();
+         },
+         380, 720},
+        {"personal-import-long", "the import dialog holding a long pasted export: the start shown, the note under it",
+         [](QWidget* panel) {
+             PersonalAppsPanel* view = build(panel, kList);
+             view->importTool();
+             waitWhile([view] { return workspaceDialogHost(view)->depth() == 0; });
+             auto* dialog = qobject_cast<PersonalAppImportDialog*>(workspaceDialogHost(view)->topContent());
+             if (!dialog) return;
+             QString instruction;
+             while (instruction.size() < 40'000) instruction += QStringLiteral("Keep numbers and names exactly as given. ");
+             dialog->field()->setDefinition(QStringLiteral(R"({"schema":"brindlex-tool","name":"Plain summary","system_instruction":")") +
+                                            instruction + QStringLiteral(R"("})"));
+         },
+         380, 620},
         {"personal-import", "the import dialog over the list",
          [](QWidget* panel) {
              PersonalAppsPanel* view = build(panel, kList);

@@ -2,8 +2,9 @@
 
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -23,12 +24,21 @@ PersonalAppImportDialog::PersonalAppImportDialog(std::function<void()> onFieldTa
     _title->setTextRole(&TextStyles::titleMedium);
     column->addWidget(_title);
 
-    _field = new PersonalTextField(kMinLines, kMaxLines, this);
+    _field = new PersonalDefinitionField(kMinLines, kMaxLines, this);
     _field->setObjectName(QStringLiteral("personal-import-field"));
     _field->setPlaceholderText(QStringLiteral("Paste an brindlex-tool definition"));
     _field->setAccessibleName(QStringLiteral("Tool definition"));
     _field->setOnTap(std::move(onFieldTap));
     column->addWidget(_field);
+    _note = new OverlayHint(this);
+    _note->setObjectName(QStringLiteral("personal-import-note"));
+    _note->hide();
+    column->addWidget(_note);
+    _field->setOnNote([this] {
+        const PersonalDefinitionField::Note& note = _field->note();
+        _note->apply({.text = note.text, .isError = note.isError});
+        _note->setVisible(!note.text.isEmpty());
+    });
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -46,7 +56,7 @@ PersonalAppImportDialog::PersonalAppImportDialog(std::function<void()> onFieldTa
     column->addLayout(buttons);
     connect(_cancel, &QPushButton::clicked, this, [this] { PanelDialogHost::closeFrom(this); });
     connect(_import, &QPushButton::clicked, this,
-            [this] { PanelDialogHost::closeFrom(this, QVariant(_field->toPlainText())); });
+            [this] { PanelDialogHost::closeFrom(this, QVariant(_field->definition())); });
 }
 
 }  // namespace quillon

@@ -1,8 +1,10 @@
 // PersonalAppImportDialog: the in-panel dialog "Import tool": a box for a pasted tool definition
-// with "Cancel" (closes with no value) and "Import" (closes with the box's text). The box reports
-// presses through `onFieldTap` like every other field of the panel, so the floating window can
-// take the keyboard for the paste. Shown through the panel's dialog host, which owns it; the text
-// lives only as long as the dialog. UI thread only.
+// with "Cancel" (closes with no value) and "Import" (closes with the whole definition, also when
+// the box shows only the start of a long paste). Under the box a line says what the box keeps or
+// why a paste was refused. The box reports presses through `onFieldTap` like every other field of
+// the panel, so the floating window can take the keyboard for the paste. Shown through the
+// panel's dialog host, which owns it; the panel may fill the box with a definition it kept.
+// UI thread only.
 #pragma once
 
 #include <QWidget>
@@ -14,7 +16,8 @@ class QPushButton;
 namespace quillon {
 
 class ElidedLabel;
-class PersonalTextField;
+class OverlayHint;
+class PersonalDefinitionField;
 
 class PersonalAppImportDialog : public QWidget {
     Q_OBJECT
@@ -29,13 +32,15 @@ public:
     explicit PersonalAppImportDialog(std::function<void()> onFieldTap, QWidget* parent = nullptr);
 
     ElidedLabel* titleLabel() const { return _title; }
-    PersonalTextField* field() const { return _field; }
+    PersonalDefinitionField* field() const { return _field; }
+    OverlayHint* noteLine() const { return _note; }
     QPushButton* cancelButton() const { return _cancel; }
     QPushButton* importButton() const { return _import; }
 
 private:
     ElidedLabel* _title = nullptr;
-    PersonalTextField* _field = nullptr;
+    PersonalDefinitionField* _field = nullptr;
+    OverlayHint* _note = nullptr;
     QPushButton* _cancel = nullptr;
     QPushButton* _import = nullptr;
 };

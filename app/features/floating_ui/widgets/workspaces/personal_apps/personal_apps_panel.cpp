@@ -24,6 +24,7 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_import_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_row.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
 #include "app/features/text_capture/selection_service.h"
 #include "app/providers.h"
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace quillon {
@@ -46,6 +48,8 @@ namespace quillon {
 namespace {
 
 constexpr int kButtonIconSize = 16;
+// The client's words for a reply of the wrong shape (its header cannot sit beside the runner's).
+constexpr char kWrongShapeMessage[] = "Backend returned an unexpected payload.";
 
 // Readers that never throw: a member of another type than expected reads as its default, so a
 // wrongly typed list entry still shows a usable row.
@@ -91,6 +95,19 @@ QString failureText(std::exception_ptr error) {
     }
 }
 
+// Why pasted text would not parse. The parser's own wording ("[json.exception.parse_error.101]
+// ...") means nothing to a user and reads as "not JSON"; a bound the application sets on what it
+// parses says which bound in words of its own, and that is shown as it stands.
+QString notJsonText(const JsonFormatError& error) {
+    const std::string_view what = error.what();
+    return what.empty() || what.starts_with("[json.exception.") ? QString::fromUtf8(kNotJsonMessage) : toQString(what);
+}
+
+bool isBlank(const QString& text) {
+    // No trimmed copy of a pasted definition of many megabytes.
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
 // "v<version>: <snapshot name>" per object entry; "No versions." when nothing is left.
 QString versionLines(const std::optional<Json>& reply) {
     const Json* versions = reply && reply->is_object() && reply->contains("versions") ? &(*reply)["versions"] : nullptr;
@@ -134,8 +151,22 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     _hint->setContentsMargins(12, 4, 12, 0);
     _column->addWidget(_hint);
 
-    _busyPanel = new OverlayBusyPanel(this);
-    _column->addWidget(_busyPanel, 1);
+    // The busy panel, with Cancel under it for the long waits, centred together.
+    _busyBox = new QWidget(this);
+    auto* busyColumn = new QVBoxLayout(_busyBox);
+    busyColumn->setContentsMargins(0, 0, 0, 0);
+    busyColumn->setSpacing(0);
+    busyColumn->addStretch(1);
+    _busyPanel = new OverlayBusyPanel(_busyBox);
+    busyColumn->addWidget(_busyPanel);
+    _cancelButton = new QPushButton(QStringLiteral("Cancel"), _busyBox);
+    _cancelButton->setObjectName(QStringLiteral("personal-cancel"));
+    _cancelButton->setCursor(Qt::PointingHandCursor);
+    Theme::setButtonStyle(_cancelButton, ButtonStyle::outlined);
+    connect(_cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    busyColumn->addWidget(_cancelButton, 0, Qt::AlignHCenter);
+    busyColumn->addStretch(1);
+    _column->addWidget(_busyBox, 1);
 
     // The list.
     _list = new QScrollArea(this);
@@ -274,9 +305,10 @@ bool PersonalAppsPanel::adoptSample(const QString& text, bool force) {
     return true;
 }
 
-std::uint64_t PersonalAppsPanel::beginBusy() {
+std::uint64_t PersonalAppsPanel::beginBusy(bool cancellable) {
     const std::uint64_t navigation = navigate();
     _busy = true;
+    _cancellable = cancellable;
     refresh();
     return navigation;
 }
@@ -294,7 +326,8 @@ void PersonalAppsPanel::refresh() {
     _hint->setVisible(!_message.isEmpty());
 
     _busyPanel->apply({.label = inRun ? QStringLiteral("Running tool") : QStringLiteral("Loading")});
-    _busyPanel->setVisible(_busy);
+    _busyBox->setVisible(_busy);
+    _cancelButton->setVisible(_busy && _cancellable);
     _list->setVisible(!_busy && inList);
     _wizard->setVisible(!_busy && _view == View::wizard);
     _runner->setVisible(!_busy && inRun);
@@ -460,15 +493,22 @@ void PersonalAppsPanel::load() {
 
 QCoro::Task<> PersonalAppsPanel::loadTask(std::uint64_t navigation) {
     const QPointer<PersonalAppsPanel> self(this);
-    const auto [reply, error] = co_await attempt([&] { return _api.call(PersonalApi::kBasePath); });
+    auto [reply, error] = co_await attempt([&] { return _api.call(PersonalApi::kBasePath); });
     if (!self) co_return;
-    if (!error && navigation >= _appsNavigation) {
-        std::vector<Json> apps;
-        if (reply && reply->contains("apps") && (*reply)["apps"].is_array()) {
-            for (const Json& entry : (*reply)["apps"]) {
+    std::vector<Json> apps;
+    if (!error && reply) {
+        // No list is an empty one; anything else where the list belongs is a reply of the wrong
+        // shape, reported as one, and the list shown stays.
+        const auto list = reply->find("apps");
+        if (list != reply->end() && list->is_array()) {
+            for (const Json& entry : *list) {
                 if (entry.is_object()) apps.push_back(entry);
             }
+        } else if (list != reply->end() && !list->is_null()) {
+            error = std::make_exception_ptr(ApiException(kWrongShapeMessage));
         }
+    }
+    if (!error && navigation >= _appsNavigation) {
         _apps = std::move(apps);
         _appsNavigation = navigation;
     }
@@ -512,7 +552,7 @@ QCoro::Task<> PersonalAppsPanel::openRunTask(std::uint64_t navigation, QString i
 
 void PersonalAppsPanel::run() {
     if (_busy || _runToolId.isEmpty()) return;
-    const std::uint64_t navigation = beginBusy();
+    const std::uint64_t navigation = beginBusy(true);
     runDetached(runTask(navigation, _runToolId, _text->toPlainText()));
 }
 
@@ -566,11 +606,29 @@ QCoro::Task<> PersonalAppsPanel::finishChange(std::uint64_t navigation, std::exc
         co_return;
     }
     // The change happened: the shell's list and this one follow it in any case.
-    auto onAppsChanged = _arguments.onAppsChanged;
-    if (onAppsChanged) co_await onAppsChanged();
+    co_await appsChanged();
     if (!self) co_return;
     if (!done.isEmpty()) _message = done;
     co_await loadTask(navigation);
+}
+
+QCoro::Task<> PersonalAppsPanel::appsChanged() {
+    auto onAppsChanged = _arguments.onAppsChanged;
+    if (!onAppsChanged) co_return;
+    try {
+        co_await onAppsChanged();
+    } catch (...) {
+        // The shell keeps its previous list; this panel reloads its own all the same.
+    }
+}
+
+void PersonalAppsPanel::cancel() {
+    if (!_busy || !_cancellable) return;
+    // The reply still on its way finds a newer navigation and changes nothing.
+    navigate();
+    _busy = false;
+    _message = QString::fromUtf8(kPersonalCancelledMessage);
+    refresh();
 }
 
 // --- The wizard ---
@@ -667,7 +725,7 @@ void PersonalAppsPanel::test() {
     Json body = Json::object();
     body["tool"] = definition();
     body["text"] = toUtf8(_text->toPlainText());
-    const std::uint64_t navigation = beginBusy();
+    const std::uint64_t navigation = beginBusy(true);
     runDetached(testTask(navigation, std::move(body)));
 }
 
@@ -838,13 +896,20 @@ QCoro::Task<> PersonalAppsPanel::importTask() {
         auto onFieldTap = self->_arguments.onFieldTap;
         if (onFieldTap) onFieldTap();
     });
+    dialog->field()->setDefinition(_importDraft);
     const QVariant answer = co_await host->exec(dialog, {.maxWidth = PersonalAppImportDialog::kMaxWidth});
     if (!self) co_return;
     const QString text = answer.toString();
-    if (text.trimmed().isEmpty()) co_return;
+    if (isBlank(text)) co_return;
+    // Until an import goes through, its definition waits for the next dialog.
+    _importDraft = text;
     Json definition;
     try {
         definition = parseJson(toUtf8(text));
+    } catch (const JsonFormatError& e) {
+        _message = notJsonText(e);
+        refresh();
+        co_return;
     } catch (...) {
         _message = QString::fromUtf8(kNotJsonMessage);
         refresh();
@@ -865,8 +930,8 @@ QCoro::Task<> PersonalAppsPanel::importTask() {
         co_return;
     }
     if (!self) co_return;
-    auto onAppsChanged = _arguments.onAppsChanged;
-    if (onAppsChanged) co_await onAppsChanged();
+    _importDraft.clear();
+    co_await appsChanged();
     if (!self) co_return;
     _message = QString::fromUtf8(kImportedMessage);
     load();
@@ -878,11 +943,17 @@ QCoro::Task<> PersonalAppsPanel::captureTask() {
     const QPointer<PersonalAppsPanel> self(this);
     _message = QString::fromUtf8(kReadingSelectionMessage);
     refresh();
-    const std::shared_ptr<FloatingShellController> shell = _ref.get(floatingShellProvider);
-    co_await shell->captureFromForeground();
+    QString text;
+    try {
+        const std::shared_ptr<FloatingShellController> shell = _ref.get(floatingShellProvider);
+        co_await shell->captureFromForeground();
+        if (!self) co_return;
+        const std::optional<SelectionContext>& context = shell->state().session().context();
+        if (context) text = context->text();
+    } catch (...) {
+        // A capture that fails is one that found nothing: the line must not stay on "Reading".
+    }
     if (!self) co_return;
-    const std::optional<SelectionContext>& context = shell->state().session().context();
-    const QString text = context ? context->text() : QString();
     if (!text.trimmed().isEmpty()) {
         adoptSample(text, true);
         _message = QString::fromUtf8(kSelectionInBoxMessage);

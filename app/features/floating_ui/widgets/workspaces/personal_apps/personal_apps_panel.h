@@ -14,10 +14,14 @@
 // Operations that replace the body with the busy panel (load, open, edit, test, save, run,
 // change) count as navigations: a reply that started before the latest navigation changes
 // neither the view nor the busy state, so Back during a slow open stays on the list. A save or a
-// change that did happen still reloads the lists and says so. The ones that do not (capture,
+// change that did happen still reloads the lists and says so. A run and a test wait as long as a
+// model may think (PersonalApi::kRunLimit), so the busy panel offers Cancel under them: it ends
+// the wait at once and the late reply is dropped like any other. The ones that do not (capture,
 // history, export, copy, insert, download, import) write the hint line when they end. No
 // failure leaves an operation: the backend's refusal shows its message, a reply that cannot be
-// read kUnreadableReplyMessage, and earlier results, the wizard's values and the text box survive.
+// read (or a list reply of the wrong shape) a message of its own, and earlier results, the list,
+// the wizard's values and the text box survive. An import that fails keeps its definition for the
+// next Import dialog.
 //
 // The assistant window builds it for the personal-apps mode, keyed "personal-" + the context
 // tool id, and calls apply() with every new shell state so a new selection reaches the text box
@@ -77,6 +81,7 @@ inline constexpr char kImportedMessage[] = "Imported as your tool.";
 inline constexpr char kInsertFailedMessage[] = "Could not write into the other window.";
 inline constexpr char kSavedMessage[] = "Saved.";
 inline constexpr char kPreviewReadyMessage[] = "Preview ready.";
+inline constexpr char kPersonalCancelledMessage[] = "Cancelled.";
 
 class PersonalAppsPanel : public QWidget {
     Q_OBJECT
@@ -125,6 +130,8 @@ public:
     const QString& editingId() const { return _editingId; }
     int step() const { return _step; }
     const QString& testResult() const { return _testResult; }
+    // What the next Import dialog starts with: the definition of the last import that failed.
+    const QString& importDraft() const { return _importDraft; }
     // The tool definition the wizard's fields make, as it is saved and tested.
     Json definition() const;
 
@@ -139,6 +146,8 @@ public:
     void test();
     void save();
     void run();
+    // Ends the wait of a run or a test at once; its reply, when it comes, is dropped.
+    void cancel();
     void copyOutput();
     void insertOutput();
     void saveOutput();
@@ -153,6 +162,7 @@ public:
     OverlayHeader* header() const { return _header; }
     OverlayHint* hintLine() const { return _hint; }
     OverlayBusyPanel* busyPanel() const { return _busyPanel; }
+    QPushButton* cancelButton() const { return _cancelButton; }
     QScrollArea* listView() const { return _list; }
     QPushButton* newButton() const { return _newButton; }
     QPushButton* importButton() const { return _importButton; }
@@ -179,8 +189,9 @@ private:
     // Every wizard field takes `tool`'s value; its choices also offer the values found there.
     void fillWizard(const PersonalAppDefinition& tool);
     std::uint64_t navigate() { return ++_navigation; }
-    // A navigation that replaces the body with the busy panel; answers its number.
-    std::uint64_t beginBusy();
+    // A navigation that replaces the body with the busy panel; answers its number. A
+    // `cancellable` one offers Cancel while it waits.
+    std::uint64_t beginBusy(bool cancellable = false);
     bool current(std::uint64_t navigation) const { return navigation == _navigation; }
 
     QCoro::Task<> loadTask(std::uint64_t navigation);
@@ -193,6 +204,8 @@ private:
     // Ends a change of the backend's tools (a change, a save): `error` shows its message; a change
     // that happened refreshes the shell's list, says `done` when given, and reloads the list.
     QCoro::Task<> finishChange(std::uint64_t navigation, std::exception_ptr error, QString done);
+    // The shell reloads its list; it reports nothing, and nothing it throws stops the caller.
+    QCoro::Task<> appsChanged();
     QCoro::Task<> historyTask(QString id);
     QCoro::Task<> exportTask(QString id);
     QCoro::Task<> importTask();
@@ -206,6 +219,8 @@ private:
 
     View _view = View::list;
     bool _busy = false;
+    // The busy operation may be cancelled (a run or a test).
+    bool _cancellable = false;
     QString _message;
     std::vector<Json> _apps;
     // The navigation whose reply last set _apps: an older reply never overwrites a newer list.
@@ -237,11 +252,15 @@ private:
     // offer as one more entry, so the edit can keep it.
     PersonalAppDefinition _opened;
     QString _testResult;
+    QString _importDraft;
 
     QVBoxLayout* _column = nullptr;
     OverlayHeader* _header = nullptr;
     OverlayHint* _hint = nullptr;
+    // The busy panel and Cancel.
+    QWidget* _busyBox = nullptr;
     OverlayBusyPanel* _busyPanel = nullptr;
+    QPushButton* _cancelButton = nullptr;
     QScrollArea* _list = nullptr;
     QVBoxLayout* _listColumn = nullptr;
     QPushButton* _newButton = nullptr;

@@ -24,6 +24,7 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_history_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_import_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_row.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
 #include "app/features/text_capture/fake_selection_service.h"
@@ -38,7 +39,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -114,6 +117,38 @@ TEST_F(PersonalAppsFixture, ANonJsonListReplyClearsTheBusyPanelWithAMessage) {
     EXPECT_EQ(hint(), QString::fromUtf8(kUnreadableReplyMessage));
     EXPECT_TRUE(panel->listView()->isVisible());
 }
+
+struct ListShapeCase {
+    const char* name;
+    const char* reply;
+    QString hint;       // after the reload
+    std::size_t rows;   // shown after the reload; the one seeded tool when the list is kept
+};
+
+class PersonalListShape : public PersonalAppsFixture, public ::testing::WithParamInterface<ListShapeCase> {};
+
+TEST_P(PersonalListShape, AListOfTheWrongShapeSaysSoAndKeepsTheEarlierList) {
+    const ListShapeCase& c = GetParam();
+    seed(R"({"name":"Mine"})");
+    open();
+    ASSERT_EQ(panel->rows().size(), 1u);
+    server->script(ScriptRule::on("GET", kList).answer(Response::json(parseJson(c.reply))));
+    panel->load();
+    settle();
+    EXPECT_EQ(hint(), c.hint);
+    EXPECT_EQ(panel->rows().size(), c.rows);
+    EXPECT_EQ(panel->view(), PersonalAppsPanel::View::list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListShape, PersonalListShape,
+    ::testing::Values(
+        ListShapeCase{"AnObject", R"({"apps":{"p1":{"id":"p1","name":"Mine"}}})", QStringLiteral("Backend returned an unexpected payload."), 1},
+        ListShapeCase{"AText", R"({"apps":"p1"})", QStringLiteral("Backend returned an unexpected payload."), 1},
+        ListShapeCase{"ANumber", R"({"apps":3})", QStringLiteral("Backend returned an unexpected payload."), 1},
+        ListShapeCase{"Missing", R"({"tools":[]})", QString(), 0},
+        ListShapeCase{"Null", R"({"apps":null})", QString(), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PersonalAppsFixture, AnEntryWithoutAnIdDoesNothing) {
     server->script(ScriptRule::on("GET", kList).answer(Response::json(parseJson(R"({"apps":[{"name":"Ghost"}]})"))));
@@ -212,6 +247,75 @@ TEST_F(PersonalAppsFixture, ARunOfTwelveSecondsSucceeds) {
     settle();
     EXPECT_EQ(panel->output(), QStringLiteral("Slow text."));
     EXPECT_EQ(hint(), QString());
+}
+
+struct CancelCase {
+    const char* name;
+    bool inWizard;  // the wizard's test, else the runner's run
+};
+
+class PersonalCancel : public PersonalAppsFixture, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(PersonalCancel, CancelEndsTheLongWaitAtOnceAndDropsTheLateReply) {
+    const CancelCase& c = GetParam();
+    const QString id = seed(R"({"name":"Slow","output_type":"text"})");
+    open(id);
+    EXPECT_FALSE(panel->cancelButton()->isVisible()) << "nothing to cancel";
+    const QString path = c.inWizard ? QStringLiteral("/api/v1/personal-apps/preview")
+                                    : QStringLiteral("/api/v1/personal-apps/{id}/execute");
+    const auto earlier = [&] { return c.inWizard ? panel->testResult() : panel->output(); };
+    if (c.inWizard) {
+        panel->startNew();
+        panel->setStep(3);
+    }
+    panel->textField()->setPlainText(QStringLiteral("Earlier text."));
+    c.inWizard ? panel->test() : panel->run();
+    settle();
+    const QString before = earlier();
+    ASSERT_FALSE(before.isEmpty());
+
+    panel->textField()->setPlainText(QStringLiteral("Late text."));
+    server->script(ScriptRule::on("POST", path).deliver(slowHead(1s)));
+    server->log().clear();
+    c.inWizard ? panel->test() : panel->run();
+    ASSERT_TRUE(waitUntil([this] { return server->log().size() == 1; }));
+    ASSERT_TRUE(panel->busy());
+    ASSERT_TRUE(panel->cancelButton()->isVisible());
+    EXPECT_EQ(panel->cancelButton()->text(), QStringLiteral("Cancel"));
+    panel->cancelButton()->click();
+    EXPECT_FALSE(panel->busy()) << "the wait ends at once";
+    EXPECT_FALSE(panel->cancelButton()->isVisible());
+    EXPECT_EQ(hint(), QString::fromUtf8(kPersonalCancelledMessage));
+    EXPECT_EQ(panel->view(), c.inWizard ? PersonalAppsPanel::View::wizard : PersonalAppsPanel::View::run);
+    EXPECT_TRUE(panel->textField()->isVisible());
+    EXPECT_EQ(panel->textField()->toPlainText(), QStringLiteral("Late text."));
+
+    // The reply that comes after all changes nothing.
+    ASSERT_TRUE(waitUntil([this] { return server->log().size() == 1 && server->log().entries()[0].end != backend::ExchangeEnd::open; },
+                          5s));
+    processEventsFor(50ms);
+    EXPECT_EQ(earlier(), before);
+    EXPECT_EQ(hint(), QString::fromUtf8(kPersonalCancelledMessage));
+    EXPECT_FALSE(panel->busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cancel, PersonalCancel,
+                         ::testing::Values(CancelCase{"Run", false}, CancelCase{"Test", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PersonalAppsFixture, ShortWaitsOfferNoCancel) {
+    const QString id = seed(R"({"name":"Mine"})");
+    server->log().clear();
+    server->script(ScriptRule::on("GET", QStringLiteral("/api/v1/personal-apps/{id}")).deliver(slowHead(150ms)));
+    panel = new PersonalAppsPanel(*container, arguments(id));
+    frame->setContent(panel);
+    ASSERT_TRUE(waitUntil([this] { return panel->busy() && server->log().size() == 1; }));
+    EXPECT_TRUE(panel->busyPanel()->isVisible());
+    EXPECT_FALSE(panel->cancelButton()->isVisible());
+    panel->cancel();
+    EXPECT_TRUE(panel->busy()) << "an open is no run: it ends by itself within its short limit";
+    settle();
+    EXPECT_EQ(panel->view(), PersonalAppsPanel::View::run);
 }
 
 TEST_F(PersonalAppsFixture, BackDuringASlowOpenStaysOnTheList) {
@@ -356,6 +460,7 @@ struct ImportCase {
     bool badReply;
     QString hint;
     std::size_t posts;
+    bool kept;  // the next Import dialog starts with the pasted text
 };
 
 class PersonalImport : public PersonalAppsFixture, public ::testing::WithParamInterface<ImportCase> {};
@@ -394,19 +499,84 @@ TEST_P(PersonalImport, ChecksThePastedTextAndReportsTheBackend) {
         EXPECT_EQ(panel->rows()[0]->fields().name, QStringLiteral("Shared"));
         EXPECT_EQ(shell().state().personalApps().size(), 1u);
     }
+    panel->importButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return qobject_cast<PersonalAppImportDialog*>(host()->topContent()) != nullptr; }));
+    dialog = qobject_cast<PersonalAppImportDialog*>(host()->topContent());
+    EXPECT_EQ(dialog->field()->definition(), c.kept ? *c.pasted : QString()) << "a failed import keeps its text";
+    dialog->cancelButton()->click();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Import, PersonalImport,
-    ::testing::Values(ImportCase{"Blank", QStringLiteral("  \n "), false, QString(), 0},
-                      ImportCase{"Cancelled", std::nullopt, false, QString(), 0},
-                      ImportCase{"NotJson", QStringLiteral("{"), false, QString::fromUtf8(kNotJsonMessage), 0},
-                      ImportCase{"NotAnObject", QStringLiteral("[]"), false, QString::fromUtf8(kNotObjectMessage), 0},
+    ::testing::Values(ImportCase{"Blank", QStringLiteral("  \n "), false, QString(), 0, false},
+                      ImportCase{"Cancelled", std::nullopt, false, QString(), 0, false},
+                      ImportCase{"NotJson", QStringLiteral("{"), false, QString::fromUtf8(kNotJsonMessage), 0, true},
+                      ImportCase{"NotAnObject", QStringLiteral("[]"), false, QString::fromUtf8(kNotObjectMessage), 0, true},
                       ImportCase{"Valid", QStringLiteral(R"({"schema":"brindlex-tool","name":"Shared"})"), false,
-                                 QString::fromUtf8(kImportedMessage), 1},
+                                 QString::fromUtf8(kImportedMessage), 1, false},
                       ImportCase{"UnreadableReply", QStringLiteral(R"({"name":"Shared"})"), true,
-                                 QString::fromUtf8(kUnreadableReplyMessage), 1}),
+                                 QString::fromUtf8(kUnreadableReplyMessage), 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Opens the Import dialog and pastes `text` into its box as the user would.
+PersonalAppImportDialog* pasteIntoImport(PersonalAppsPanel* panel, const QString& text) {
+    panel->importButton()->click();
+    PanelDialogHost* host = workspaceDialogHost(panel);
+    EXPECT_TRUE(waitUntil([host] { return qobject_cast<PersonalAppImportDialog*>(host->topContent()) != nullptr; }));
+    auto* dialog = qobject_cast<PersonalAppImportDialog*>(host->topContent());
+    if (!dialog) return nullptr;
+    QGuiApplication::clipboard()->setText(text);
+    dialog->field()->paste();
+    return dialog;
+}
+
+TEST_F(PersonalAppsFixture, AnExportOfAMegabyteOnOneLineImportsWithoutLayingItOut) {
+    // Export writes compact JSON on one line: a long instruction makes one long line.
+    Json tool = Json::object();
+    tool["schema"] = "brindlex-tool";
+    tool["name"] = "Long";
+    tool["system_instruction"] = std::string(1024 * 1024, 'w');
+    const QString exported = toQString(toJsonText(tool));
+    open();
+    PersonalAppImportDialog* dialog = pasteIntoImport(panel, exported);
+    ASSERT_NE(dialog, nullptr);
+    // The box holds the start only; laying the megabyte out would hold the window for seconds.
+    EXPECT_LE(dialog->field()->document()->characterCount(), PersonalDefinitionField::kPreviewLength + 2);
+    EXPECT_EQ(dialog->field()->definition(), exported);
+    EXPECT_TRUE(dialog->noteLine()->isVisible());
+    EXPECT_FALSE(dialog->noteLine()->fields().isError);
+    dialog->importButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return hint() == QString::fromUtf8(kImportedMessage) && !panel->busy(); }, 30s));
+    const auto imports = server->log().withPath(QStringLiteral("/api/v1/personal-apps/import"));
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(parseJson(imports[0].request.body), tool);
+    ASSERT_EQ(panel->rows().size(), 1u);
+    EXPECT_EQ(panel->rows()[0]->fields().name, QStringLiteral("Long"));
+}
+
+TEST_F(PersonalAppsFixture, ADefinitionNestedPastTheBoundIsRefusedReadablyAndKept) {
+    // 100,000 levels: anything recursive that met it would overflow the stack.
+    constexpr int kLevels = 100'000;
+    QString deep = QStringLiteral(R"({"name":"Deep","extra":)");
+    deep.reserve(deep.size() + kLevels * 6 + 4);
+    for (int i = 0; i < kLevels; ++i) deep += QStringLiteral(R"({"a":)");
+    deep += QStringLiteral("{}");
+    for (int i = 0; i < kLevels + 1; ++i) deep += u'}';
+    open();
+    PersonalAppImportDialog* dialog = pasteIntoImport(panel, deep);
+    ASSERT_NE(dialog, nullptr);
+    dialog->importButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return !hint().isEmpty(); }));
+    settle();
+    // The bound's own words, which name it; never the parser's diagnostic.
+    EXPECT_NE(hint(), QString::fromUtf8(kNotJsonMessage));
+    EXPECT_FALSE(hint().contains(QStringLiteral("json.exception"))) << hint().toStdString();
+    EXPECT_TRUE(hint().contains(QRegularExpression(QStringLiteral("\\d")))) << hint().toStdString();
+    EXPECT_FALSE(panel->busy());
+    EXPECT_EQ(panel->view(), PersonalAppsPanel::View::list);
+    EXPECT_EQ(server->log().withPath(QStringLiteral("/api/v1/personal-apps/import")).size(), 0u);
+    EXPECT_EQ(panel->importDraft(), deep);
+}
 
 // --- The sample box ---
 
