@@ -3,7 +3,8 @@
 
   read_document.py FILE
 
-DOCX (python-docx): {"kind": "docx", "title", "subject", "paragraphs": [{"style", "text"}]}.
+DOCX (python-docx): {"kind": "docx", "title", "subject", "paragraphs": [{"style", "text"}], "tables":
+[[[cell text, ...] per row] per table]}.
 PDF (poppler and qpdf): {"kind": "pdf", "info": {pdfinfo fields}, "pages", "text" (pdftotext
 -layout off), "check" (qpdf --check output)}.
 PPTX (zipfile and ElementTree; no Debian package reads PowerPoint): {"kind": "pptx", "title",
@@ -32,6 +33,7 @@ def read_docx(path):
             {"style": p.style.name if p.style is not None else "", "text": p.text}
             for p in document.paragraphs
         ],
+        "tables": [[[cell.text for cell in row.cells] for row in table.rows] for table in document.tables],
     }
 
 

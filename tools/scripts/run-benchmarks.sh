@@ -29,6 +29,8 @@ say() { echo "run-benchmarks: $*" >&2; }
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
   say "configuring $build (release preset)"
+  # The log goes beside the build folder, whose parent a fresh clone does not have yet.
+  mkdir -p "$(dirname -- "$build")"
   cmake --preset release -B "$build" >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 fi
 # Only the benchmark programs (and what they depend on, the application for the start-up one):

@@ -53,6 +53,24 @@ TEST_F(OfficeWritersTest, WordFileHasTitleStylesAndEscapedText) {
                                       }));
 }
 
+// Pipe tables become Word tables: separator rows dropped, short rows padded to the widest, a
+// blank line between two tables keeping them apart, and no pipe left in any paragraph.
+TEST_F(OfficeWritersTest, WordFileWritesPipeTablesAsTables) {
+    const QString text = QStringLiteral(
+        "## Budget\n| Item | Cost |\n|:---|---:|\n| Travel | **120** |\n| Room |\n| A | B | C |\nAfter the table.\n\n"
+        "| One |\n\n| Two |\n|---|\n| 2 |\n|---|---|\n1. item");
+    const Json docx = readBack(docxBytes(QStringLiteral("Costs"), text, {}), QStringLiteral("tables.docx"));
+    EXPECT_EQ(docx.value("tables", Json::array()), Json::parse(R"([
+        [["Item", "Cost", ""], ["Travel", "120", ""], ["Room", "", ""], ["A", "B", "C"]],
+        [["One"]],
+        [["Two"], ["2"]]
+    ])")) << docx.dump();
+    // The empty paragraphs keep the touching tables apart and close the document after one.
+    EXPECT_EQ(styledParagraphs(docx), (std::vector<std::string>{"Title: Costs", "Heading 2: Budget",
+                                                                 "Normal: After the table.", "Normal: ",
+                                                                 "List Number: item"}));
+}
+
 TEST_F(OfficeWritersTest, WordFileDropsWhatXmlCannotCarryAndKeepsUnpairedMarkers) {
     const Json docx = readBack(docxBytes(QString(), QStringLiteral("bell\u0007 here\nprice **5 stays"), QString()),
                                QStringLiteral("odd.docx"));

@@ -68,6 +68,10 @@ TEST(XlsxReader, ReadsEveryKindOfCellInWorkbookOrder) {
          QStringLiteral("FALSE")},
     };
     EXPECT_EQ((*sheets)[0].rows, expected);
+    using K = XlsxKind;
+    const std::vector<std::vector<XlsxKind>> kinds = {
+        {K::text, K::inferred, K::text}, {}, {K::text, K::boolean, K::number, K::text, K::boolean}};
+    EXPECT_EQ((*sheets)[0].kinds, kinds);
     EXPECT_EQ((*sheets)[1].rows, (std::vector<QStringList>{{QStringLiteral("only")}}));
 }
 
@@ -131,6 +135,31 @@ TEST(XlsxWriter, OpenpyxlReadsNumbersAsNumbersAndKeepsTextAsWritten) {
     EXPECT_EQ(rows[2], Json::parse(R"(["S-002", -2.5, 1000, null, "  spaced "])"));
 }
 
+// A cell keeps the kind it was read with while its text still fits it; a cell without one is
+// stored by what its text looks like.
+TEST(XlsxWriter, KeepsTheKindOfEveryCellThatHasOne) {
+    using K = XlsxKind;
+    XlsxSheet sheet{QStringLiteral("Kinds"),
+                    {{QStringLiteral("150"), QStringLiteral("TRUE"), QStringLiteral("FALSE"), QStringLiteral("007"),
+                      QStringLiteral("#DIV/0!"), QStringLiteral("yes"), QStringLiteral("n/a"), QStringLiteral("12")}},
+                    {{K::text, K::boolean, K::boolean, K::number, K::error, K::boolean, K::number}}};
+    const QByteArray bytes = xlsxBytes({sheet});
+    const auto back = readXlsx(bytes);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ((*back)[0].rows, sheet.rows);
+    EXPECT_EQ((*back)[0].kinds, (std::vector<std::vector<XlsxKind>>{
+                                    {K::text, K::boolean, K::boolean, K::number, K::error, K::text, K::text, K::number}}));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kinds.xlsx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    EXPECT_EQ(sheetRows(readSheetFile(path)),
+              Json::parse(R"([["150", true, false, 7, "#DIV/0!", "yes", "n/a", 12]])"));
+}
+
 // --- The tools on an uploaded workbook --------------------------------------------------------
 
 class SheetToolRoutesTest : public RoutesTest {
@@ -159,10 +188,12 @@ protected:
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(file.body);
         out.close();
-        return sheetRows(readSheetFile(path));
+        lastRead = readSheetFile(path);
+        return sheetRows(lastRead);
     }
 
     QTemporaryDir folder;
+    Json lastRead;
     Json lastPlan;
     Json lastExecution;
 };
@@ -189,6 +220,8 @@ struct ToolCase {
     bool xlsx;
     // The result's rows as the readers give them, as JSON text.
     const char* rows;
+    // The sheet of the result they are on.
+    std::size_t sheet = 0;
 };
 void PrintTo(const ToolCase& c, std::ostream* out) { *out << c.name; }
 
@@ -202,7 +235,7 @@ TEST_P(SheetToolRuns, WriteTheToolsResultInTheInputsFormat) {
     const Json rows = run({{"tool_id", c.tool}, {"file_id", id}, {"sheet", ""}, {"instruction", c.instruction},
                            {"second_file_id", ""}, {"options", Json::object()}},
                           c.xlsx ? QStringLiteral("out.xlsx") : QStringLiteral("out.csv"));
-    EXPECT_EQ(rows, Json::parse(c.rows));
+    EXPECT_EQ(c.sheet == 0 ? rows : sheetRows(lastRead, c.sheet), Json::parse(c.rows)) << lastRead.dump();
     EXPECT_TRUE(lastExecution.value("filename", std::string()).ends_with(c.xlsx ? ".xlsx" : ".csv"));
 }
 
@@ -212,13 +245,17 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"ExtractorOnCsv", "data_extractor", "Amount > 100", false,
                  R"([["Staff ID","Name","Department","Amount"],["S-1"," Ann ","Finance","120"]])"},
         ToolCase{"ExtractorOnXlsx", "data_extractor", "Amount >= 80.5", true,
-                 R"([["Staff ID","Name","Department","Amount","Active"],["S-001","  Ann Lee ","Finance",120,"TRUE"],
-                     ["S-002","Bo Chen","Research",80.5,"FALSE"],["S-004","Di Evans","Research",300,"TRUE"],
-                     ["S-002","Bo Chen","Research",80.5,"FALSE"]])"},
+                 R"([["Staff ID","Name","Department","Amount","Active"],["S-001","  Ann Lee ","Finance",120,true],
+                     ["S-002","Bo Chen","Research",80.5,false],["S-004","Di Evans","Research",300,true],
+                     ["S-002","Bo Chen","Research",80.5,false]])"},
+        ToolCase{"CleanerOnXlsx", "data_cleaner", "Trim the names", true,
+                 R"([["Staff ID","Name","Department","Amount","Active"],["S-001","Ann Lee","Finance",120,true],
+                     ["S-002","Bo Chen","Research",80.5,false],["S-003","Cy Diaz","Finance",45,true],
+                     ["S-004","Di Evans","Research",300,true],["S-002","Bo Chen","Research",80.5,false]])"},
         ToolCase{"SummaryOnCsv", "summary_calculator", "Sum of Amount by Department", false,
                  R"([["Department","Sum of Amount"],["Finance","165"],["Research","160"]])"},
         ToolCase{"SummaryOnXlsx", "summary_calculator", "average of amount", true,
-                 R"([["Summary","Value"],["Average of Amount",125.2]])"},
+                 R"([["Summary","Value"],["Average of Amount",125.2]])", 1},
         ToolCase{"DuplicatesOnCsv", "duplicate_finder", "Find duplicates", false,
                  R"([["Staff ID","Name","Department","Amount","Duplicate"],["S-1"," Ann ","Finance","120","no"],
                      ["S-2","Bo","Research","80","no"],["S-3","Cy","Finance","45","no"],["S-2","Bo","Research","80","yes"]])"},
@@ -226,6 +263,30 @@ INSTANTIATE_TEST_SUITE_P(
                  R"([["Staff ID","Name","Department","Amount","Missing"],["S-1"," Ann ","Finance","120",""],
                      ["S-2","Bo","Research","80",""],["S-3","Cy","Finance","45",""],["S-2","Bo","Research","80",""]])"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The result replaces the sheet the tool ran on and keeps the others as they were; a summary
+// goes into a new sheet after the one it sums.
+TEST_F(SheetToolRoutesTest, AnXlsxResultKeepsEverySheetOfTheUpload) {
+    const std::string id = importBytes("staff.xlsx", fixtureBytes());
+    const Json budget = Json::parse(R"([["Department","Budget"],["Finance",1000],["Research",2500]])");
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const Json& sheet : lastRead.value("sheets", Json::array())) out.push_back(sheet.value("name", ""));
+        return out;
+    };
+    run({{"tool_id", "data_cleaner"}, {"file_id", id}, {"sheet", ""}, {"instruction", "Trim"}},
+        QStringLiteral("clean.xlsx"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Staff", "Budget"}));
+    EXPECT_EQ(sheetRows(lastRead, 1), budget);
+
+    const Json staff = sheetRows(readSheetFile(kFixture));
+    run({{"tool_id", "summary_calculator"}, {"file_id", id}, {"sheet", "Budget"}, {"instruction", "Sum of Budget"}},
+        QStringLiteral("sum.xlsx"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Staff", "Budget", "Summary"}));
+    EXPECT_EQ(sheetRows(lastRead, 0), staff);
+    EXPECT_EQ(sheetRows(lastRead, 1), budget);
+    EXPECT_EQ(sheetRows(lastRead, 2), Json::parse(R"([["Summary","Value"],["Sum of Budget",3500]])"));
+}
 
 TEST_F(SheetToolRoutesTest, TheMergerAppendsTheSecondWorkbookOnMatchingHeaders) {
     const std::string first = importBytes("a.csv", "Staff ID,Name\nS-1,Ann\n");
@@ -255,9 +316,10 @@ TEST_F(SheetToolRoutesTest, AnInstructionTheToolCannotReadIsNotExecutable) {
 
 TEST_F(SheetToolRoutesTest, OtherToolsCopyTheSheetAndSaySo) {
     const std::string id = importBytes("staff.xlsx", fixtureBytes());
-    const Json rows = run({{"tool_id", "trend_analyser"}, {"file_id", id}, {"sheet", "Budget"}, {"instruction", "Trend"}},
-                          QStringLiteral("copy.xlsx"));
-    EXPECT_EQ(rows, Json::parse(R"([["Department","Budget"],["Finance",1000],["Research",2500]])"));
+    run({{"tool_id", "trend_analyser"}, {"file_id", id}, {"sheet", "Budget"}, {"instruction", "Trend"}},
+        QStringLiteral("copy.xlsx"));
+    EXPECT_EQ(sheetRows(lastRead, 1), Json::parse(R"([["Department","Budget"],["Finance",1000],["Research",2500]])"))
+        << "in its place, after the sheet it did not run on";
     EXPECT_NE(lastPlan["warnings"].dump().find("does not run Trend Analyser"), std::string::npos) << lastPlan.dump();
     EXPECT_EQ(lastExecution["warnings"], lastPlan["warnings"]);
 }

@@ -16,8 +16,11 @@ constexpr int kDeepestHeading = 3;
 std::vector<DocumentLine> documentLines(const QString& text) {
     static const QRegularExpression numberedItem(QStringLiteral("^\\d+[.)]\\s+(.*)$"));
     static const QRegularExpression heading(QStringLiteral("^(#+)\\s+(.*)$"));
+    static const QRegularExpression separatorRow(QStringLiteral("^[:\\-\\s|]+$"));
     std::vector<DocumentLine> out;
     bool inNumbered = false;
+    bool inTable = false;
+    bool tableHasRows = false;
     QString normalised = text;
     normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normalised.replace(u'\r', u'\n');
@@ -25,10 +28,24 @@ std::vector<DocumentLine> documentLines(const QString& text) {
         const QString line = raw.trimmed();
         if (line.isEmpty()) {
             inNumbered = false;
+            inTable = false;
+            tableHasRows = false;
             continue;
         }
+        // A table starts at a line with a pipe at both ends and goes on while lines start with one.
+        inTable = line.startsWith(u'|') && (inTable || line.endsWith(u'|'));
+        if (!inTable) tableHasRows = false;
         DocumentLine entry;
-        if (const auto m = heading.match(line); m.hasMatch()) {
+        if (inTable) {
+            inNumbered = false;
+            QString inner = line.mid(1);
+            if (inner.endsWith(u'|')) inner.chop(1);
+            if (separatorRow.match(inner).hasMatch()) continue;
+            entry.kind = DocumentLine::Kind::tableRow;
+            for (const QString& cell : inner.split(u'|')) entry.cells.append(cell.trimmed());
+            entry.startsTable = !tableHasRows;
+            tableHasRows = true;
+        } else if (const auto m = heading.match(line); m.hasMatch()) {
             entry.kind = DocumentLine::Kind::heading;
             entry.level = std::min(static_cast<int>(m.capturedLength(1)), kDeepestHeading);
             entry.text = m.captured(2).trimmed();

@@ -1,17 +1,19 @@
 // DocumentLine: one line of a rendered document's text as the Word and PDF writers lay it out:
 // "#", "##" and "###" (or deeper) lines are headings of levels 1 to 3, "- " lines bullets,
-// "1. " lines numbered items and every other non-blank line a plain paragraph. Blank lines end a
-// list and are otherwise dropped. Pure functions; any thread.
+// "1. " lines numbered items, pipe tables ("| a | b |", with "|---|---|" separator rows, which are
+// skipped) rows of cells, and every other non-blank line a plain paragraph. Blank lines end a
+// list or a table and are otherwise dropped. Pure functions; any thread.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 namespace quillon::backend {
 
 struct DocumentLine {
-    enum class Kind { heading, bullet, numbered, plain };
+    enum class Kind { heading, bullet, numbered, tableRow, plain };
 
     Kind kind = Kind::plain;
     // 1 to 3 for headings, 0 otherwise.
@@ -20,6 +22,11 @@ struct DocumentLine {
     QString text;
     // True on the first item of each run of numbered items, so numbering restarts there.
     bool startsList = false;
+    // A table row's cells, trimmed, each of which may hold "**bold**" runs; rows of one table
+    // may differ in length.
+    QStringList cells;
+    // True on the first row of each table: its header, and where a new table begins.
+    bool startsTable = false;
 };
 
 std::vector<DocumentLine> documentLines(const QString& text);

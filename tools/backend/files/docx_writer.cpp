@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace quillon::backend {
 
 namespace {
@@ -13,12 +15,16 @@ namespace {
 constexpr char kWordNamespace[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr int kBulletList = 1;
 constexpr int kNumberedList = 2;
+// An A4 page less its two margins, in twentieths of a point (documentXml).
+constexpr int kPageWidth = 11906;
+constexpr int kPageMargin = 1440;
+constexpr int kTextWidth = kPageWidth - 2 * kPageMargin;
 
-QString runsXml(const QString& text) {
+QString runsXml(const QString& text, bool bold = false) {
     QString out;
     for (const TextRun& run : textRuns(text)) {
         out += QStringLiteral("<w:r>");
-        if (run.bold) out += QStringLiteral("<w:rPr><w:b/></w:rPr>");
+        if (bold || run.bold) out += QStringLiteral("<w:rPr><w:b/></w:rPr>");
         out += QStringLiteral("<w:t xml:space=\"preserve\">") + xmlEscaped(run.text) + QStringLiteral("</w:t></w:r>");
     }
     return out;
@@ -40,11 +46,41 @@ struct Body {
     int numberedLists = 0;
 };
 
+// A table of `rows` (the first the header, repeated on every page and bold), as wide as the text
+// with its columns equal; short rows are padded with empty cells, as Word wants every row to
+// have one cell per column.
+QString table(const std::vector<QStringList>& rows) {
+    qsizetype columns = 1;
+    for (const QStringList& row : rows) columns = std::max(columns, row.size());
+    const int width = kTextWidth / static_cast<int>(columns);
+    QString out = QStringLiteral("<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"%1\" w:type=\"dxa\"/>"
+                                 "<w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid>")
+                      .arg(width * columns);
+    for (qsizetype c = 0; c < columns; ++c) out += QStringLiteral("<w:gridCol w:w=\"%1\"/>").arg(width);
+    out += QStringLiteral("</w:tblGrid>");
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const bool header = r == 0;
+        out += header ? QStringLiteral("<w:tr><w:trPr><w:tblHeader/></w:trPr>") : QStringLiteral("<w:tr>");
+        for (qsizetype c = 0; c < columns; ++c) {
+            const QString cell = c < rows[r].size() ? rows[r][c] : QString();
+            out += QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"%1\" w:type=\"dxa\"/></w:tcPr><w:p>"
+                                  "<w:pPr><w:spacing w:after=\"0\"/></w:pPr>")
+                       .arg(width);
+            out += runsXml(cell, header) + QStringLiteral("</w:p></w:tc>");
+        }
+        out += QStringLiteral("</w:tr>");
+    }
+    return out + QStringLiteral("</w:tbl>");
+}
+
 Body bodyOf(const QString& title, const QString& text) {
     Body body;
     if (!title.trimmed().isEmpty()) body.paragraphs += paragraph(QStringLiteral("Title"), title.trimmed());
     int currentList = 0;
-    for (const DocumentLine& line : documentLines(text)) {
+    const std::vector<DocumentLine> lines = documentLines(text);
+    std::vector<QStringList> tableRows;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const DocumentLine& line = lines[i];
         switch (line.kind) {
         case DocumentLine::Kind::heading:
             body.paragraphs += paragraph(QStringLiteral("Heading%1").arg(line.level), line.text);
@@ -56,6 +92,16 @@ Body bodyOf(const QString& title, const QString& text) {
             if (line.startsList) currentList = kNumberedList + ++body.numberedLists;
             body.paragraphs += paragraph(QStringLiteral("ListNumber"), line.text, currentList);
             break;
+        case DocumentLine::Kind::tableRow: {
+            tableRows.push_back(line.cells);
+            const bool last = i + 1 == lines.size();
+            if (!last && lines[i + 1].kind == DocumentLine::Kind::tableRow && !lines[i + 1].startsTable) break;
+            body.paragraphs += table(tableRows);
+            tableRows.clear();
+            // Word merges tables that touch and wants a paragraph after the last one.
+            if (last || lines[i + 1].kind == DocumentLine::Kind::tableRow) body.paragraphs += paragraph(QString(), QString());
+            break;
+        }
         case DocumentLine::Kind::plain:
             body.paragraphs += paragraph(QString(), line.text);
             break;
@@ -67,8 +113,11 @@ Body bodyOf(const QString& title, const QString& text) {
 QByteArray documentXml(const Body& body) {
     return QByteArray(kOfficeXmlHead) + "<w:document xmlns:w=\"" + kWordNamespace + "\"><w:body>" +
            body.paragraphs.toUtf8() +
-           "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
-           "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>"
+           QStringLiteral("<w:sectPr><w:pgSz w:w=\"%1\" w:h=\"16838\"/><w:pgMar w:top=\"%2\" w:right=\"%2\" "
+                          "w:bottom=\"%2\" w:left=\"%2\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>")
+               .arg(kPageWidth)
+               .arg(kPageMargin)
+               .toUtf8() +
            "</w:body></w:document>";
 }
 
@@ -96,6 +145,15 @@ QByteArray stylesXml() {
                             .arg(level - 1),
                         QStringLiteral("<w:b/><w:sz w:val=\"%1\"/>").arg(sizes[level - 1]));
     }
+    // Word's own grid: thin borders round every cell, a little room inside them.
+    const QString border = QStringLiteral("w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"808080\"");
+    styles += QStringLiteral("<w:style w:type=\"table\" w:styleId=\"TableGrid\"><w:name w:val=\"Table Grid\"/>"
+                             "<w:tblPr><w:tblBorders><w:top %1/><w:left %1/>"
+                             "<w:bottom %1/><w:right %1/><w:insideH %1/><w:insideV %1/></w:tblBorders>"
+                             "<w:tblCellMar><w:top w:w=\"40\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/>"
+                             "<w:bottom w:w=\"40\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/>"
+                             "</w:tblCellMar></w:tblPr></w:style>")
+                  .arg(border);
     styles += style(QStringLiteral("ListBullet"), QStringLiteral("List Bullet"),
                     QStringLiteral("<w:numPr><w:numId w:val=\"%1\"/></w:numPr>").arg(kBulletList), QString());
     styles += style(QStringLiteral("ListNumber"), QStringLiteral("List Number"),

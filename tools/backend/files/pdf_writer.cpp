@@ -153,6 +153,11 @@ std::vector<Line> layOut(const QString& title, const QString& text) {
             number = line.startsList ? 1 : number + 1;
             addWrapped(out, line.text, kBodySize, false, kListIndent, 0, QByteArray::number(number) + '.');
             break;
+        case DocumentLine::Kind::tableRow:
+            // A row as one line of its cells, the header bold: a page of text has no grid.
+            addWrapped(out, line.cells.join(QStringLiteral("  |  ")), kBodySize, line.startsTable, 0,
+                       line.startsTable ? kBodySize * 0.3 : 0);
+            break;
         case DocumentLine::Kind::plain:
             addWrapped(out, line.text, kBodySize, false, 0, kBodySize * 0.3);
             break;

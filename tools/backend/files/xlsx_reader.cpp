@@ -72,9 +72,11 @@ QByteArray partPath(const QString& target) {
     return QByteArrayLiteral("xl/") + target.toUtf8();
 }
 
-std::optional<std::vector<QStringList>> sheetRows(const QByteArray& part, const QStringList& strings) {
+// The rows of a worksheet part, with the kind of each cell; none when the part is unreadable.
+std::optional<XlsxSheet> sheetCells(const QByteArray& part, const QStringList& strings) {
     QXmlStreamReader xml(part);
-    std::vector<QStringList> rows;
+    XlsxSheet sheet;
+    std::vector<QStringList>& rows = sheet.rows;
     int nextRow = 0;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -85,6 +87,7 @@ std::optional<std::vector<QStringList>> sheetRows(const QByteArray& part, const 
         if (rowIndex >= kMaxXlsxRows || rowIndex < nextRow) return std::nullopt;
         nextRow = rowIndex + 1;
         QStringList cells;
+        std::vector<XlsxKind> kinds;
         int nextColumn = 0;
         while (!xml.atEnd()) {
             xml.readNext();
@@ -112,6 +115,7 @@ std::optional<std::vector<QStringList>> sheetRows(const QByteArray& part, const 
                 }
             }
             QString value;
+            XlsxKind kind = XlsxKind::text;
             if (type == u"s") {
                 bool ok = false;
                 const int index = raw.toInt(&ok);
@@ -120,22 +124,29 @@ std::optional<std::vector<QStringList>> sheetRows(const QByteArray& part, const 
                 value = hasInline ? inlineText : raw;
             } else if (type == u"b") {
                 value = raw.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                kind = XlsxKind::boolean;
             } else {
                 // Numbers, formula strings ("str") and errors ("e"): the cached text as stored.
                 value = raw;
+                kind = type == u"str" ? XlsxKind::text : type == u"e" ? XlsxKind::error : XlsxKind::number;
             }
             while (cells.size() < column) cells.append(QString());
+            kinds.resize(static_cast<std::size_t>(cells.size()), XlsxKind::inferred);
             cells.append(value);
+            kinds.push_back(kind);
         }
         while (static_cast<int>(rows.size()) < rowIndex) rows.emplace_back();
+        sheet.kinds.resize(rows.size());
         rows.push_back(cells);
+        sheet.kinds.push_back(std::move(kinds));
     }
     if (xml.hasError()) return std::nullopt;
     // Trailing empty rows carry nothing a tool could use.
     while (!rows.empty() && std::all_of(rows.back().begin(), rows.back().end(), [](const QString& c) { return c.isEmpty(); })) {
         rows.pop_back();
+        sheet.kinds.pop_back();
     }
-    return rows;
+    return sheet;
 }
 
 }  // namespace
@@ -177,9 +188,10 @@ std::optional<std::vector<XlsxSheet>> readXlsx(const QByteArray& bytes) {
         if (target == targets.constEnd()) return std::nullopt;
         const std::optional<QByteArray> part = zip.read(partPath(*target));
         if (!part) return std::nullopt;
-        std::optional<std::vector<QStringList>> rows = sheetRows(*part, *strings);
-        if (!rows) return std::nullopt;
-        sheets.push_back({entry.name, std::move(*rows)});
+        std::optional<XlsxSheet> sheet = sheetCells(*part, *strings);
+        if (!sheet) return std::nullopt;
+        sheet->name = entry.name;
+        sheets.push_back(std::move(*sheet));
     }
     if (sheets.empty()) return std::nullopt;
     return sheets;

@@ -1,6 +1,6 @@
 // readXlsx: the worksheets of an uploaded Excel workbook (Office Open XML), in the order of
-// xl/workbook.xml, each with its cells: shared and inline strings, numbers, booleans and the
-// cached values of formulas. None when the bytes are not a readable XLSX.
+// xl/workbook.xml, each with its cells and their kinds: shared and inline strings, numbers,
+// booleans, errors and the cached values of formulas. None when the bytes are not a readable XLSX.
 //
 // The archive is outside input: ZipReader bounds what it inflates, and a cell reference past
 // kMaxXlsxColumns columns or kMaxXlsxRows rows makes the workbook unreadable rather than the

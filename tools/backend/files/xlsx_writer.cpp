@@ -27,6 +27,12 @@ bool isPlainNumber(const QString& text) {
     return kNumber.match(text).hasMatch();
 }
 
+// What a number cell's value may hold: the file's own digits ("0.1", "1E-3", "007" included).
+bool isNumber(const QString& text) {
+    static const QRegularExpression kValue(QStringLiteral("^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?$"));
+    return kValue.match(text).hasMatch();
+}
+
 // A name Excel accepts, unique within the workbook.
 QString sheetName(const QString& given, int position, const QStringList& taken) {
     QString name = given;
@@ -84,8 +90,19 @@ QByteArray sheetXml(const XlsxSheet& sheet, SharedStrings& strings) {
             const QString& text = cells[c];
             if (text.isEmpty()) continue;
             const QString reference = columnLetters(c) + rowNumber;
-            if (isPlainNumber(text)) {
+            XlsxKind kind = sheet.kindAt(r, c);
+            // A text a tool changed so that it no longer is what its kind says is stored as text.
+            const bool isBoolean = text == u"TRUE" || text == u"FALSE";
+            if ((kind == XlsxKind::number && !isNumber(text)) || (kind == XlsxKind::boolean && !isBoolean)) {
+                kind = XlsxKind::text;
+            }
+            if (kind == XlsxKind::inferred) kind = isPlainNumber(text) ? XlsxKind::number : XlsxKind::text;
+            if (kind == XlsxKind::number) {
                 out += QStringLiteral("<c r=\"%1\"><v>%2</v></c>").arg(reference, text);
+            } else if (kind == XlsxKind::boolean) {
+                out += QStringLiteral("<c r=\"%1\" t=\"b\"><v>%2</v></c>").arg(reference, text == u"TRUE" ? u"1" : u"0");
+            } else if (kind == XlsxKind::error) {
+                out += QStringLiteral("<c r=\"%1\" t=\"e\"><v>%2</v></c>").arg(reference, xmlEscaped(text));
             } else {
                 strings.use();
                 out += QStringLiteral("<c r=\"%1\" t=\"s\"><v>%2</v></c>").arg(reference).arg(strings.indexOf(text));

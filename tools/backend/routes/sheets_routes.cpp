@@ -20,7 +20,8 @@
 // the missing data checker, the extractor ("Amount > 100"), the summary calculator ("Sum of
 // Amount by Department"), the merger (appending the second workbook on matching headers) and
 // the management report generator (a Word report) run for real; every other tool copies the
-// sheet and says so in "warnings". A result keeps the input's format (the report is DOCX). Any
+// sheet and says so in "warnings". A result keeps the input's format (the report is DOCX); an
+// XLSX result keeps every sheet of the upload and the kind of every cell it copies. Any
 // other upload is not read: the stand-in says so and writes a placeholder workbook.
 #include "tools/backend/backend_context.h"
 #include "tools/backend/files/rendered_document.h"
@@ -229,6 +230,9 @@ struct Workbook {
     QStringList sheetNames;
     QString sheetName;
     std::vector<QStringList> rows;  // header row first
+    // An XLSX workbook's sheets as read, the chosen one among them, and its cells' kinds.
+    std::vector<XlsxSheet> sheets;
+    std::vector<std::vector<XlsxKind>> kinds;
 
     bool readable() const { return format != Format::unread; }
 };
@@ -246,15 +250,17 @@ Workbook openWorkbook(BackendContext& context, const Request& request, const std
         book.sheetNames = {book.sheetName};
         book.rows = parseCsv(*book.file.text());
     } else if (extension == u"xlsx") {
-        if (const std::optional<std::vector<XlsxSheet>> sheets = readXlsx(book.file.bytes)) {
+        if (std::optional<std::vector<XlsxSheet>> sheets = readXlsx(book.file.bytes)) {
             book.format = Workbook::Format::xlsx;
-            for (const XlsxSheet& s : *sheets) book.sheetNames.append(s.name);
-            const auto chosen = std::find_if(sheets->begin(), sheets->end(), [&](const XlsxSheet& s) {
+            book.sheets = std::move(*sheets);
+            for (const XlsxSheet& s : book.sheets) book.sheetNames.append(s.name);
+            const auto chosen = std::find_if(book.sheets.begin(), book.sheets.end(), [&](const XlsxSheet& s) {
                 return wanted.isEmpty() || s.name == wanted;
             });
-            if (chosen != sheets->end()) {
+            if (chosen != book.sheets.end()) {
                 book.sheetName = chosen->name;
                 book.rows = chosen->rows;
+                book.kinds = chosen->kinds;
             }
         }
     }
@@ -630,10 +636,12 @@ QString csvText(const std::vector<QStringList>& rows) {
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-// The result rows of a readable workbook: the tools that the stand-in really applies change the
-// copy; the others copy it unchanged.
-std::vector<QStringList> resultRows(const Plan& plan) {
-    std::vector<QStringList> rows = plan.book.rows;
+// The result sheet of a readable workbook: the tools that the stand-in really applies change the
+// copy; the others copy it unchanged. Cells taken from the sheet keep their kinds; cells a tool
+// made (its new columns, figures and the rows of a second workbook) have none.
+XlsxSheet resultSheet(const Plan& plan) {
+    XlsxSheet sheet{plan.book.sheetName, plan.book.rows, plan.book.kinds};
+    std::vector<QStringList>& rows = sheet.rows;
     const std::string id = plan.tool->id;
     if (id == "data_cleaner") {
         for (std::size_t r = 1; r < rows.size(); ++r) {
@@ -659,17 +667,34 @@ std::vector<QStringList> resultRows(const Plan& plan) {
             rows[r].append(blank.join(QStringLiteral("; ")));
         }
     } else if (plan.condition && !rows.empty()) {
-        std::vector<QStringList> kept{rows.front()};
+        XlsxSheet kept{sheet.name, {rows.front()}, {sheet.kinds.empty() ? std::vector<XlsxKind>() : sheet.kinds.front()}};
         for (std::size_t r = 1; r < rows.size(); ++r) {
-            if (meets(*plan.condition, cellAt(rows[r], plan.condition->column))) kept.push_back(rows[r]);
+            if (!meets(*plan.condition, cellAt(rows[r], plan.condition->column))) continue;
+            kept.rows.push_back(rows[r]);
+            kept.kinds.push_back(r < sheet.kinds.size() ? sheet.kinds[r] : std::vector<XlsxKind>());
         }
-        rows = std::move(kept);
+        sheet = std::move(kept);
     } else if (plan.figures && !rows.empty()) {
-        rows = summaryRows(*plan.figures, rows);
+        sheet = {QStringLiteral("Summary"), summaryRows(*plan.figures, rows)};
     } else if (id == "spreadsheet_merger" && plan.second && plan.second->readable()) {
         rows = appendedRows(rows, plan.second->rows);
     }
-    return rows;
+    return sheet;
+}
+
+// The workbook a result goes into: every sheet of the upload, the chosen one replaced by the
+// result; a summary goes into a sheet of its own after it.
+std::vector<XlsxSheet> resultWorkbook(const Plan& plan) {
+    std::vector<XlsxSheet> sheets = plan.book.sheets;
+    const auto chosen = std::find_if(sheets.begin(), sheets.end(),
+                                     [&](const XlsxSheet& s) { return s.name == plan.book.sheetName; });
+    if (chosen == sheets.end()) return {resultSheet(plan)};
+    if (plan.figures) {
+        sheets.insert(chosen + 1, resultSheet(plan));
+    } else {
+        *chosen = resultSheet(plan);
+    }
+    return sheets;
 }
 
 }  // namespace
@@ -787,10 +812,10 @@ void registerSheetsRoutes(Router& router, BackendContext& context) {
         } else if (plan.book.format == Workbook::Format::xlsx) {
             // A result keeps the input's format.
             filename = stem + QStringLiteral(".xlsx");
-            bytes = xlsxBytes({XlsxSheet{plan.book.sheetName, resultRows(plan)}});
+            bytes = xlsxBytes(resultWorkbook(plan));
         } else if (plan.book.format == Workbook::Format::csv) {
             filename = stem + QStringLiteral(".csv");
-            bytes = csvText(resultRows(plan)).toUtf8();
+            bytes = csvText(resultSheet(plan).rows).toUtf8();
         } else {
             filename = stem + QStringLiteral(".xlsx");
             bytes = renderedBytes(QStringLiteral("xlsx"), QString::fromUtf8(plan.tool->name), plan.summary);
