@@ -324,10 +324,21 @@ build_qtwebsockets() {
   cmake_step qtwebsockets qt6-websockets -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
 }
 
+# Static: the QCoro DLL exports only the classes marked for export, not the awaiters nested in
+# them (QCoro::sleepFor's among them), which the application and its tests use inline. The export
+# headers are generated at configure time for a DLL unless told otherwise; they are told here, so
+# neither QCoro itself nor its users see dllimport.
 build_qcoro() {
-  cmake_step qcoro qcoro \
-    -DUSE_QT_VERSION=6 -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DQCORO_BUILD_EXAMPLES=OFF \
+  local source dir=$work/build/qcoro f
+  source=$(fetch_source qcoro)
+  run cmake -S "$source" -B "$dir" "${cmake_cross[@]}" \
+    -DUSE_QT_VERSION=6 -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF -DQCORO_BUILD_EXAMPLES=OFF \
     -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QML=OFF -DQCORO_WITH_QTQUICK=OFF
+  while IFS= read -r f; do
+    sed -i 's|^#ifdef \(QCORO[A-Z]*_STATIC_DEFINE\)$|#if 1 // \1: a static library|' "$f"
+  done < <(find "$dir" -name 'qcoro*_export.h')
+  ninja_build "$dir"
+  run cmake --install "$dir"
 }
 
 # --- main ---------------------------------------------------------------------------------------
