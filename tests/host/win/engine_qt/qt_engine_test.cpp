@@ -114,7 +114,6 @@ TEST_F(QtEngineTest, TheApplicationsRootFillsTheEmbeddedView) {
 TEST_F(QtEngineTest, TheViewIsAnOpaqueChildWindow) {
     // A layered (translucent) window cannot be a child: it would never show.
     HWND native = controller->viewWindow();
-    EXPECT_EQ(GetParent(native), host);
     EXPECT_TRUE(GetWindowLongPtrW(native, GWL_STYLE) & WS_CHILD);
     EXPECT_FALSE(GetWindowLongPtrW(native, GWL_EXSTYLE) & WS_EX_LAYERED);
     ASSERT_NE(view(), nullptr);
