@@ -28,7 +28,7 @@ if(NOT QUILLON_WINDOWS_DEPS)
 endif()
 if(NOT EXISTS "${QUILLON_WINDOWS_DEPS}/.quillon-complete")
   message(FATAL_ERROR "The Windows libraries are not built at ${QUILLON_WINDOWS_DEPS}; "
-    "run tools/scripts/build-windows-deps.sh first (about an hour on 8 cores)")
+    "run tools/scripts/build-windows-deps.sh first (about 25 minutes on 8 cores)")
 endif()
 # try_compile projects run this file again; hand them the prefix found here.
 set(ENV{QUILLON_WINDOWS_DEPS} "${QUILLON_WINDOWS_DEPS}")
@@ -49,5 +49,26 @@ set(ENV{PKG_CONFIG_LIBDIR} "${QUILLON_WINDOWS_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(OPENSSL_ROOT_DIR "${QUILLON_WINDOWS_DEPS}")
 
-# Tests run under Wine; tools/scripts/wine-env.sh prepares the prefix and the display.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/scripts/wine-run.sh)
+# Tests run under Wine (tools/scripts/wine-env.sh prepares the prefix and the display), through a
+# wrapper that puts the prefix's DLLs and the MinGW runtime on Wine's DLL path: a test executable
+# has no deployed folder beside it.
+set(quillon_wine_dll_dirs "${QUILLON_WINDOWS_DEPS}/bin")
+foreach(runtime_dll IN ITEMS libstdc++-6.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime_dll}
+    OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(runtime_path "${runtime_path}" REALPATH)
+  get_filename_component(runtime_dir "${runtime_path}" DIRECTORY)
+  list(APPEND quillon_wine_dll_dirs "${runtime_dir}")
+endforeach()
+set(quillon_winepath)
+foreach(dir IN LISTS quillon_wine_dll_dirs)
+  string(REPLACE "/" "\\" dos_dir "Z:${dir}")
+  string(APPEND quillon_winepath "${dos_dir};")
+endforeach()
+string(REGEX REPLACE ";$" "" quillon_winepath "${quillon_winepath}")
+set(quillon_wine_run ${CMAKE_BINARY_DIR}/wine-qt-run.sh)
+file(WRITE ${quillon_wine_run} "#!/bin/sh\n# Written by cmake/mingw-w64-x86_64-qt.cmake.\n"
+  "WINEPATH='${quillon_winepath}'\${WINEPATH:+;\$WINEPATH}\nexport WINEPATH\n"
+  "exec '${CMAKE_CURRENT_LIST_DIR}/../tools/scripts/wine-run.sh' \"\$@\"\n")
+file(CHMOD ${quillon_wine_run} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${quillon_wine_run})

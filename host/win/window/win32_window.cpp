@@ -181,6 +181,12 @@ LRESULT Win32Window::HandleWindowMessage(HWND window, UINT message, WPARAM wpara
     case WM_ACTIVATE:
         // The engine's view must not take the keyboard from the application the user works in.
         return 0;
+    case WM_SETFOCUS:
+        // Once the window is activated (a panel that takes typing), the keys belong to the view.
+        if (_childContent != nullptr) {
+            SetFocus(_childContent);
+        }
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_DPICHANGED: {

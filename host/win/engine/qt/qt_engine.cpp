@@ -3,31 +3,19 @@
 #include "host/win/platform/monitor_dpi.h"
 
 #include "engine/core/messenger.h"
-#include "engine/view/app_entry.h"
+#include "engine/view/app_library_loader.h"
+#include "engine/view/engine_view.h"
+#include "engine/view/qt_task_runner.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QLibrary>
-#include <QMetaObject>
-#include <QPointer>
-#include <QWidget>
+#include <QDir>
 
-
+#include <cstdio>
 #include <string>
-#include <vector>
 
 namespace quillon::host {
 
 namespace {
-
-
-// Delivers the messengers' work on the Qt event loop (the platform thread).
-class QtTaskRunner : public quillon::engine::TaskRunner {
-public:
-    void post(std::function<void()> task) override {
-        QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
-    }
-};
 
 class QtRegistrar : public PluginRegistrar {
 public:
@@ -40,57 +28,34 @@ private:
     HWND _view;
 };
 
-// Runs the next-frame callback once after the view's next paint.
-class FramePainted : public QObject {
-public:
-    std::function<void()> callback;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && callback) {
-            QMetaObject::invokeMethod(this, [this] {
-                auto pending = std::move(callback);
-                callback = nullptr;
-                if (pending) {
-                    pending();
-                }
-            }, Qt::QueuedConnection);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 class QtViewController : public EngineViewController {
 public:
     QtViewController(int width, int height, const EngineProject& project) {
-        _view = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::Tool);
+        // The surface every host gives the application: its direct children always fill it, so
+        // the application's root covers the whole host window.
+        _view = std::make_unique<quillon::engine::EngineView>();
+        // The host embeds the native window as its child and shapes it with its own region; a
+        // translucent (layered) window cannot be a child, so this one paints an opaque
+        // background, of which only what the host's region leaves shows.
+        _view->setAttribute(Qt::WA_TranslucentBackground, false);
+        _view->setAttribute(Qt::WA_NoSystemBackground, false);
+        _view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
         _view->setAttribute(Qt::WA_NativeWindow);
         _view->resize(width, height);
-        _view->installEventFilter(&_frames);
         _window = reinterpret_cast<HWND>(_view->winId());
         // The host makes the native window its child; Qt must treat it as one from now on.
         SetWindowLongPtrW(_window, GWL_STYLE, (GetWindowLongPtrW(_window, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
         _registrar = std::make_unique<QtRegistrar>(_messengers.hostSide(), _window);
 
-        _library.setFileName(QString::fromStdWString(project.aotLibraryPath));
-        using quillon::engine::QuillonAppEntry;
-        auto entry = reinterpret_cast<QuillonAppEntry>(_library.resolve(quillon::engine::kAppEntrySymbol));
-        if (entry == nullptr) {
+        // The project's paths are relative to the executable's folder, whatever the working folder.
+        const QString library = QDir(QCoreApplication::applicationDirPath())
+                                    .filePath(QDir::fromNativeSeparators(QString::fromStdWString(project.aotLibraryPath)));
+        _loader = std::make_unique<quillon::engine::AppLibraryLoader>(library);
+        _started = _loader->start(_messengers.appSide(), _view.get(), project.entryArguments);
+        if (!_started) {
+            std::fprintf(stderr, "QuillonAI: %s\n", qUtf8Printable(_loader->errorString()));
             return;
         }
-        // The entry gets the arguments without the program path; the strings only need to live
-        // through the call.
-        std::vector<const char*> argv;
-        argv.reserve(project.entryArguments.size());
-        for (const std::string& argument : project.entryArguments) {
-            argv.push_back(argument.c_str());
-        }
-        quillon::engine::QuillonAppContext context;
-        context.messenger = &_messengers.appSide();
-        context.view = _view.get();
-        context.argumentCount = static_cast<int>(argv.size());
-        context.arguments = argv.empty() ? nullptr : argv.data();
-        _started = entry(&context) == 0;
         _view->show();
     }
 
@@ -99,10 +64,22 @@ public:
     HWND viewWindow() const override { return _window; }
     quillon::engine::BinaryMessenger& messenger() override { return _messengers.hostSide(); }
     PluginRegistrar* registrarForPlugin(const std::string& /*name*/) override { return _registrar.get(); }
-    void setNextFrameCallback(std::function<void()> callback) override { _frames.callback = std::move(callback); }
+    void setNextFrameCallback(std::function<void()> callback) override {
+        _view->setNextFrameCallback(std::move(callback));
+    }
     void forceRedraw() override { _view->update(); }
-    std::optional<LRESULT> handleTopLevelWindowProc(HWND, UINT, WPARAM, LPARAM) override {
-        // Qt answers its own window's messages; the host's top-level messages are not its.
+    std::optional<LRESULT> handleTopLevelWindowProc(HWND, UINT message, WPARAM, LPARAM lparam) override {
+        // Qt answers its own window's messages and none of the host's; it only has to learn
+        // when the host window hides or shows, which a child window is never told: the views
+        // then see a hide (a gesture in progress ends, animations stop) and a show.
+        if (message == WM_WINDOWPOSCHANGED && lparam != 0) {
+            const UINT flags = reinterpret_cast<const WINDOWPOS*>(lparam)->flags;
+            if ((flags & SWP_HIDEWINDOW) != 0) {
+                _view->hide();
+            } else if ((flags & SWP_SHOWWINDOW) != 0) {
+                _view->show();
+            }
+        }
         return std::nullopt;
     }
     void reloadSystemFonts() override {
@@ -110,13 +87,12 @@ public:
     }
 
 private:
-    QtTaskRunner _runner;
+    quillon::engine::QtTaskRunner _runner{qApp};
     quillon::engine::InProcessMessengerPair _messengers{_runner};
-    FramePainted _frames;
-    std::unique_ptr<QWidget> _view;
+    std::unique_ptr<quillon::engine::EngineView> _view;
     HWND _window = nullptr;
     std::unique_ptr<QtRegistrar> _registrar;
-    QLibrary _library;
+    std::unique_ptr<quillon::engine::AppLibraryLoader> _loader;
     bool _started = false;
 };
 

@@ -86,6 +86,14 @@ TEST_F(EngineHostWindowTest, EmbedsTheViewOverTheClientAreaWithoutFocus) {
     EXPECT_NE(GetFocus(), view);
 }
 
+// Once the window does take the focus (a panel the user types into), the keys must reach the
+// view: it is the view's native window that receives them, not the host's.
+TEST_F(EngineHostWindowTest, PassesTheFocusOnToTheViewWhenTheWindowTakesIt) {
+    OpenWindow();
+    SetFocus(Window());
+    EXPECT_EQ(GetFocus(), View());
+}
+
 TEST_F(EngineHostWindowTest, RegistersThePluginsInOrderAndHandsTheProjectOn) {
     OpenWindow();
     EXPECT_EQ(Controller().registeredPlugins(),

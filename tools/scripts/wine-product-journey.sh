@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Drives the deployed Windows product end to end under Wine on a virtual display: builds the
+# product against the stand-in backend (the windows-loopback preset, port 8765 compiled in) and
+# deploys it, builds the journey (tests/host/win/product, in the mingw build) and the stand-in
+# backend (the dev build, native), starts the backend on loopback and runs the journey.
+#
+#   wine-product-journey.sh [OUTPUT]   screenshots into OUTPUT (default build/windows-loopback/journey)
+#
+# Needs the Windows libraries' prefix (tools/scripts/build-windows-deps.sh) and configured dev and
+# mingw builds. JOBS sets the parallel jobs (default: all cores).
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+jobs=${JOBS:-$(nproc)}
+port=8765
+build=build/windows-loopback
+output=$(realpath -m "${1:-$build/journey}")
+say() { echo "wine-product-journey: $*"; }
+
+tools/scripts/build-windows-deps.sh --check ||
+  { echo "wine-product-journey: the Windows libraries are not built; run tools/scripts/build-windows-deps.sh" >&2; exit 1; }
+deps=$(tools/scripts/build-windows-deps.sh --print-prefix)
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+say "building and deploying the product into $build/bin (backend http://127.0.0.1:$port)"
+cmake --preset windows-loopback -DQUILLON_WINDOWS_DEPS="$deps" "${launcher[@]}" >"$build.configure.log" 2>&1 ||
+  { tail -20 "$build.configure.log" >&2; exit 1; }
+cmake --build "$build" -j "$jobs"
+say "building the journey and the stand-in backend"
+cmake --build --preset mingw -j "$jobs" --target host_win_product_journey
+cmake --build --preset dev -j "$jobs" --target quillon-backend
+
+# shellcheck source=background.sh
+source tools/scripts/background.sh
+backend_log=$(mktemp)
+trap 'stop_background_jobs; rm -f "$backend_log"' EXIT
+# shellcheck source=wine-env.sh
+source tools/scripts/wine-env.sh
+start_stand_in_backend build/dev/bin/quillon-backend "$port" "$backend_log" ||
+  { cat "$backend_log" >&2; echo "wine-product-journey: the stand-in backend did not start on port $port" >&2; exit 1; }
+
+rm -rf "$output" && mkdir -p "$output"
+say "running the journey; screenshots into $output"
+QUILLON_PRODUCT_DIR=$PWD/$build/bin QUILLON_JOURNEY_OUTPUT=$output \
+  tools/scripts/wine-run.sh build/mingw/tests/host_win_product/host_win_product_journey.exe
