@@ -229,6 +229,7 @@ void MeetingRecorder::_onSocketText(const QString& text) {
     try {
         _onFrame(frame);
     } catch (const JsonTypeError&) {
+        // Dropped; the recording goes on.
     }
 }
 

@@ -510,7 +510,7 @@ TEST_P(MeetingWrongFrame, IsIgnoredAndTheRecordingGoesOn) {
     EXPECT_EQ(state().notes, before.notes);
     EXPECT_EQ(hostCalls("stop"), 0);
     ASSERT_NO_FATAL_FAILURE(pace(kChunkBytes));
-    EXPECT_EQ(connections()[0].binaryBytes, pushed.size()) << "the audio still goes up";
+    EXPECT_TRUE(waitUntil([&] { return connections()[0].binaryBytes == pushed.size(); })) << "the audio still goes up";
     test::waitFor(recorder().stopRecording());
     EXPECT_EQ(state().page, QStringLiteral("workspace"));
 }

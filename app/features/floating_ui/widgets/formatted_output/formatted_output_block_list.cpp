@@ -43,10 +43,12 @@ FormattedBlockList::FormattedBlockList(const std::vector<FormattedBlock>& blocks
 }
 
 void FormattedBlockList::blocksChangedFrom(qsizetype first) {
+    _estimated = {};
     replaceEntriesFrom(static_cast<int>(first), static_cast<int>(_blocks.size()));
 }
 
 void FormattedBlockList::blocksReplaced(const std::vector<FormattedBlock>& before) {
+    _estimated = {};
     const auto count = static_cast<int>(_blocks.size());
     replaceEntries(
         count, [count](int old) { return old < count ? old : -1; },
@@ -59,6 +61,7 @@ void FormattedBlockList::blocksReplaced(const std::vector<FormattedBlock>& befor
 void FormattedBlockList::setStyle(const FormattedOutputStyle& style, bool coloursOnly) {
     _style = style;
     measureFonts();
+    _estimated = {};
     for (Row* row : boundRows()) {
         FormattedBlockView* view = static_cast<BlockRow*>(row)->block;
         if (coloursOnly) {
@@ -83,7 +86,8 @@ FormattedBlockView* FormattedBlockList::viewAt(qsizetype index) const {
 // The views measure themselves at `width`, as they will be placed (a view not measured yet may
 // differ from its estimate by far); the other blocks count as known at the width the heights
 // were taken at, and as estimated at another one (the width beside the scroll bar, while the
-// area decides whether it needs it).
+// area decides whether it needs it). The sum of the estimates at that width is kept until the
+// blocks or the style change, so asking again costs the views only.
 int FormattedBlockList::heightForWidth(int width) const {
     const std::vector<Row*> rows = boundRows();
     if (width == heightsWidth() || rowCount() == 0) {
@@ -91,11 +95,12 @@ int FormattedBlockList::heightForWidth(int width) const {
         for (const Row* row : rows) height += measuredHeight(*row, width) - heightOf(row->index);
         return height;
     }
-    int height = 0;
-    for (int i = 0; i < rowCount(); ++i) {
-        const Row* row = rowAt(i);
-        height += row ? measuredHeight(*row, width) : estimateAt(i, width);
+    if (_estimated.width != width) {
+        _estimated = {.width = width, .height = 0};
+        for (int i = 0; i < rowCount(); ++i) _estimated.height += estimateAt(i, width);
     }
+    int height = _estimated.height;
+    for (const Row* row : rows) height += measuredHeight(*row, width) - estimateAt(row->index, width);
     return height;
 }
 

@@ -70,6 +70,12 @@ private:
 
     const std::vector<FormattedBlock>& _blocks;
     FormattedOutputStyle _style;
+    // The sum of every block's estimate at one width other than the list's.
+    struct EstimatedHeight {
+        int width = -1;
+        int height = 0;
+    };
+    mutable EstimatedHeight _estimated;
     FontMeasure _base;
     FontMeasure _code;
     FontMeasure _headings[3];
