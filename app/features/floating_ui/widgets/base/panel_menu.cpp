@@ -181,7 +181,8 @@ void PanelMenu::openBelow(const QWidget* anchor) {
     QWidget* bounds = boundsFor(_owner ? _owner.data() : parentWidget());
     if (!bounds || !anchor) return;
     _show(bounds);
-    _placeWithin(bounds, QRect(anchor->mapTo(bounds, QPoint(0, 0)), anchor->size()), true);
+    _anchor = anchor;
+    _placeBesideAnchor();
     // A drop-down opens with its current value in view.
     const QList<QAction*> all = actions();
     for (int i = 0; i < all.size(); ++i) {
@@ -196,6 +197,7 @@ void PanelMenu::openAt(QPoint globalPosition) {
     QWidget* bounds = boundsFor(_owner ? _owner.data() : parentWidget());
     if (!bounds) return;
     _show(bounds);
+    _anchor = nullptr;
     _placeWithin(bounds, QRect(bounds->mapFromGlobal(globalPosition), QSize(0, 0)), false);
 }
 
@@ -210,6 +212,13 @@ void PanelMenu::_show(QWidget* bounds) {
     }
     show();
     raise();
+}
+
+void PanelMenu::_placeBesideAnchor() {
+    QWidget* bounds = parentWidget();
+    if (!_anchor || !bounds || !bounds->isAncestorOf(_anchor)) return;
+    _placeWithin(bounds, QRect(_anchor->mapTo(bounds, QPoint(0, 0)), _anchor->size()), true);
+    _scrollTo(_scroll);
 }
 
 void PanelMenu::_placeWithin(QWidget* bounds, QRect anchor, bool besideAnchor) {
@@ -247,6 +256,7 @@ void PanelMenu::hideEvent(QHideEvent* event) {
 void PanelMenu::_finishClosing() {
     if (!_open) return;
     _open = false;
+    _anchor = nullptr;
     _highlighted = -1;
     _pressedInside = false;
     qApp->removeEventFilter(this);
@@ -276,6 +286,17 @@ bool PanelMenu::eventFilter(QObject* watched, QEvent* event) {
             return true;
         default: return false;
         }
+    }
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show: {
+        // The anchor moved, or something round it did (a layout placing it at last, a line shown
+        // above it, the panel's new size): the menu goes with it rather than stay over it.
+        if (watched != this && watched->isWidgetType() && _anchor &&
+            (watched == _anchor || static_cast<QWidget*>(watched)->isAncestorOf(_anchor))) {
+            _placeBesideAnchor();
+        }
+        return false;
     }
     default:
         return false;

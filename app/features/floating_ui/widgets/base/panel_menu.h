@@ -3,7 +3,8 @@
 // takes input only inside its published regions, so the menu is never a window of its own (no
 // QMenu, no QComboBox popup): it is a child widget of the panel that holds its owner, kept inside
 // the panel's bounds (below its anchor, or above it when there is no room, as near the bottom
-// edge), drawn above the panel's content.
+// edge), drawn above the panel's content. While open it stays beside its anchor: a layout that
+// moves the anchor, or anything round it, places it again.
 //
 // Entries are QActions (text, optional icon, check, enabled) owned by the menu. It closes on a
 // choice, a press outside it, Escape or the window hiding; the arrow keys move the highlight and
@@ -97,6 +98,8 @@ protected:
 
 private:
     void _show(QWidget* bounds);
+    // Below (or above) the anchor of openBelow, where it is now.
+    void _placeBesideAnchor();
     void _placeWithin(QWidget* bounds, QRect anchor, bool besideAnchor);
     void _finishClosing();
     int _entryAt(QPoint position) const;
@@ -108,6 +111,8 @@ private:
     int _contentHeight() const;
 
     QPointer<QWidget> _owner;
+    // What openBelow opened it beside, while open; none for a menu opened at a point.
+    QPointer<const QWidget> _anchor;
     bool _open = false;
     int _highlighted = -1;
     int _minimumMenuWidth = 0;

@@ -150,6 +150,7 @@ void OrbView::showEvent(QShowEvent* event) {
 void OrbView::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (!_gesture.press(mapToGlobal(event->position()))) return;
+    _grabOffset = event->position();
     _pressed = true;
     _repaint();
 }

@@ -2,7 +2,9 @@
 // a capture or tool run is under way and whether a meeting records (orb_frame.h gives each look),
 // and turns the pointer into a tap or a drag (DragGesture): a press that moves kDragThresholdPx
 // or more is a drag (start, then an update per move, then an end); any other gesture is a tap.
-// The actions take no arguments; the shell reads the cursor from the host itself.
+// The actions take no arguments; the shell reads the cursor from the host itself. Where the press
+// grabbed the orb is kept from the press on (grabOffset), so a drag can keep that point under
+// the pointer from its first update, however far past the threshold the first move lands.
 //
 // Its box is the s × s square that takes the pointer (and that the root publishes); the halo,
 // the glow and the breathing scale paint beyond it, on a paint layer below the orb (paintBox),
@@ -69,6 +71,10 @@ public:
     double spinValue() const { return _spinValue; }
     bool breathRunning() const;
     bool spinRunning() const;
+    // Where the current gesture's first press was, from the orb's top-left corner, logical
+    // pixels: the point of the orb that a drag keeps under the pointer. Set at the press, before
+    // any action runs, and kept until the next press.
+    QPointF grabOffset() const { return _grabOffset; }
     // The frame the orb shows now.
     OrbFrameInput frameInput() const;
     // The layer the orb is drawn on: its box and the margin round it.
@@ -103,6 +109,7 @@ private:
     double _spinValue = 0;
     bool _hovered = false;
     bool _pressed = false;
+    QPointF _grabOffset;
 };
 
 }  // namespace quillon

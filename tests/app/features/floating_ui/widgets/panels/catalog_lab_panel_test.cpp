@@ -4,6 +4,7 @@
 #include "app/core/kit/operation_runner.h"
 #include "app/features/connectivity/connectivity_controller.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
+#include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
@@ -126,6 +127,36 @@ TEST_F(CatalogLabTest, WithoutACodeTheListShowsAtOnceWithItsCategories) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_FALSE(sent[0].request.headers.contains("X-Dev-Catalog-Code"));
     EXPECT_FALSE(sent[0].request.headers.contains("X-Vornik-Install")) << "the lab is the backend's, not an install's";
+}
+
+// The category list opens as the other drop-downs do: inside the panel, below its field, and
+// stays there while the panel lays the field out anew: the first layout of a list opened at once
+// (as the screenshot tool opens it), and a status line that appears above the list.
+TEST_F(CatalogLabTest, TheCategoryListOpensBelowItsFieldAndStaysBesideIt) {
+    const auto expectBelowItsField = [&](const char* when) {
+        SCOPED_TRACE(when);
+        PanelDropDownField* field = panel->categoryField();
+        PanelMenu* menu = field->menu();
+        ASSERT_TRUE(menu->isOpen());
+        EXPECT_FALSE(menu->isWindow());
+        EXPECT_EQ(menu->parentWidget(), frame.get()) << "inside the panel";
+        const QRect fieldBox(field->mapTo(frame.get(), QPoint(0, 0)), field->size());
+        EXPECT_EQ(menu->geometry().top(), fieldBox.bottom() + 1 + PanelMenu::kAnchorGap) << "below its field";
+        EXPECT_LE(menu->geometry().bottom(), frame->height());
+    };
+    frame->hide();
+    open();
+    panel->categoryField()->openMenu();
+    frame->show();
+    processEventsFor(std::chrono::milliseconds(20));
+    expectBelowItsField("opened before the first layout");
+
+    server->script(ScriptRule::on("GET", kList).forNext(1).answer(Response::error(503, "down", "The catalog is down.")));
+    panel->chooseCategory(QStringLiteral("writing"));
+    settle();
+    processEventsFor(std::chrono::milliseconds(20));
+    ASSERT_FALSE(panel->message().isEmpty());
+    expectBelowItsField("a status line shown above the list");
 }
 
 TEST_F(CatalogLabTest, TheCodeEntryUnlocksOnlyWithTheBackendsYesAndSendsTheCodeTrimmed) {

@@ -106,7 +106,10 @@ protected:
     void SetUp() override {
         window.resize(300, 300);
         orb = new OrbView({.onTap = [this] { ++taps; },
-                           .onDragStart = [this] { ++starts; },
+                           .onDragStart = [this] {
+                               ++starts;
+                               grabAtStart = orb->grabOffset();
+                           },
                            .onDragUpdate = [this] { ++updates; },
                            .onDragEnd = [this] { ++ends; }},
                           &window);
@@ -129,6 +132,7 @@ protected:
     QWidget window;
     OrbView* orb = nullptr;
     int taps = 0, starts = 0, updates = 0, ends = 0;
+    QPointF grabAtStart;
 };
 
 TEST_F(OrbViewTest, TellsATapFromADragAtEightPixels) {
@@ -150,6 +154,23 @@ TEST_F(OrbViewTest, TellsATapFromADragAtEightPixels) {
 
     moveTo(centre() + QPointF(40, 0), Qt::NoButton);
     EXPECT_EQ(starts, 1) << "moves without a press never drag";
+}
+
+// A fast drag's first move lands far past the threshold; what the drag keeps under the pointer
+// is the point the press grabbed, known before the drag starts, not where that move landed.
+TEST_F(OrbViewTest, ADragKnowsThePointThePressGrabbedFromItsStart) {
+    press(QPointF(10, 20));
+    moveTo(QPointF(50, 44));
+    ASSERT_EQ(starts, 1);
+    EXPECT_EQ(grabAtStart, QPointF(10, 20));
+    press(QPointF(30, 30), Qt::RightButton, Qt::LeftButton);
+    EXPECT_EQ(orb->grabOffset(), QPointF(10, 20)) << "a second button joins the gesture";
+    release(QPointF(50, 44), Qt::LeftButton, Qt::RightButton);
+    release(QPointF(50, 44), Qt::RightButton);
+
+    press(QPointF(40, 12));
+    EXPECT_EQ(orb->grabOffset(), QPointF(40, 12)) << "each gesture grabs anew";
+    release(QPointF(40, 12));
 }
 
 TEST_F(OrbViewTest, AnyButtonTapsAndTwoButtonsMakeOneGesture) {
