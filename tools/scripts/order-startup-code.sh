@@ -39,6 +39,8 @@ command -v python3 >/dev/null || { say "python3 is needed to read callgrind's ou
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
   say "configuring $build (release preset)"
+  # The log sits beside the build folder, whose parent a fresh clone does not have yet.
+  mkdir -p "$(dirname -- "$build")"
   cmake --preset release -B "$build" >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 fi
 say "building the start-up benchmark's application and the stand-in backend in $build"

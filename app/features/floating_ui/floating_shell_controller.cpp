@@ -845,13 +845,22 @@ void FloatingShellController::setAskPrompt(const QString& text) { _publish({.ask
 
 // --- Drag and resize ---
 
-QCoro::Task<> FloatingShellController::beginDrag() {
+QCoro::Task<> FloatingShellController::beginDrag(std::optional<QPointF> grabOffset) {
     const auto life = _life.token();
     _publish({.dragging = true});
+    // The point the press grabbed is kept from the press on; read only now, once the pointer is
+    // past the threshold, it would leave the orb that far behind the pointer for the whole drag.
+    // Until the cursor answers, updates wait rather than use an earlier drag's offset.
+    _dragOffset.reset();
     auto cursorRequest = _host()->getCursorPosition(_devicePixelRatio());
     const QPointF cursor = co_await std::move(cursorRequest);
     if (!life) co_return;
-    _dragOffset = cursor - state().orbScreen();
+    if (grabOffset) {
+        _dragOffset = *grabOffset;
+        if (state().dragging()) _publish({.orbScreen = cursor - *grabOffset});
+    } else {
+        _dragOffset = cursor - state().orbScreen();
+    }
     auto layout = applyLayout();
     co_await std::move(layout);
 }

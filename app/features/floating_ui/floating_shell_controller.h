@@ -153,7 +153,9 @@ public:
     void toggleWritingDiff();
     void setAskPrompt(const QString& text);
 
-    QCoro::Task<> beginDrag();
+    // grabOffset: where the press took hold of the orb, from its top-left corner; with it the orb
+    // keeps that point under the pointer from the first update.
+    QCoro::Task<> beginDrag(std::optional<QPointF> grabOffset = std::nullopt);
     QCoro::Task<> updateDrag();
     // Stores the orb position the layout settled on.
     QCoro::Task<> endDrag();

@@ -50,7 +50,7 @@ FloatingAssistant::FloatingAssistant(ProviderContainer& container, QWidget* pare
     FloatingShellController* shell = _shell.get();
 
     _orb = new OrbView({.onTap = [shell] { runDetached(shell->toggleExpanded()); },
-                        .onDragStart = [shell] { runDetached(shell->beginDrag()); },
+                        .onDragStart = [this, shell] { runDetached(shell->beginDrag(_orb->grabOffset())); },
                         .onDragUpdate = [shell] { runDetached(shell->updateDrag()); },
                         .onDragEnd = [shell] { runDetached(shell->endDrag()); }},
                        this);

@@ -302,6 +302,18 @@ std::vector<Journey> journeys() {
              EXPECT_EQ(t.host->moves().back().origin, t.shell().state().layout()->windowOrigin);
          }},
 
+        {"ADragKeepsThePointThePressGrabbedUnderThePointer",
+         [](ShellJourneyTest& t) { t.host->setCursorPosition({1800, 530}); },
+         [](ShellJourneyTest& t) {
+             // The press took the orb 10 px from its left and 12 px from its top; the drag begins
+             // once the pointer is well past the threshold.
+             settle(t.shell().beginDrag(QPointF(10, 12)));
+             t.host->setCursorPosition({1700, 600});
+             settle(t.shell().updateDrag());
+         },
+         geometryView,
+         {"orb=(1840,512) dragging", "orb=(1790,518) dragging", "orb=(1690,588) dragging"}},
+
         {"AShortcutThatCannotBeRegisteredSaysWhy",
          [](ShellJourneyTest& t) { t.host->setRegisterHotkeyResult(false); },
          [](ShellJourneyTest& t) {
