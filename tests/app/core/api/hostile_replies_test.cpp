@@ -157,9 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
                     .reply = Response::bytes(200, QByteArray::fromStdString("data: " + deepObjects(100'000) + "\n\n"),
                                              "text/event-stream"),
                     .message = kFormatError + replyTooDeepMessage()},
-        // An error body nested too deep says nothing; the status speaks.
+        // An error body nested too deep says nothing (its message was shown in text form, a
+        // recursion once per level); the status speaks.
         HostileCase{.name = "DeepErrorBody", .call = Call::health, .method = "GET", .path = "/health",
-                    .reply = jsonBytes(500, deepArrays(100'000)), .message = "Request failed (500)", .status = 500},
+                    .reply = jsonBytes(500, "{\"error\":{\"message\":" + deepArrays(100'000) + "}}"),
+                    .message = "Request failed (500)", .status = 500},
         // Larger than its kind's bound: refused as soon as that is known, never held whole.
         HostileCase{.name = "DeclaredPastTheJsonBound", .call = Call::meetings, .method = "GET",
                     .path = "/api/v1/meetings",
