@@ -263,7 +263,7 @@ QString CommsWorkspace::fileStem() const { return _resultToolId.isEmpty() ? tool
 
 QString CommsWorkspace::downloadTitle() const { return commsToolById(fileStem()).label; }
 
-QCoro::Task<std::optional<QString>> CommsWorkspace::saveExportFile() {
+QCoro::Task<std::optional<DownloadOutcome>> CommsWorkspace::saveExportFile() {
     if (!_export) co_return std::nullopt;
     co_return co_await saveResearchExportFile(this, ref(), *_export, QStringLiteral("."));
 }

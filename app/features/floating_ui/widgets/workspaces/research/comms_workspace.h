@@ -103,7 +103,7 @@ protected:
     QString fileStem() const override;
     QString downloadTitle() const override;
     bool hasExportFile() const override { return _export.has_value(); }
-    QCoro::Task<std::optional<QString>> saveExportFile() override;
+    QCoro::Task<std::optional<DownloadOutcome>> saveExportFile() override;
 
 private:
     QCoro::Task<> captureTask(std::uint64_t ticket);

@@ -409,7 +409,7 @@ QString GrantsWorkspace::fileStem() const { return _resultToolId.isEmpty() ? too
 
 QString GrantsWorkspace::downloadTitle() const { return grantToolById(fileStem()).label; }
 
-QCoro::Task<std::optional<QString>> GrantsWorkspace::saveExportFile() {
+QCoro::Task<std::optional<DownloadOutcome>> GrantsWorkspace::saveExportFile() {
     if (!_export) co_return std::nullopt;
     co_return co_await saveResearchExportFile(this, ref(), *_export, QString::fromUtf8(kGrantsSavedSuffix));
 }

@@ -134,7 +134,7 @@ protected:
     QString fileStem() const override;
     QString downloadTitle() const override;
     bool hasExportFile() const override { return _export.has_value(); }
-    QCoro::Task<std::optional<QString>> saveExportFile() override;
+    QCoro::Task<std::optional<DownloadOutcome>> saveExportFile() override;
 
 private:
     void applyStructured(const Json& content);

@@ -4,6 +4,7 @@
 #include "app/core/files/save_bytes.h"
 #include "app/core/kit/provider_container.h"
 #include "app/core/window/file_dialog_service.h"
+#include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
 #include "app/providers.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@
 namespace quillon {
 
 namespace {
+
+// How exportFormattedDocument's message for a saved file begins ("Saved formatted DOCX.").
+constexpr char kFormattedSavedPrefix[] = "Saved formatted ";
 
 bool isUsableExtension(QStringView extension) {
     if (extension.isEmpty() || extension.size() > kExportFileMaxExtensionLength) return false;
@@ -92,8 +96,15 @@ ResearchExportReading readResearchExportFile(const Json& content, const QString&
         .unreadable = false};
 }
 
-QCoro::Task<std::optional<QString>> saveResearchExportFile(QWidget* caller, ProviderContainer& ref,
-                                                           ResearchExportFile file, QString savedSuffix) {
+DownloadOutcome formattedExportOutcome(const QString& message) {
+    const bool quiet = message == QLatin1String(kNothingToExportMessage) ||
+                       message == QLatin1String(kExportCancelledMessage) ||
+                       message.startsWith(QLatin1String(kFormattedSavedPrefix));
+    return {.message = message, .failed = !quiet};
+}
+
+QCoro::Task<std::optional<DownloadOutcome>> saveResearchExportFile(QWidget* caller, ProviderContainer& ref,
+                                                                   ResearchExportFile file, QString savedSuffix) {
     if (!caller) co_return std::nullopt;
     const QPointer<QWidget> alive(caller);
     // Held for the dialog, so a container torn down meanwhile cannot free it under us.
@@ -105,9 +116,10 @@ QCoro::Task<std::optional<QString>> saveResearchExportFile(QWidget* caller, Prov
     const std::optional<QString> path = co_await dialogs->saveLocation(file.name, std::move(group));
     if (!alive || !path) co_return std::nullopt;
     if (!saveBytes(*path, file.bytes)) {
-        co_return QStringLiteral("Could not save ") + QDir::toNativeSeparators(*path) + u'.';
+        co_return DownloadOutcome{.message = QStringLiteral("Could not save ") + QDir::toNativeSeparators(*path) + u'.',
+                                  .failed = true};
     }
-    co_return QStringLiteral("Saved ") + file.name + savedSuffix;
+    co_return DownloadOutcome{.message = QStringLiteral("Saved ") + file.name + savedSuffix};
 }
 
 }  // namespace quillon

@@ -39,6 +39,19 @@ struct ResearchExportFile {
     bool operator==(const ResearchExportFile&) const = default;
 };
 
+// What a download ended with: a message for the status line, or a failure for the error line.
+struct DownloadOutcome {
+    QString message;
+    bool failed = false;
+
+    bool operator==(const DownloadOutcome&) const = default;
+};
+
+// The outcome a message of exportFormattedDocument stands for: its saved, cancelled and
+// nothing-to-export messages are the status line's; every other one (the backend's message,
+// kExportFailedMessage) is a failure.
+DownloadOutcome formattedExportOutcome(const QString& message);
+
 struct ResearchExportReading {
     std::optional<ResearchExportFile> file;
     // The result carried an export file whose bytes could not be decoded.
@@ -59,10 +72,10 @@ QString researchExportExtension(const QString& name);
 std::optional<QByteArray> decodeStrictBase64(const std::string& text);
 
 // Opens the save dialog on the file's name with one type group (the extension in capitals) and
-// writes the bytes where the user chose. Answers "Saved " + name + `savedSuffix`, or "Could not
-// save " + path + "." when the write failed; none when the dialog was cancelled or `caller` went
-// away meanwhile.
-QCoro::Task<std::optional<QString>> saveResearchExportFile(QWidget* caller, ProviderContainer& ref,
-                                                           ResearchExportFile file, QString savedSuffix);
+// writes the bytes where the user chose. Answers "Saved " + name + `savedSuffix`, or the failure
+// "Could not save " + path + "." when the write failed; none when the dialog was cancelled or
+// `caller` went away meanwhile.
+QCoro::Task<std::optional<DownloadOutcome>> saveResearchExportFile(QWidget* caller, ProviderContainer& ref,
+                                                                   ResearchExportFile file, QString savedSuffix);
 
 }  // namespace quillon

@@ -352,20 +352,37 @@ void ResearchWorkspaceFrame::download() {
 QCoro::Task<> ResearchWorkspaceFrame::exportTask(OperationRunner::Operation watch, bool exportFile, QString stem,
                                                  QString text, QString title) {
     const QPointer<ResearchWorkspaceFrame> self(this);
-    std::optional<QString> message;
+    std::optional<DownloadOutcome> outcome;
     try {
         if (exportFile) {
-            message = co_await saveExportFile();
+            outcome = co_await saveExportFile();
         } else {
-            message = co_await exportFormattedDocument(this, _ref, std::move(stem), std::move(text), std::move(title));
+            const std::optional<QString> message =
+                co_await exportFormattedDocument(this, _ref, std::move(stem), std::move(text), std::move(title));
+            if (message) outcome = formattedExportOutcome(*message);
         }
     } catch (...) {
-        message = QString::fromLatin1(kExportFailedMessage);
+        outcome = DownloadOutcome{.message = QString::fromLatin1(kExportFailedMessage), .failed = true};
     }
     if (!self) co_return;
     _exporting = false;
-    if (message && watch.live()) _status = *message;
+    if (outcome && watch.live()) showDownloadOutcome(*outcome);
     refresh();
+}
+
+void ResearchWorkspaceFrame::showDownloadOutcome(const DownloadOutcome& outcome) {
+    // What an earlier download said no longer holds, on whichever line it stands; the lines of
+    // anything else stay.
+    if (_downloadMessage) {
+        if (_status == *_downloadMessage) _status.clear();
+        if (_error == _downloadMessage) _error.reset();
+    }
+    if (outcome.failed) {
+        _error = outcome.message;
+    } else {
+        _status = outcome.message;
+    }
+    _downloadMessage = outcome.message;
 }
 
 void ResearchWorkspaceFrame::closeOrCancel() {

@@ -13,8 +13,9 @@
 // One operation at a time through an OperationRunner: Cancel or a newer start voids the older
 // operation, whose late result, status and error are then dropped; a failure shows its message
 // (the member's text for "llm_not_configured") and clears the in-progress status it set. A
-// download does not make the frame busy: it disables Download while it runs, and its message is
-// shown only when no newer operation started meanwhile.
+// download does not make the frame busy: it disables Download while it runs, and its outcome is
+// shown only when no newer operation started meanwhile: "Saved …" and the other quiet messages in
+// the status line, a failure in the error line; a later download's outcome replaces it.
 //
 // Hooks a member fills in:
 //   toolLabel     the label of a tool id of its catalog
@@ -40,6 +41,7 @@
 #include "app/features/floating_ui/models/assistant_category.h"
 #include "app/features/floating_ui/widgets/overlay/mini_app_picker.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_export_file.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -189,8 +191,8 @@ protected:
     // The frame's order: picker, inputs, status, error, busy banner, output, results, fixed hint.
     virtual std::vector<QWidget*> arrange(BodyViews views) const;
     virtual bool hasExportFile() const { return false; }
-    // Saves the export file; answers the status message, or none.
-    virtual QCoro::Task<std::optional<QString>> saveExportFile() { co_return std::nullopt; }
+    // Saves the export file; answers how it ended, or none.
+    virtual QCoro::Task<std::optional<DownloadOutcome>> saveExportFile() { co_return std::nullopt; }
     // Cancel was pressed while busy, before the operation under way is voided. `runInputs` holds
     // the inputs of that operation when it is a run, and none for any other operation.
     virtual void cancelling(const std::optional<ToolInputs>& /*runInputs*/) {}
@@ -235,6 +237,7 @@ private:
     QCoro::Task<> exportTask(OperationRunner::Operation watch, bool exportFile, QString stem, QString text,
                              QString title);
     void failed(const OperationRunner::Failure& failure);
+    void showDownloadOutcome(const DownloadOutcome& outcome);
 
     ProviderContainer& _ref;
     const Member _member;
@@ -248,6 +251,8 @@ private:
     // The inputs of the run under way; none while idle or during another operation.
     std::optional<ToolInputs> _runInputs;
     bool _exporting = false;
+    // What the last download said, in the status or the error line.
+    std::optional<QString> _downloadMessage;
     bool _built = false;
 
     std::vector<QWidget*> _fields;

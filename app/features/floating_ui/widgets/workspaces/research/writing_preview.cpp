@@ -658,7 +658,7 @@ void WritingPreview::refresh() {
                              : QStringLiteral("Copy only"));
     _apply->setEnabled(!busy && replaces && session.canApplyToSelection());
     _copy->setEnabled(!busy && session.canCopy());
-    _download->setEnabled(!busy && !_protect);
+    _download->setEnabled(!busy && !_exporting && !_protect);
     _retry->setEnabled(!busy);
     std::vector<QWidget*> actions{_apply, _copy};
     if (!_protect && preview) actions.push_back(_download);
@@ -717,9 +717,10 @@ void WritingPreview::startRetry() {
 
 void WritingPreview::startDownload() {
     const std::optional<QString>& preview = _fields.session.previewText();
-    if (isBusy() || _protect || !preview || preview->trimmed().isEmpty()) return;
+    if (isBusy() || _exporting || _protect || !preview || preview->trimmed().isEmpty()) return;
     const WritingTool& tool = writingToolById(_fields.writingToolId);
-    runDetached(downloadRevised(beginOperation(), tool.id, *preview, tool.label));
+    _exporting = true;
+    runDetached(downloadRevised(_ticket, tool.id, *preview, tool.label));
     refresh();
 }
 
@@ -844,9 +845,19 @@ QCoro::Task<> WritingPreview::downloadRevised(std::uint64_t ticket, QString stem
     } catch (...) {
         message = QString::fromLatin1(kExportFailedMessage);
     }
-    if (!self || !token || !current(token, ticket)) co_return;
-    _operating = false;
-    if (message) _scopeNote = *message;
+    if (!self || !token) co_return;
+    _exporting = false;
+    // A run, capture or Cancel since the press makes the outcome stale.
+    if (message && current(token, ticket)) {
+        const DownloadOutcome outcome = formattedExportOutcome(*message);
+        // What an earlier download said no longer holds, on whichever line it stands.
+        if (_downloadMessage) {
+            if (_scopeNote == *_downloadMessage) _scopeNote.clear();
+            if (_localError == *_downloadMessage) _localError.clear();
+        }
+        (outcome.failed ? _localError : _scopeNote) = outcome.message;
+        _downloadMessage = outcome.message;
+    }
     refresh();
 }
 

@@ -17,7 +17,9 @@
 //
 // Built by the root for the writing category; owned by its parent widget. UI thread only; its own
 // operations (capture, run, try again, download, manuscript upload) are awaited tasks that drop
-// their results once the view is gone or a newer operation (or Cancel) has started.
+// their results once the view is gone or a newer operation (or Cancel) has started. A download
+// does not make the view busy; a failed one says so in the error line, its other outcomes in the
+// note line.
 //
 // The Original may also come from an uploaded manuscript (PDF, Word or text): the backend reads
 // its text and sections, and the Original gets the whole text or the section scope the manuscript
@@ -141,6 +143,8 @@ public:
     const Fields& fields() const { return _fields; }
 
     bool isBusy() const;
+    // A download is under way: it disables Download only; the tool is not running.
+    bool exporting() const { return _exporting; }
     bool protectMode() const { return _protect; }
     // The tool id the picker shows: the shell's tool, or kProtectToolId in the protect mode.
     QString shownToolId() const;
@@ -255,8 +259,13 @@ private:
     std::vector<DocumentSection> _sections;
     QString _scope = QString::fromLatin1(kWholeScope);
     bool _protect = false;
-    // A capture, run, retry or export of this view is awaited.
+    // A capture, run or retry of this view is awaited.
     bool _operating = false;
+    // A download is awaited (the format sheet, the render, the save dialog). It does not make the
+    // view busy: the banner would name the tool's run, and nothing of the session is at stake.
+    bool _exporting = false;
+    // What the last download said, in the note or the error line.
+    std::optional<QString> _downloadMessage;
     std::uint64_t _ticket = 0;
     // The comparison last computed and what it was computed from.
     std::optional<std::pair<QString, QString>> _diffInputs;

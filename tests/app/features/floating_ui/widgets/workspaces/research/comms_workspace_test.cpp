@@ -11,8 +11,10 @@
 #include "app/features/floating_ui/widgets/formatted_output/formatted_export_sheet.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_card.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_export_toggle.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_nav_tile.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/workspaces/research/comms_workspace.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_scaffold.h"
@@ -24,6 +26,7 @@
 #include "tools/backend/routes/route_helpers.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -373,6 +376,56 @@ TEST_F(CommsFixture, TheDeckIsSavedUnderItsName) {
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), ws->exportFile()->bytes);
 }
+
+// A download that fails reads as a failure, whichever way the file was to be made.
+struct FailedSaveCase {
+    const char* name;
+    QString toolId;
+    // Readies the failure; answers the error the workspace should show.
+    std::function<std::string(CommsFixture&)> arrange;
+};
+void PrintTo(const FailedSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class CommsFailedSave : public CommsFixture, public ::testing::WithParamInterface<FailedSaveCase> {};
+
+TEST_P(CommsFailedSave, ShowsTheFailureInTheErrorLine) {
+    const FailedSaveCase& c = GetParam();
+    open(c.toolId);
+    runWith(*this, kContent);
+    const std::string doneStatus = status();
+    const std::string expected = c.arrange(*this);
+    ws->downloadButton()->click();
+    if (!ws->exportFile()) {
+        ASSERT_TRUE(waitUntil([this] { return sheet() != nullptr; }));
+        OverlayNavTile* entry = sheet()->wordEntry();
+        QTest::mouseClick(entry->card(), Qt::LeftButton, {}, entry->card()->rect().center());
+    }
+    ASSERT_TRUE(waitUntil([this] { return !ws->exporting(); }));
+    EXPECT_EQ(error(), expected);
+    EXPECT_FALSE(ws->errorLine()->isHidden());
+    EXPECT_EQ(status(), doneStatus) << "the muted line never carries the failure";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, CommsFailedSave,
+    ::testing::Values(
+        FailedSaveCase{"DeckIntoAFolder", kPresentation,
+                       [](CommsFixture& f) {
+                           // A folder where the file should go: no write can replace it, whoever runs the test.
+                           const QString target = f.folder.filePath(QStringLiteral("talk.pptx"));
+                           EXPECT_TRUE(QDir().mkpath(target));
+                           f.dialogs->answerWith(target);
+                           return (QStringLiteral("Could not save ") + QDir::toNativeSeparators(target) + u'.')
+                               .toStdString();
+                       }},
+        FailedSaveCase{"FormattedRenderRefused", kGraphical,
+                       [](CommsFixture& f) {
+                           f.server->script(ScriptRule::on("POST", "/api/v1/documents/render")
+                                                .answer(Response::error(422, "render_failed", "The document could not be rendered.")));
+                           f.dialogs->answerWith(f.folder.filePath(QStringLiteral("plan.docx")));
+                           return std::string("The document could not be rendered.");
+                       }}),
+    [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CommsFixture, WithoutAFileDownloadExportsTheTextOfTheToolThatMadeIt) {
     open(kGraphical);

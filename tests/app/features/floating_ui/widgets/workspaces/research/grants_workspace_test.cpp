@@ -2,6 +2,7 @@
 // against the stand-in over loopback, the fake file dialogs over a temporary folder. Every journey
 // checks what the backend was sent (the logged inputs, keys in order) and what the workspace shows
 // afterwards.
+#include "app/core/identity/install_key_store.h"
 #include "app/core/kit/operation_runner.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
@@ -653,13 +654,34 @@ TEST_F(GrantsFixture, AFailedWriteSaysSoAndLeavesTheTargetAlone) {
     file(QStringLiteral("budget.xlsx/keep.txt"), "old bytes");
     dialogs->answerWith(target);
     downloadAndWait();
-    EXPECT_EQ(ws->status(), QStringLiteral("Could not save ") + QDir::toNativeSeparators(target) + u'.');
-    EXPECT_FALSE(ws->status().startsWith(QStringLiteral("Saved")));
+    // A failure reads as one: in the error line, not the muted status.
+    EXPECT_EQ(error(), (QStringLiteral("Could not save ") + QDir::toNativeSeparators(target) + u'.').toStdString());
+    EXPECT_FALSE(ws->errorLine()->isHidden());
+    EXPECT_EQ(status(), kDone);
     QFile kept(folder.filePath(QStringLiteral("budget.xlsx/keep.txt")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old bytes"));
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*budget*")}, QDir::Files | QDir::Hidden), QStringList())
         << "no temporary file left behind";
+
+    // Saved somewhere that works, the failure no longer stands.
+    dialogs->answerWith(folder.filePath(QStringLiteral("budget-2.xlsx")));
+    downloadAndWait();
+    EXPECT_EQ(status(), "Saved budget.xlsx (tested export).");
+    EXPECT_EQ(error(), std::nullopt);
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("budget-2.xlsx"))));
+}
+
+TEST_F(GrantsFixture, APreferenceFileThatCannotBeWrittenSaysSoAndSendsNothing) {
+    // The install key is made on the first call and cannot be kept: a folder stands where the
+    // preference file goes.
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("preferences.json"))));
+    open(kAnalyser);
+    run(*this, kCall);
+    EXPECT_EQ(error(), std::string(kPreferencesNotSavedMessage));
+    EXPECT_TRUE(executeInputs().empty()) << "no request goes out without a kept install key";
+    EXPECT_FALSE(ws->output().has_value());
+    EXPECT_FALSE(ws->busy());
 }
 
 TEST_F(GrantsFixture, CancelledSaveChangesNothing) {

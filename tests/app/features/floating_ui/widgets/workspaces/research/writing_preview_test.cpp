@@ -769,9 +769,14 @@ std::vector<WritingJourney> journeys() {
                  ASSERT_TRUE(t.eventually([&] {
                      return host && qobject_cast<FormattedExportSheet*>(host->topContent()) != nullptr;
                  }));
+                 // The tool is not running: no banner says it is polishing while the format is chosen.
+                 EXPECT_FALSE(view.isBusy());
+                 EXPECT_FALSE(WritingTest::shown(view.busyBanner()));
+                 EXPECT_FALSE(view.downloadButton()->isEnabled()) << "one download at a time";
                  OverlayNavTile* entry = qobject_cast<FormattedExportSheet*>(host->topContent())->wordEntry();
                  QTest::mouseClick(entry->card(), Qt::LeftButton, {}, entry->card()->rect().center());
-                 ASSERT_TRUE(t.eventually([&] { return !view.isBusy() && !view.scopeNote().isEmpty(); }));
+                 EXPECT_FALSE(WritingTest::shown(view.busyBanner()));
+                 ASSERT_TRUE(t.eventually([&] { return view.downloadButton()->isEnabled(); }));
                  processEventsFor(5ms);
              };
              ASSERT_TRUE(QDir(t.folder.path()).mkdir(QStringLiteral("out")));
@@ -789,11 +794,17 @@ std::vector<WritingJourney> journeys() {
                        QStringList{QStringLiteral("polished.docx")})
                  << "no temporary file is left";
 
-             // A place that cannot be written is never reported as saved.
+             // A place that cannot be written is never reported as saved, and the failure reads as one.
              exportAs(t.folder.filePath(QStringLiteral("missing-folder/polished.docx")));
-             EXPECT_NE(view.scopeNote(), QStringLiteral("Saved formatted DOCX."));
-             EXPECT_EQ(view.scopeNote(), QString::fromLatin1(kExportFailedMessage));
+             EXPECT_TRUE(view.scopeNote().isEmpty()) << "the earlier save's note no longer holds";
+             EXPECT_EQ(view.localError(), QString::fromLatin1(kExportFailedMessage));
+             EXPECT_TRUE(WritingTest::shownHint(view.errorLine()));
              EXPECT_FALSE(QFile::exists(t.folder.filePath(QStringLiteral("missing-folder/polished.docx"))));
+
+             // A save that works again takes the failure away.
+             exportAs(target);
+             EXPECT_EQ(view.scopeNote(), QStringLiteral("Saved formatted DOCX."));
+             EXPECT_TRUE(view.localError().isEmpty());
          }},
     };
 }
