@@ -47,6 +47,8 @@ QCoro::Task<std::string> InstallKeyStore::readOrCreate(std::shared_ptr<Preferenc
     }
     std::string key = createInstallKey();
     if (!co_await prefs->setString(kPreferenceKey, key)) {
+        // The store keeps a failed value in memory; a later call must not find and send it.
+        co_await prefs->remove(kPreferenceKey);
         throw InstallKeyError();
     }
     co_return key;

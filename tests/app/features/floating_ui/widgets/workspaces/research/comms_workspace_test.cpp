@@ -11,6 +11,7 @@
 #include "app/features/floating_ui/widgets/formatted_output/formatted_export_sheet.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_card.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_export_toggle.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_nav_tile.h"
