@@ -72,7 +72,10 @@ Json salvagedMembers(const QByteArray& text) {
         return true;
     };
     try {
-        const Json whole = Json::parse(text.constBegin(), text.constEnd(), keepWholeMembers);
+        // Bounded in depth like every other parse: a member nested past it fails here, before a
+        // copy of it could recurse that deep.
+        const Json whole =
+            parseJson(std::string_view(text.constData(), size_t(text.size())), keepWholeMembers);
         if (whole.is_object()) return whole;
     } catch (const std::exception&) {
         // Whatever was whole before the failure has been kept.

@@ -168,7 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"qx_recentTools", {"r\u00e9sum\ufffd"}}, {"qx_themeMode", "light"}}},
         UnreadableCase{"TopLevelArray", "[{\"qx_installKey\": \"" + QByteArray::fromStdString(kKey) + "\"}]",
                        Json::object()},
-        UnreadableCase{"LargerThanTheBound", oversized(), {{"qx_themeMode", "dark"}}}),
+        UnreadableCase{"LargerThanTheBound", oversized(), {{"qx_themeMode", "dark"}}},
+        // Copied whole as a salvaged member, a value this deep overflowed the stack.
+        UnreadableCase{"NestedFarPastTheDepthBound",
+                       "{\"qx_themeMode\": \"dark\", \"qx_installKey\": \"" + QByteArray::fromStdString(kKey) +
+                           "\", \"qx_pinnedTools\": " + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}",
+                       {{"qx_themeMode", "dark"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Holds this thread to the files' modes while it lives. Root opens every file whatever its mode;
