@@ -27,6 +27,7 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_output_box.h"
 #include "app/features/text_capture/fake_selection_service.h"
 #include "app/providers.h"
 #include "tests/support/qt_test_support.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTextDocument>
 #include <QToolButton>
@@ -234,6 +236,30 @@ TEST_F(PersonalAppsFixture, RunRendersTheResultFlagsFollowAndAFailureKeepsIt) {
     EXPECT_EQ(hint(), QStringLiteral("This tool is turned off."));
     EXPECT_EQ(panel->output(), QStringLiteral("Nothing to do."));
     EXPECT_EQ(panel->view(), PersonalAppsPanel::View::run);
+}
+
+TEST_F(PersonalAppsFixture, ALongResultScrollsInsideItsBoxsPadding) {
+    const QString id = seed(R"({"name":"Long","output_type":"text"})");
+    open(id);
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i) lines << QStringLiteral("Line %1 of the result.").arg(i);
+    panel->textField()->setPlainText(lines.join(QStringLiteral("\n\n")));
+    panel->runButton()->click();
+    settle();
+    processEventsFor(20ms);
+    auto* scroll = panel->resultView()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the result is longer than its box";
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    // Scrolled part of the way, the text runs to the edges of the area it scrolls in: that area
+    // keeps clear of the box's border by the box's padding on every side.
+    ResearchOutputBox* box = panel->resultBox();
+    const QRect area(scroll->viewport()->mapTo(box, QPoint(0, 0)), scroll->viewport()->size());
+    const int padding = ResearchOutputBox::kPadding;
+    EXPECT_GE(area.left(), padding);
+    EXPECT_GE(area.top(), padding);
+    EXPECT_LE(area.bottom(), box->height() - 1 - padding);
+    EXPECT_LE(box->height(), PersonalAppsPanel::kResultMaxHeight) << "the box stays as high as before";
 }
 
 TEST_F(PersonalAppsFixture, ARunOfTwelveSecondsSucceeds) {
