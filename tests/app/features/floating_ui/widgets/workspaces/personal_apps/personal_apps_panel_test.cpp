@@ -556,23 +556,25 @@ PersonalAppImportDialog* pasteIntoImport(PersonalAppsPanel* panel, const QString
     return dialog;
 }
 
-TEST_F(PersonalAppsFixture, AnExportOfAMegabyteOnOneLineImportsWithoutLayingItOut) {
-    // Export writes compact JSON on one line: a long instruction makes one long line.
+TEST_F(PersonalAppsFixture, ALongExportOnOneLineImportsWithoutLayingItOut) {
+    // Export writes compact JSON on one line: a long instruction makes one long line. Four times
+    // what the box lays out shows the fault and stays well inside the shortened call limit.
     Json tool = Json::object();
     tool["schema"] = "brindlex-tool";
     tool["name"] = "Long";
-    tool["system_instruction"] = std::string(1024 * 1024, 'w');
+    tool["system_instruction"] = std::string(4 * PersonalDefinitionField::kShownLength, 'w');
     const QString exported = toQString(toJsonText(tool));
     open();
     PersonalAppImportDialog* dialog = pasteIntoImport(panel, exported);
     ASSERT_NE(dialog, nullptr);
-    // The box holds the start only; laying the megabyte out would hold the window for seconds.
+    // The box holds the start only; laying the whole line out holds the window for seconds.
     EXPECT_LE(dialog->field()->document()->characterCount(), PersonalDefinitionField::kPreviewLength + 2);
     EXPECT_EQ(dialog->field()->definition(), exported);
     EXPECT_TRUE(dialog->noteLine()->isVisible());
     EXPECT_FALSE(dialog->noteLine()->fields().isError);
     dialog->importButton()->click();
-    ASSERT_TRUE(waitUntil([this] { return hint() == QString::fromUtf8(kImportedMessage) && !panel->busy(); }, 30s));
+    ASSERT_TRUE(waitUntil([this] { return hint() == QString::fromUtf8(kImportedMessage) && !panel->busy(); }))
+        << hint().toStdString();
     const auto imports = server->log().withPath(QStringLiteral("/api/v1/personal-apps/import"));
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(parseJson(imports[0].request.body), tool);
