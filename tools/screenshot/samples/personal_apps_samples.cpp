@@ -1,6 +1,6 @@
 // Samples of the "My tools" panel: the empty list, a list with a disabled tool, the runner with a
-// result and its three actions, the runner waiting with Cancel, the import dialog empty and
-// holding a long pasted export, the history dialog, and the four steps of the wizard
+// result and its three actions, with a long result and waiting with Cancel, the import dialog
+// empty and holding a long pasted export, the history dialog, and the four steps of the wizard
 // (a new tool, and a stored tool whose settings lie outside the wizard's choices). A loopback server answers
 // every request with one reply that holds what each of the sample's requests reads (sample_backend.h).
 #include "app/core/kit/provider_container.h"
@@ -51,6 +51,18 @@ const char kList[] = R"({"apps":[
 const char kRun[] = R"({"name":"Plain summary","allow_copy":true,"allow_insert":true,"allow_export":true,
   "output_text":"**Plain summary**\n\n- Sleep hygiene improved recall by 12%.\n- Two cohorts of 40 students.\n- Effects held at week four."})";
 
+const char kLongRun[] = R"({"name":"Plain summary","allow_copy":true,
+  "output_text":"**Plain summary**\n\n- Sleep hygiene improved recall by 12%.\n- Two cohorts of 40 students.\n- Effects held at week four.\n- Naps did not change the effect.\n- Screen time before bed lowered it.\n- Older students gained less.\n- The dropout rate was 8%.\n- Recall was tested each morning.\n- Trackers logged every night.\n- Caffeine was not controlled.\n- A second site is planned.\n- The data are shared on request."})";
+
+// The runner on tool p1 after a run on a sample text; drawn before the reply is read unless
+// `waitForResult`.
+void runOn(QWidget* panel, const char* reply, bool waitForResult) {
+    PersonalAppsPanel* view = build(panel, reply, QStringLiteral("p1"));
+    view->textField()->setPlainText(QStringLiteral("We ask whether a sleep programme improves recall."));
+    view->run();
+    if (waitForResult) waitWhile([view] { return view->busy(); });
+}
+
 // A new tool with its fields filled, shown on `step`.
 PersonalAppsPanel* newToolAt(QWidget* panel, int step, const char* reply = R"({"apps":[]})") {
     PersonalAppsPanel* view = build(panel, reply);
@@ -83,21 +95,11 @@ const SampleRegistrar registrar(
         {"personal-list", "the My tools panel listing three tools, one turned off",
          [](QWidget* panel) { build(panel, kList); }, 380, 620},
         {"personal-runner", "the runner with a result and Copy, Insert and Download",
-         [](QWidget* panel) {
-             PersonalAppsPanel* view = build(panel, kRun, QStringLiteral("p1"));
-             view->textField()->setPlainText(QStringLiteral("We ask whether a sleep programme improves recall."));
-             view->run();
-             waitWhile([view] { return view->busy(); });
-         },
-         380, 720},
+         [](QWidget* panel) { runOn(panel, kRun, true); }, 380, 720},
+        {"personal-runner-long", "the runner with a result longer than its box: the text cut inside the box's padding",
+         [](QWidget* panel) { runOn(panel, kLongRun, true); }, 380, 720},
         {"personal-runner-busy", "the runner waiting for a run, with Cancel",
-         [](QWidget* panel) {
-             PersonalAppsPanel* view = build(panel, kRun, QStringLiteral("p1"));
-             view->textField()->setPlainText(QStringLiteral("We ask whether a sleep programme improves recall."));
-             // Drawn before the reply is read.
-             view->run();
-         },
-         380, 720},
+         [](QWidget* panel) { runOn(panel, kRun, false); }, 380, 720},
         {"personal-import-long", "the import dialog holding a long pasted export: the start shown, the note under it",
          [](QWidget* panel) {
              PersonalAppsPanel* view = build(panel, kList);

@@ -26,6 +26,7 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_output_box.h"
 #include "app/features/text_capture/selection_service.h"
 #include "app/providers.h"
 
@@ -234,13 +235,12 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     auto* inputGroup = new OverlayFormGroup({.title = QStringLiteral("Input"), .children = {textLabel, _runnerTextSlot, _capture}},
                                             runnerBody);
     bodyColumn->addWidget(inputGroup);
-    _result = new FormattedOutputView(
-        {.maxHeight = kResultMaxHeight,
-         .padding = QMargins(kResultPadding, kResultPadding, kResultPadding, kResultPadding),
-         .framed = true},
-        nullptr);
+    // The padding lies outside the scrolling text, as round the research results, so a long
+    // result scrolled part of the way keeps clear of the box's edges.
+    _result = new FormattedOutputView({.maxHeight = kResultMaxHeight - 2 * ResearchOutputBox::kPadding}, nullptr);
     _result->setObjectName(QStringLiteral("personal-result"));
-    _resultGroup = new OverlayFormGroup({.title = QStringLiteral("Result"), .children = {_result}}, runnerBody);
+    _resultBox = new ResearchOutputBox(_result, nullptr);
+    _resultGroup = new OverlayFormGroup({.title = QStringLiteral("Result"), .children = {_resultBox}}, runnerBody);
     bodyColumn->addWidget(_resultGroup);
     bodyColumn->addStretch(1);
     scroll->setWidget(runnerBody);

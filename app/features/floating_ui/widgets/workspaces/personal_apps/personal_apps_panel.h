@@ -64,6 +64,7 @@ class PersonalAppRow;
 class PersonalAppWizard;
 class PersonalTextField;
 class ProviderContainer;
+class ResearchOutputBox;
 
 inline constexpr char kPersonalAppsTitle[] = "My tools";
 inline constexpr char kPersonalAppsSubtitle[] =
@@ -102,9 +103,8 @@ public:
     static constexpr int kGap = 8;
     static constexpr int kTextMinLines = 2;
     static constexpr int kTextMaxLines = 4;
+    // The result's box, its padding included.
     static constexpr double kResultMaxHeight = 220;
-    // The text keeps clear of the result's frame.
-    static constexpr int kResultPadding = 10;
     static constexpr char kFileStem[] = "personal-tool";
     static constexpr char kExportTitle[] = "Personal tool";
 
@@ -175,6 +175,8 @@ public:
     CaptureSelectionButton* captureButton() const { return _capture; }
     OverlayFormGroup* resultGroup() const { return _resultGroup; }
     FormattedOutputView* resultView() const { return _result; }
+    // The box drawn round the result; the result scrolls inside its padding.
+    ResearchOutputBox* resultBox() const { return _resultBox; }
     OverlayPrimaryAction* runButton() const { return _runButton; }
     QPushButton* copyButton() const { return _copyButton; }
     QPushButton* insertButton() const { return _insertButton; }
@@ -275,6 +277,7 @@ private:
     CaptureSelectionButton* _capture = nullptr;
     OverlayFormGroup* _resultGroup = nullptr;
     FormattedOutputView* _result = nullptr;
+    ResearchOutputBox* _resultBox = nullptr;
     OverlayActions* _actions = nullptr;
     OverlayPrimaryAction* _runButton = nullptr;
     QPushButton* _copyButton = nullptr;

@@ -27,6 +27,7 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_output_box.h"
 #include "app/features/text_capture/fake_selection_service.h"
 #include "app/providers.h"
 #include "tests/support/qt_test_support.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTextDocument>
 #include <QToolButton>
@@ -234,6 +236,30 @@ TEST_F(PersonalAppsFixture, RunRendersTheResultFlagsFollowAndAFailureKeepsIt) {
     EXPECT_EQ(hint(), QStringLiteral("This tool is turned off."));
     EXPECT_EQ(panel->output(), QStringLiteral("Nothing to do."));
     EXPECT_EQ(panel->view(), PersonalAppsPanel::View::run);
+}
+
+TEST_F(PersonalAppsFixture, ALongResultScrollsInsideItsBoxsPadding) {
+    const QString id = seed(R"({"name":"Long","output_type":"text"})");
+    open(id);
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i) lines << QStringLiteral("Line %1 of the result.").arg(i);
+    panel->textField()->setPlainText(lines.join(QStringLiteral("\n\n")));
+    panel->runButton()->click();
+    settle();
+    processEventsFor(20ms);
+    auto* scroll = panel->resultView()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the result is longer than its box";
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    // Scrolled part of the way, the text runs to the edges of the area it scrolls in: that area
+    // keeps clear of the box's border by the box's padding on every side.
+    ResearchOutputBox* box = panel->resultBox();
+    const QRect area(scroll->viewport()->mapTo(box, QPoint(0, 0)), scroll->viewport()->size());
+    const int padding = ResearchOutputBox::kPadding;
+    EXPECT_GE(area.left(), padding);
+    EXPECT_GE(area.top(), padding);
+    EXPECT_LE(area.bottom(), box->height() - 1 - padding);
+    EXPECT_LE(box->height(), PersonalAppsPanel::kResultMaxHeight) << "the box stays as high as before";
 }
 
 TEST_F(PersonalAppsFixture, ARunOfTwelveSecondsSucceeds) {
@@ -530,23 +556,25 @@ PersonalAppImportDialog* pasteIntoImport(PersonalAppsPanel* panel, const QString
     return dialog;
 }
 
-TEST_F(PersonalAppsFixture, AnExportOfAMegabyteOnOneLineImportsWithoutLayingItOut) {
-    // Export writes compact JSON on one line: a long instruction makes one long line.
+TEST_F(PersonalAppsFixture, ALongExportOnOneLineImportsWithoutLayingItOut) {
+    // Export writes compact JSON on one line: a long instruction makes one long line. Four times
+    // what the box lays out shows the fault and stays well inside the shortened call limit.
     Json tool = Json::object();
     tool["schema"] = "brindlex-tool";
     tool["name"] = "Long";
-    tool["system_instruction"] = std::string(1024 * 1024, 'w');
+    tool["system_instruction"] = std::string(4 * PersonalDefinitionField::kShownLength, 'w');
     const QString exported = toQString(toJsonText(tool));
     open();
     PersonalAppImportDialog* dialog = pasteIntoImport(panel, exported);
     ASSERT_NE(dialog, nullptr);
-    // The box holds the start only; laying the megabyte out would hold the window for seconds.
+    // The box holds the start only; laying the whole line out holds the window for seconds.
     EXPECT_LE(dialog->field()->document()->characterCount(), PersonalDefinitionField::kPreviewLength + 2);
     EXPECT_EQ(dialog->field()->definition(), exported);
     EXPECT_TRUE(dialog->noteLine()->isVisible());
     EXPECT_FALSE(dialog->noteLine()->fields().isError);
     dialog->importButton()->click();
-    ASSERT_TRUE(waitUntil([this] { return hint() == QString::fromUtf8(kImportedMessage) && !panel->busy(); }, 30s));
+    ASSERT_TRUE(waitUntil([this] { return hint() == QString::fromUtf8(kImportedMessage) && !panel->busy(); }))
+        << hint().toStdString();
     const auto imports = server->log().withPath(QStringLiteral("/api/v1/personal-apps/import"));
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(parseJson(imports[0].request.body), tool);
