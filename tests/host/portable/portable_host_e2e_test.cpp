@@ -618,8 +618,9 @@ TEST_F(PortableHostEndToEndTest, MouseTapsOnTheOrbOpenAndCloseThePanelBesideItWh
     for (const Stop& stop : stops) {
         SCOPED_TRACE(stop.name);
         if (stop.dragTo) {
-            // The orb follows the pointer and stays 8 pixels inside the screen.
-            const QPoint held = *stop.dragTo - (XPointer::grabPoint(now->orb.center()) - now->orb.topLeft());
+            // The orb keeps the point the press took under the pointer, not the point where the
+            // drag took hold past the threshold, and stays 8 pixels inside the screen.
+            const QPoint held = *stop.dragTo - (now->orb.center() - now->orb.topLeft());
             const QPoint wanted(std::clamp(held.x(), 8, kScreen.width() - 56 - 8),
                                 std::clamp(held.y(), 8, kScreen.height() - 56 - 8));
             pointer.drag(now->orb.center(), *stop.dragTo);

@@ -234,13 +234,15 @@ TEST_F(FloatingAssistantTest, TheOrbTapsToggleThePanelAndItsDragsMoveTheWindow) 
 
     const std::size_t movesBefore = host->moves().size();
     const QPointF orbBefore = shell().state().orbScreen();
-    host->setCursorPosition(QPointF(900, 500));
+    // The host's cursor is where the events put the pointer: the press takes the orb at its centre.
+    const QPointF pressPoint = orbBefore + centre;
     send(QEvent::MouseButtonPress, {}, Qt::LeftButton);
+    host->setCursorPosition(pressPoint + QPointF(8, 0));
     send(QEvent::MouseMove, {8, 0}, Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return shell().state().dragging(); }));
-    host->setCursorPosition(QPointF(700, 400));
-    send(QEvent::MouseMove, {20, 0}, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, {20, 0}, Qt::NoButton);
+    host->setCursorPosition(pressPoint + QPointF(-200, -100));
+    send(QEvent::MouseMove, {-200, -100}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {-200, -100}, Qt::NoButton);
     ASSERT_TRUE(eventually([&] { return !shell().state().dragging(); }));
     settleFrames();
     EXPECT_EQ(shell().state().mode(), FloatingUiMode::expanded) << "a drag is no tap";
