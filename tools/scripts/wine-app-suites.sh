@@ -22,15 +22,9 @@ if ((${#suites[@]} == 0)); then
 fi
 say() { echo "wine-app-suites: $*"; }
 
-tools/scripts/build-windows-deps.sh --check ||
-  { echo "wine-app-suites: the Windows libraries are not built; run tools/scripts/build-windows-deps.sh" >&2; exit 1; }
-deps=$(tools/scripts/build-windows-deps.sh --print-prefix)
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-cmake --preset windows-suites -DQUILLON_WINDOWS_DEPS="$deps" "${launcher[@]}" >"$build.configure.log" 2>&1 ||
-  { tail -20 "$build.configure.log" >&2; exit 1; }
+# shellcheck source=windows-configure.sh
+source tools/scripts/windows-configure.sh
+configure_windows_preset wine-app-suites windows-suites "$build"
 say "building ${suites[*]}"
 cmake --build "$build" -j "$jobs" --target "${suites[@]}"
 

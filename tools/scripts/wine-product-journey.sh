@@ -17,16 +17,10 @@ build=build/windows-loopback
 output=$(realpath -m "${1:-$build/journey}")
 say() { echo "wine-product-journey: $*"; }
 
-tools/scripts/build-windows-deps.sh --check ||
-  { echo "wine-product-journey: the Windows libraries are not built; run tools/scripts/build-windows-deps.sh" >&2; exit 1; }
-deps=$(tools/scripts/build-windows-deps.sh --print-prefix)
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
+# shellcheck source=windows-configure.sh
+source tools/scripts/windows-configure.sh
 say "building and deploying the product into $build/bin (backend http://127.0.0.1:$port)"
-cmake --preset windows-loopback -DQUILLON_WINDOWS_DEPS="$deps" "${launcher[@]}" >"$build.configure.log" 2>&1 ||
-  { tail -20 "$build.configure.log" >&2; exit 1; }
+configure_windows_preset wine-product-journey windows-loopback "$build"
 cmake --build "$build" -j "$jobs"
 say "building the journey and the stand-in backend"
 cmake --build --preset mingw -j "$jobs" --target host_win_product_journey
