@@ -172,7 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
                     .path = "/api/v1/meetings",
                     .reply = chunked(Response::bytes(200, objectOfSize(kOverJsonBound), "application/json")),
                     .delivery = kInMebibytePieces, .message = replyTooLargeMessage(ApiClient::kMaxJsonReplyBytes),
-                    .abortedEarly = true},
+                    // The bound is met only after 32 MB have come in: under the sanitizers on a
+                    // loaded machine that outlasts a twentieth of the call's time limit.
+                    .abortedEarly = true, .timeScale = 1.0},
         HostileCase{.name = "UploadReplyPastTheJsonBound", .call = Call::import, .method = "POST",
                     .path = "/api/v1/{kind}/import",
                     .reply = Response::bytes(200, objectOfSize(kOverJsonBound), "application/json"),
@@ -187,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{.name = "DownloadPastTheJsonBoundArrivesWhole", .call = Call::download, .method = "GET",
                     .path = "/api/v1/documents/{id}/file",
                     .reply = Response::bytes(200, QByteArray(kJustOverJsonBound, 'd'), "application/pdf"),
-                    .bytes = static_cast<qsizetype>(kJustOverJsonBound)},
+                    .bytes = static_cast<qsizetype>(kJustOverJsonBound), .timeScale = 1.0},
         // A body that stalls after the head ends at the call's whole limit, not never.
         HostileCase{.name = "ImportBodyStalledAfterTheHead", .call = Call::import, .method = "POST",
                     .path = "/api/v1/{kind}/import", .reply = Response::json(parseJson(R"({"id":"u","filename":"f"})")),
