@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the X display Wine draws on (DISPLAY, or --display) to a PNG file.
+"""Writes the X display Wine draws on (DISPLAY, or --display) to a PNG file, or compares the
+disc round a point in one PNG with the disc round a point in another.
 
     wine-screenshot.py OUT.png [--display :97] [--crop X,Y,W,H]
+    wine-screenshot.py --compare A.png,X,Y B.png,X,Y --radius R [--tolerance T]
 
 Reads the root window through libX11 (no xwd or ImageMagick needed), so it sees what Wine put on
-the virtual display: topmost windows, the tray, Notepad.
+the virtual display: topmost windows, the tray, Notepad. The comparison reads 8-bit RGB and RGBA
+PNGs without any imaging library, prints the mean difference of the discs' colour channels and
+fails when it exceeds T (0 to 255).
 """
 import argparse
 import ctypes
@@ -80,12 +84,85 @@ def write_png(path, width, height, scanlines):
         out.write(png)
 
 
+def read_png(path):
+    """(width, height, rows of RGB tuples) of a non-interlaced 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as source:
+        data = source.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        sys.exit(f"wine-screenshot: {path} is not a PNG")
+    offset, idat, header = 8, b"", None
+    while offset < len(data):
+        (length,) = struct.unpack(">I", data[offset:offset + 4])
+        kind, body = data[offset + 4:offset + 8], data[offset + 8:offset + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        offset += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        sys.exit(f"wine-screenshot: {path}: only 8-bit RGB or RGBA without interlacing is read")
+    step = 3 if colour == 2 else 4
+    stride = width * step
+    raw = zlib.decompress(idat)
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up = previous[i]
+            corner = previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + predictor) & 0xFF
+        rows.append([tuple(line[x * step:x * step + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def disc(spec, radius):
+    path, x, y = spec.rsplit(",", 2)
+    width, height, rows = read_png(path)
+    cx, cy = int(x), int(y)
+    pixels = []
+    for dy in range(-radius, radius + 1):
+        for dx in range(-radius, radius + 1):
+            if dx * dx + dy * dy <= radius * radius:
+                if not (0 <= cx + dx < width and 0 <= cy + dy < height):
+                    sys.exit(f"wine-screenshot: the disc round ({cx}, {cy}) leaves {path}")
+                pixels.append(rows[cy + dy][cx + dx])
+    return pixels
+
+
+def compare(first, second, radius, tolerance):
+    a, b = disc(first, radius), disc(second, radius)
+    mean = sum(abs(p - q) for pa, pb in zip(a, b) for p, q in zip(pa, pb)) / (3 * len(a))
+    print(f"wine-screenshot: the discs differ by {mean:.1f} of 255 on average (tolerance {tolerance})")
+    return mean <= tolerance
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("out")
+    parser.add_argument("out", nargs="?")
     parser.add_argument("--display", default=os.environ.get("DISPLAY", ":97"))
     parser.add_argument("--crop", help="X,Y,W,H")
+    parser.add_argument("--compare", nargs=2, metavar="PNG,X,Y")
+    parser.add_argument("--radius", type=int, default=20)
+    parser.add_argument("--tolerance", type=float, default=12)
     args = parser.parse_args()
+    if args.compare:
+        sys.exit(0 if compare(*args.compare, args.radius, args.tolerance) else 1)
+    if not args.out:
+        parser.error("name the PNG to write")
     crop = tuple(int(v) for v in args.crop.split(",")) if args.crop else None
     write_png(args.out, *grab(args.display, crop))
 

@@ -57,6 +57,10 @@ public:
     virtual std::optional<LRESULT> handleTopLevelWindowProc(HWND window, UINT message, WPARAM wparam,
                                                             LPARAM lparam) = 0;
     virtual void reloadSystemFonts() = 0;
+    // Whether the view fills every pixel it is given. Such a view cannot draw a shadow or glow
+    // over what lies beneath the window, so the window's region must cut it to exactly what the
+    // application shows.
+    virtual bool paintsOpaque() const { return false; }
 };
 
 // The engine's process-wide services.

@@ -22,6 +22,7 @@ public:
         bool failEngine = false;            // as if the engine's data files were missing
         bool failView = false;              // as if the engine could not create its view
         bool simulateApplication = false;   // answer tray actions like the application would
+        bool paintsOpaque = false;          // as the Qt engine's view, which fills its whole window
     };
 
     StandInViewController(int width, int height, const EngineProject& project, Options options);
@@ -39,6 +40,7 @@ public:
     std::optional<LRESULT> handleTopLevelWindowProc(HWND window, UINT message, WPARAM wparam,
                                                     LPARAM lparam) override;
     void reloadSystemFonts() override;
+    bool paintsOpaque() const override { return _options.paintsOpaque; }
 
     // The application's end of the channels (what the application library would hold).
     quillon::engine::BinaryMessenger& appMessenger();

@@ -40,7 +40,7 @@ bool EngineHostWindow::AfterCreate() {
     HWND window = NativeHandle();
     quillon::engine::BinaryMessenger& messenger = _viewController->messenger();
     _hostWindowChannel.reset();
-    _hostWindowChannel = std::make_unique<HostWindowChannel>(window, messenger);
+    _hostWindowChannel = std::make_unique<HostWindowChannel>(window, messenger, _viewController->paintsOpaque());
     _selectionBridge.reset();
     _selectionBridge = std::make_unique<SelectionBridge>(window, messenger);
     _audioCaptureChannel.reset();

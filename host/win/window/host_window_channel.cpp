@@ -36,7 +36,13 @@ WindowId AsId(HWND window) {
     return reinterpret_cast<WindowId>(window);
 }
 
-RegionSystem Win32RegionSystem(HWND window) {
+// The panels' rounded corners as the application draws them (a radius of 20), at 96 DPI.
+constexpr std::int32_t kOpaquePanelCornerLogicalPx = 40;
+
+// Nothing of the window shows.
+const RegionShape kEmptyRegion{RegionShape::Kind::roundedUnion, {}, 0};
+
+RegionSystem Win32RegionSystem(HWND window, bool opaqueView) {
     RegionSystem system;
     system.firstChild = [window] { return AsId(GetWindow(window, GW_CHILD)); };
     system.windowDpi = [window] { return static_cast<std::int32_t>(GetDpiForWindow(window)); };
@@ -56,6 +62,20 @@ RegionSystem Win32RegionSystem(HWND window) {
     system.setWindowRegion = [](WindowId target, const RegionShape* shape) {
         return windowSystemCalls().setWindowRegion(AsWindow(target), shape);
     };
+    if (opaqueView) {
+        // The margins round the rectangles leave room for a glow and a shadow drawn over the
+        // desktop; an opaque view would fill them, so they are cut away again.
+        system.setWindowRegion = [window](WindowId target, const RegionShape* shape) {
+            if (shape == nullptr) {
+                return windowSystemCalls().setWindowRegion(AsWindow(target), nullptr);
+            }
+            const auto dpi = static_cast<std::int32_t>(GetDpiForWindow(window));
+            const RegionMetrics widened = regionMetrics(dpi, shape->kind == RegionShape::Kind::ellipse);
+            HRGN region = CreateOpaqueViewRegion(
+                *shape, widened.margin, mulDivRounded(kOpaquePanelCornerLogicalPx, dpi > 0 ? dpi : kDefaultDpi, kDefaultDpi));
+            return region != nullptr && GiveWindowRegion(AsWindow(target), region);
+        };
+    }
     return system;
 }
 
@@ -97,10 +117,11 @@ HWND HostWindowChannel::HiddenOwnerWindow() {
     return hiddenOwnerWindow;
 }
 
-HostWindowChannel::HostWindowChannel(HWND window, quillon::engine::BinaryMessenger& messenger)
+HostWindowChannel::HostWindowChannel(HWND window, quillon::engine::BinaryMessenger& messenger, bool opaqueView)
     : _window(window),
       _channel(std::make_unique<quillon::engine::MethodChannel>(messenger, kWindowsHostChannelName)),
-      _regions(AsId(window), Win32RegionSystem(window)) {
+      _opaqueView(opaqueView),
+      _regions(AsId(window), Win32RegionSystem(window, opaqueView)) {
     _channel->setMethodCallHandler(
         [this](const quillon::engine::MethodCall& call, std::unique_ptr<quillon::engine::MethodResult> result) {
             DispatchCall(call, std::move(result));
@@ -125,6 +146,10 @@ HostWindowChannel::HostWindowChannel(HWND window, quillon::engine::BinaryMesseng
     const BOOL enabled = TRUE;
     windowSystemCalls().setWindowAttribute(_window, DWMWA_DISALLOW_PEEK, &enabled, sizeof(enabled));
     windowSystemCalls().setWindowAttribute(_window, DWMWA_EXCLUDED_FROM_PEEK, &enabled, sizeof(enabled));
+    if (_opaqueView) {
+        windowSystemCalls().setWindowRegion(_window, &kEmptyRegion);
+        _regionsBeforePlacement.emplace();
+    }
     SetWindowPos(_window, HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
     AddTrayIcon();
@@ -210,7 +235,25 @@ void HostWindowChannel::DispatchCall(const quillon::engine::MethodCall& call,
 }
 
 void HostWindowChannel::SetRegions(const EncodableValue& arguments) {
+    if (_regionsBeforePlacement) {
+        _regionsBeforePlacement = readClickableRegions(arguments);
+        return;
+    }
     _regions.setRegions(readClickableRegions(arguments));
+}
+
+void HostWindowChannel::RevealOnceApplicationPlaced() {
+    if (!_regionsBeforePlacement) {
+        return;
+    }
+    std::vector<HostRect> regions = std::move(*_regionsBeforePlacement);
+    _regionsBeforePlacement.reset();
+    if (regions.empty()) {
+        // Nothing published yet: the whole window, as without any region.
+        windowSystemCalls().setWindowRegion(_window, nullptr);
+        return;
+    }
+    _regions.setRegions(std::move(regions));
 }
 
 LRESULT HostWindowChannel::HitTest(LPARAM lparam) const {
@@ -257,6 +300,7 @@ void HostWindowChannel::ShowNoActivate() {
     SetNoActivateStyle(true);
     ShowWindow(_window, SW_SHOWNOACTIVATE);
     SetWindowPos(_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RevealOnceApplicationPlaced();
 }
 
 void HostWindowChannel::MoveNoActivate(const EncodableValue& arguments) {
@@ -270,6 +314,7 @@ void HostWindowChannel::MoveNoActivate(const EncodableValue& arguments) {
     RECT current{};
     if (GetWindowRect(_window, &current) && current.left == target.x && current.top == target.y &&
         current.right - current.left == target.width && current.bottom - current.top == target.height) {
+        RevealOnceApplicationPlaced();
         return;
     }
     UINT flags = SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
@@ -281,6 +326,7 @@ void HostWindowChannel::MoveNoActivate(const EncodableValue& arguments) {
     if (HWND child = GetWindow(_window, GW_CHILD)) {
         InvalidateRect(child, nullptr, FALSE);
     }
+    RevealOnceApplicationPlaced();
 }
 
 void HostWindowChannel::SetAcceptsActivation(bool accepts) {

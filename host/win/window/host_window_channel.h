@@ -12,7 +12,9 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quillon::host {
 
@@ -31,7 +33,11 @@ inline constexpr int kHotkeyId = 0x5152;
 
 class HostWindowChannel {
 public:
-    HostWindowChannel(HWND window, quillon::engine::BinaryMessenger& messenger);
+    // `opaqueView`: the engine's view fills its whole window (EngineViewController::paintsOpaque).
+    // The window's region then holds exactly the orb and the open panel, and nothing of the
+    // window shows until the application first places or shows it: the window is created where
+    // no layout put it, and its view would show there as a filled box.
+    HostWindowChannel(HWND window, quillon::engine::BinaryMessenger& messenger, bool opaqueView = false);
     ~HostWindowChannel();
     HostWindowChannel(const HostWindowChannel&) = delete;
     HostWindowChannel& operator=(const HostWindowChannel&) = delete;
@@ -66,10 +72,15 @@ private:
     void RemoveTrayIcon();
     void ShowTrayMenu();
     void SetNoActivateStyle(bool noActivate);
+    void RevealOnceApplicationPlaced();
 
     HWND _window;
     std::unique_ptr<quillon::engine::MethodChannel> _channel;
+    bool _opaqueView;
     ClickThroughRegions _regions;
+    // An opaque view's rectangles published before the application first placed the window;
+    // applied once it has.
+    std::optional<std::vector<HostRect>> _regionsBeforePlacement;
     bool _acceptsActivation = false;
     bool _hotkeyRegistered = false;
     bool _trayIconAdded = false;

@@ -27,6 +27,34 @@ HRGN CreateRegionFromShape(const RegionShape& shape) {
     return result;
 }
 
+HRGN CreateOpaqueViewRegion(const RegionShape& widened, std::int32_t margin, std::int32_t corner) {
+    HRGN result = CreateRectRgn(0, 0, 0, 0);
+    if (result == nullptr) {
+        return nullptr;
+    }
+    bool orb = true;
+    for (const HostRect& box : widened.boxes) {
+        const HostRect tight{box.left + margin, box.top + margin, box.right - margin, box.bottom - margin};
+        HRGN part = orb ? CreateEllipticRgn(tight.left, tight.top, tight.right, tight.bottom)
+                        : CreateRoundRectRgn(tight.left, tight.top, tight.right, tight.bottom, corner, corner);
+        orb = false;
+        if (part == nullptr) {
+            continue;
+        }
+        CombineRgn(result, result, part, RGN_OR);
+        DeleteObject(part);
+    }
+    return result;
+}
+
+bool GiveWindowRegion(HWND window, HRGN region) {
+    if (SetWindowRgn(window, region, TRUE) == 0) {
+        DeleteObject(region);
+        return false;
+    }
+    return true;
+}
+
 WindowSystemCalls WindowSystemCalls::system() {
     WindowSystemCalls calls;
     calls.setWindowRegion = [](HWND window, const RegionShape* shape) -> bool {
@@ -34,14 +62,7 @@ WindowSystemCalls WindowSystemCalls::system() {
             return SetWindowRgn(window, nullptr, TRUE) != 0;
         }
         HRGN region = CreateRegionFromShape(*shape);
-        if (region == nullptr) {
-            return false;
-        }
-        if (SetWindowRgn(window, region, TRUE) == 0) {
-            DeleteObject(region);
-            return false;
-        }
-        return true;  // the system owns the region now
+        return region != nullptr && GiveWindowRegion(window, region);
     };
     calls.setWindowAttribute = [](HWND window, DWORD attribute, const void* value, DWORD size) {
         return DwmSetWindowAttribute(window, attribute, value, size);

@@ -32,6 +32,15 @@ WindowSystemCalls& windowSystemCalls();
 // hands it to SetWindowRgn.
 HRGN CreateRegionFromShape(const RegionShape& shape);
 
+// The region an opaque view is cut to: `widened` as built for a view that draws its own glow and
+// shadow, without the `margin` added round each box; the first box, the orb, as its disc, the
+// others, the panels, with rounded corners `corner` wide. Null when none could be built.
+HRGN CreateOpaqueViewRegion(const RegionShape& widened, std::int32_t margin, std::int32_t corner);
+
+// Makes `region` the window's region, redrawing; the system owns it then. False, with the region
+// deleted, when the window refused it.
+bool GiveWindowRegion(HWND window, HRGN region);
+
 // Swaps in other calls for the lifetime of the object (tests).
 class ScopedWindowSystemCalls {
 public:

@@ -85,6 +85,7 @@ public:
     void reloadSystemFonts() override {
         // Qt follows WM_FONTCHANGE by itself.
     }
+    bool paintsOpaque() const override { return true; }
 
 private:
     quillon::engine::QtTaskRunner _runner{qApp};

@@ -6,10 +6,10 @@
 // stand-in backend on loopback, starts that backend and sets
 //   QUILLON_PRODUCT_DIR     the deployed folder (holding QuillonAI.exe)
 //   QUILLON_JOURNEY_OUTPUT  where the screenshots go
+#include "product_window.h"
 #include "screen_capture.h"
 
 #include "host/win/window/host_window_channel.h"
-#include "host/win/window/win32_window.h"
 #include "tests/host/win/selection/wine_desktop.h"
 
 #include <windows.h>
@@ -17,8 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -33,69 +31,6 @@ constexpr auto kStartLimit = 120s;
 constexpr auto kStepLimit = 30s;
 // A drawn orb has a gradient, a glyph and a soft edge: many colours; a flat disc has one.
 constexpr std::size_t kDrawnOrbColours = 24;
-
-std::wstring environmentPath(const wchar_t* name) {
-    const wchar_t* value = _wgetenv(name);
-    std::wstring path = value == nullptr ? std::wstring() : std::wstring(value);
-    if (!path.empty() && path.front() == L'/') path = L"Z:" + path;
-    for (wchar_t& c : path) {
-        if (c == L'/') c = L'\\';
-    }
-    while (!path.empty() && path.back() == L'\\') path.pop_back();
-    return path;
-}
-
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-struct HostSearch {
-    DWORD processId;
-    HWND window;
-};
-
-HWND findHostWindow(DWORD processId) {
-    HostSearch search{processId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* s = reinterpret_cast<HostSearch*>(context);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (owner == s->processId && std::wstring(name) == kHostWindowClassName) {
-                s->window = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.window;
-}
-
-// The part of the window its region lets through, in screen coordinates.
-RECT visibleBox(HWND window) {
-    RECT frame{};
-    GetWindowRect(window, &frame);
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    RECT box = frame;
-    if (GetWindowRgn(window, region) != ERROR) {
-        RECT inner{};
-        GetRgnBox(region, &inner);
-        box = {frame.left + inner.left, frame.top + inner.top, frame.left + inner.right, frame.top + inner.bottom};
-    }
-    DeleteObject(region);
-    return box;
-}
-
-long area(const RECT& r) { return static_cast<long>(r.right - r.left) * (r.bottom - r.top); }
 
 void pressShortcut(WORD key, std::initializer_list<WORD> modifiers) {
     std::vector<INPUT> inputs;
@@ -114,6 +49,19 @@ void pressShortcut(WORD key, std::initializer_list<WORD> modifiers) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+void moveMouse(POINT to, DWORD buttons = 0) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(to.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(to.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+POINT centreOf(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+bool sameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+
 class ProductJourney : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,6 +70,9 @@ protected:
         ASSERT_FALSE(_product.empty()) << "QUILLON_PRODUCT_DIR names the deployed folder";
         ASSERT_FALSE(_output.empty()) << "QUILLON_JOURNEY_OUTPUT names the screenshot folder";
         CreateDirectoryW(_output.c_str(), nullptr);
+        // A first start: no orb place or panel size kept from an earlier run.
+        const std::wstring appData = environmentPath(L"APPDATA");
+        if (!appData.empty()) DeleteFileW((appData + L"\\QuillonAI\\preferences.json").c_str());
     }
 
     void TearDown() override {
@@ -142,15 +93,17 @@ protected:
         ASSERT_TRUE(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    _output.c_str(), &startup, &_process))
             << "cannot start " << std::string(exe.begin(), exe.end());
+        // First seen: the window is visible and its region lets something through.
         ASSERT_TRUE(waitFor(
             [this] {
                 _host = findHostWindow(_process.dwProcessId);
-                return (_host != nullptr && IsWindowVisible(_host)) ||
+                return (_host != nullptr && IsWindowVisible(_host) && area(visibleBox(_host)) > 0) ||
                        WaitForSingleObject(_process.hProcess, 0) != WAIT_TIMEOUT;
             },
             kStartLimit));
         ASSERT_EQ(WaitForSingleObject(_process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the product ended";
         GetWindowRect(_host, &_firstPlace);
+        _firstSeen = visibleBox(_host);
     }
 
     void snapshot(const wchar_t* name, const RECT& area) {
@@ -163,6 +116,7 @@ protected:
     PROCESS_INFORMATION _process{};
     HWND _host = nullptr;
     RECT _firstPlace{};
+    RECT _firstSeen{};
 };
 
 TEST_F(ProductJourney, CapturesFromNotepadAndEndsFromTheTray) {
@@ -195,9 +149,38 @@ TEST_F(ProductJourney, CapturesFromNotepadAndEndsFromTheTray) {
         kStepLimit);
     snapshot(L"orb.png", visibleBox(_host));
     EXPECT_TRUE(drawn) << "the orb shows " << colours << " colours";
+    // What the user first sees is where the layout put the window, not where it was created.
     RECT settled{};
     GetWindowRect(_host, &settled);
     EXPECT_TRUE(EqualRect(&settled, &_firstPlace)) << "the window moved after it first showed";
+    const RECT orbBox = visibleBox(_host);
+    EXPECT_TRUE(EqualRect(&orbBox, &_firstSeen)) << "the orb moved after it first showed";
+    EXPECT_EQ(GetForegroundWindow(), notepad->window());
+
+    // A drag the tray's Hide interrupts ends there: the button's release goes elsewhere while the
+    // window is hidden, and once shown again the orb no longer follows the pointer.
+    const POINT grip = centreOf(visibleBox(_host));
+    moveMouse(grip);
+    std::this_thread::sleep_for(200ms);
+    moveMouse(grip, MOUSEEVENTF_LEFTDOWN);
+    for (int step = 1; step <= 6; ++step) {
+        moveMouse({grip.x - 10 * step, grip.y});
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(waitFor([&] { return !sameRect(visibleBox(_host), orbBox); }, kStepLimit)) << "the orb did not follow the drag";
+    PostMessageW(_host, WM_COMMAND, MAKEWPARAM(kTrayCommandHide, 0), 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(_host); }, kStepLimit)) << "the tray's Hide left the window shown";
+    moveMouse({grip.x - 200, grip.y + 200}, MOUSEEVENTF_LEFTUP);
+    PostMessageW(_host, WM_COMMAND, MAKEWPARAM(kTrayCommandShow, 0), 0);
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(_host) != FALSE; }, kStepLimit)) << "the tray's Show left the window hidden";
+    std::this_thread::sleep_for(500ms);
+    const RECT afterShow = visibleBox(_host);
+    for (int step = 1; step <= 6; ++step) {
+        moveMouse({grip.x - 200 + 20 * step, grip.y + 200 - 20 * step});
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(sameRect(visibleBox(_host), afterShow)) << "the orb still follows the pointer after the tray's Hide";
     EXPECT_EQ(GetForegroundWindow(), notepad->window());
 
     // The shortcut captures Notepad's selection and opens the panel.

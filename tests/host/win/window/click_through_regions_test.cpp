@@ -163,5 +163,65 @@ TEST_F(ClickThroughRegionsWin, HitTestFollowsTheRectanglesWithoutTheMargin) {
     EXPECT_EQ(HitTestClient(400, 650), HTTRANSPARENT);
 }
 
+// A view that fills its whole window, as the Qt engine's does: the window shows exactly the orb and
+// the open panel, and nothing before the application has placed it.
+class OpaqueViewRegionsWin : public ClickThroughRegionsWin {
+protected:
+    void SetUp() override {
+        HostWindowTest::SetUp();
+        OpenWindow({.paintsOpaque = true});
+    }
+
+    void Place() {
+        ASSERT_TRUE(Call("moveNoActivate", Map({{"x", 300}, {"y", 100}, {"width", 700}, {"height", 800}})).ok());
+    }
+
+    // Whether each window's region holds each point (client coordinates; the client area and the
+    // view sit at the window's origin).
+    void ExpectHolds(std::initializer_list<std::pair<POINT, bool>> points) {
+        for (const auto& [point, holds] : points) {
+            for (HWND target : {Window(), View()}) {
+                EXPECT_EQ(RegionHolds(target, point.x, point.y), holds)
+                    << "(" << point.x << ", " << point.y << ") in " << (target == Window() ? "window" : "view");
+            }
+        }
+    }
+};
+
+TEST_F(OpaqueViewRegionsWin, NothingShowsUntilTheApplicationPlacesTheWindow) {
+    ASSERT_TRUE(IsWindowVisible(Window()));
+    EXPECT_TRUE(HasRegion(Window()));
+    EXPECT_FALSE(RegionHolds(Window(), 200, 300)) << "the window shows before it is placed";
+    Publish(List({Rect(100, 100, 56, 56)}));
+    EXPECT_FALSE(RegionHolds(Window(), 128, 128)) << "the orb shows where no layout put it";
+
+    Place();
+    EXPECT_EQ(WindowRect(Window()).left, 300);
+    EXPECT_TRUE(RegionHolds(Window(), 128, 128)) << "the orb published before the move shows after it";
+}
+
+TEST_F(OpaqueViewRegionsWin, TheRegionHoldsTheOrbAndThePanelWithoutMargins) {
+    Place();
+    Publish(List({Rect(100, 100, 56, 56)}));
+    ExpectHolds({{{128, 128}, true}, {{103, 128}, true}, {{96, 128}, false}, {{104, 104}, false}});
+
+    Publish(List({Rect(400, 600, 56, 56), Rect(20, 20, 300, 400)}));
+    ExpectHolds({
+        {{428, 628}, true},   // the orb's centre
+        {{404, 604}, false},  // the corner of the orb's box, outside its disc
+        {{160, 200}, true},   // inside the panel
+        {{25, 200}, true},    // just inside its left edge
+        {{15, 200}, false},   // just outside it, where the shadow's margin was
+        {{22, 22}, false},    // its rounded corner
+        {{50, 22}, true},     // its top edge beside the corner
+        {{160, 425}, false},  // below it
+    });
+}
+
+TEST_F(OpaqueViewRegionsWin, AWindowShownBeforeAnyPublicationShowsWhole) {
+    ASSERT_TRUE(Call("showNoActivate").ok());
+    EXPECT_FALSE(HasRegion(Window()));
+}
+
 }  // namespace
 }  // namespace quillon::host
