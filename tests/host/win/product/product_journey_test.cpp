@@ -1,6 +1,7 @@
 // The Windows product as a user meets it, under Wine: QuillonAI.exe from its deployed folder,
-// Wine's Notepad with a selection, the global shortcut pressed through SendInput, the tray.
-// Screenshots of each stop go into the output folder.
+// Wine's Notepad with a selection, the global shortcut pressed and the panel clicked through
+// SendInput, a writing tool run against the stand-in backend and its result written into
+// Notepad, the tray. Screenshots of each stop go into the output folder.
 //
 // Run by tools/scripts/wine-product-journey.sh, which deploys the product built against the
 // stand-in backend on loopback, starts that backend and sets
@@ -57,6 +58,20 @@ void moveMouse(POINT to, DWORD buttons = 0) {
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
     SendInput(1, &input, sizeof(INPUT));
 }
+
+void clickAt(POINT at) {
+    moveMouse(at);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    moveMouse(at, MOUSEEVENTF_LEFTDOWN);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    moveMouse(at, MOUSEEVENTF_LEFTUP);
+}
+
+// Where the views sit in the open panel, from its top-left corner, as the product draws them at
+// 96 DPI with its default preferences.
+constexpr POINT kAcademicPolishChip{290, 167};
+constexpr POINT kPolishButton{472, 647};
+constexpr POINT kReplaceButton{100, 692};
 
 POINT centreOf(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
@@ -192,6 +207,30 @@ TEST_F(ProductJourney, CapturesFromNotepadAndEndsFromTheTray) {
     snapshot(L"panel.png", screen);
     ASSERT_TRUE(opened) << "the panel did not open";
     EXPECT_EQ(windowText(edit), L"Hello brave new world");
+    EXPECT_EQ(clipboardImage(), clipboardBefore);
+
+    // A writing tool runs over the stream on the captured text.
+    const RECT panelBox = visibleBox(_host);
+    const auto inPanel = [&panelBox](POINT offset) { return POINT{panelBox.left + offset.x, panelBox.top + offset.y}; };
+    clickAt(inPanel(kAcademicPolishChip));
+    std::this_thread::sleep_for(2s);
+    snapshot(L"workbench.png", screen);
+    clickAt(inPanel(kPolishButton));
+
+    // Replace writes the result over the selection in Notepad; it is offered once the result is
+    // in, so the press is repeated until Notepad's text changes.
+    const std::wstring original = windowText(edit);
+    bool replaced = false;
+    for (int attempt = 0; attempt < 30 && !replaced; ++attempt) {
+        std::this_thread::sleep_for(2s);
+        if (attempt == 0) snapshot(L"result.png", screen);
+        clickAt(inPanel(kReplaceButton));
+        replaced = waitFor([&] { return windowText(edit) != original; }, 1s);
+    }
+    snapshot(L"replaced.png", screen);
+    ASSERT_TRUE(replaced) << "Notepad still holds \"" << std::string(original.begin(), original.end()) << "\"";
+    // The stand-in answers a writing tool with the tool's id before the text.
+    EXPECT_EQ(windowText(edit), L"Hello [qx_academic_polish] brave new world");
     EXPECT_EQ(clipboardImage(), clipboardBefore);
 
     // Tray Hide hides the window; Exit ends the process with code 0.
