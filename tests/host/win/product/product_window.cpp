@@ -32,23 +32,22 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 
 namespace {
 
-struct HostSearch {
+struct WindowSearch {
     DWORD processId;
+    const std::function<bool(HWND)>& matches;
     HWND window;
 };
 
 }  // namespace
 
-HWND findHostWindow(DWORD processId) {
-    HostSearch search{processId, nullptr};
+HWND findProcessWindow(DWORD processId, const std::function<bool(HWND)>& matches) {
+    WindowSearch search{processId, matches, nullptr};
     EnumWindows(
         [](HWND window, LPARAM context) -> BOOL {
-            auto* s = reinterpret_cast<HostSearch*>(context);
+            auto* s = reinterpret_cast<WindowSearch*>(context);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (owner == s->processId && std::wstring(name) == kHostWindowClassName) {
+            if (owner == s->processId && s->matches(window)) {
                 s->window = window;
                 return FALSE;
             }
@@ -56,6 +55,14 @@ HWND findHostWindow(DWORD processId) {
         },
         reinterpret_cast<LPARAM>(&search));
     return search.window;
+}
+
+HWND findHostWindow(DWORD processId) {
+    return findProcessWindow(processId, [](HWND window) {
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        return std::wstring(name) == kHostWindowClassName;
+    });
 }
 
 RECT visibleBox(HWND window) {

@@ -18,6 +18,9 @@ std::wstring environmentPath(const wchar_t* name);
 // Pumps this thread's messages until `done` holds or `limit` has passed; true when it held.
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
+// The process's first top-level window that `matches`, null when it has none.
+HWND findProcessWindow(DWORD processId, const std::function<bool(HWND)>& matches);
+
 // The process's host window (class QUILLON_HOST_WINDOW), null when it has none yet.
 HWND findHostWindow(DWORD processId);
 
