@@ -7,37 +7,36 @@
 #
 #   wine-start-figures.sh [RUNS]   default 5 runs of each
 #
-# Needs the Windows libraries' prefix (tools/scripts/build-windows-deps.sh). JOBS sets the parallel
-# jobs (default: all cores).
+# Needs the Windows libraries' prefix (tools/scripts/build-windows-deps.sh) and a configured mingw
+# build. JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 jobs=${JOBS:-$(nproc)}
 runs=${1:-5}
 product_build=build/windows-loopback
-suites_build=build/windows-suites
 say() { echo "wine-start-figures: $*"; }
 
 # shellcheck source=windows-configure.sh
 source tools/scripts/windows-configure.sh
-say "building and deploying the product into $product_build/bin"
+say "building and deploying the product into $product_build/bin, and the reference program"
 configure_windows_preset wine-start-figures windows-loopback "$product_build"
 cmake --build "$product_build" -j "$jobs"
-say "building the reference program and the harness"
-configure_windows_preset wine-start-figures windows-suites "$suites_build"
-cmake --build "$suites_build" -j "$jobs" --target host_win_minimal_qt_window host_win_start_figures
+cmake --build "$product_build" -j "$jobs" --target host_win_minimal_qt_window
+say "building the harness"
+cmake --build --preset mingw -j "$jobs" --target host_win_start_figures
 
 # The reference runs from a copy of the deployed folder, so both load the same Qt libraries and
 # plug-ins from the same place.
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cp -a "$product_build/bin/." "$folder/"
-cp "$suites_build/tests/host_win_figures/host_win_minimal_qt_window.exe" "$folder/"
+cp "$product_build/host/win/host_win_minimal_qt_window.exe" "$folder/"
 
 # shellcheck source=wine-env.sh
 source tools/scripts/wine-env.sh
 say "$runs interleaved starts of each, to the first frame"
-tools/scripts/wine-run.sh "$suites_build/tests/host_win_figures/host_win_start_figures.exe" \
+tools/scripts/wine-run.sh build/mingw/tests/host_win_figures/host_win_start_figures.exe \
   "$folder/QuillonAI.exe" "$folder/host_win_minimal_qt_window.exe" "$runs"
 
 zip=$(find "$product_build" -maxdepth 1 -name 'QuillonAI-*-windows-x64.zip' -print -quit)
