@@ -3,6 +3,8 @@
 #   dev     Debug build, all tests
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer, all tests
 #   mingw   Windows cross build; its tests run under Wine on a virtual display
+#   Windows the product against the Windows libraries' prefix (built first when missing) and its
+#           journey against Notepad under Wine
 #   fuzz    clang libFuzzer targets, each run for a bounded time
 # The dev test run comes last, so the output ends with ctest's summary line.
 set -euo pipefail
@@ -87,6 +89,16 @@ done
 # output of the test (with Wine's own messages off), and the same test passed alone every time.
 # A fault of the code fails both runs.
 ctest --preset mingw -j "$jobs" --repeat until-pass:2
+
+step "Windows product (libraries' prefix, product, journey under Wine)"
+# The prefix lives outside the clone, keyed by what built it: a machine builds it once (about 25
+# minutes on 8 free cores); the journey needs the mingw build's harness and the dev build's
+# stand-in backend, so it runs before the mingw tree goes.
+windows_start=$SECONDS
+tools/scripts/build-windows-deps.sh --check || JOBS=$jobs bash tools/scripts/build-windows-deps.sh
+JOBS=$jobs bash tools/scripts/wine-product-journey.sh build/windows-journey
+release windows-loopback
+echo "Windows product step: $((SECONDS - windows_start)) s"
 release mingw
 
 step "build asan"; cmake --build --preset asan -j "$jobs"
