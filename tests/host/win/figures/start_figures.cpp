@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,6 +25,7 @@ using namespace quillon::host::testing;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kFrameLimit = std::chrono::seconds(120);
+constexpr auto kSettle = std::chrono::seconds(2);
 // A drawn orb has a gradient, a glyph and a soft edge: many colours; a flat disc has one.
 constexpr std::size_t kDrawnOrbColours = 24;
 
@@ -59,6 +61,8 @@ double timeToFirstFrame(const std::wstring& exe, const std::function<bool(DWORD)
     WaitForSingleObject(process.hProcess, 30000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    // Wine tidies up after the ended process for a while; the next start must not pay for it.
+    std::this_thread::sleep_for(kSettle);
     return ok ? ms : -1;
 }
 
