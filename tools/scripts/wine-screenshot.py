@@ -129,8 +129,8 @@ def read_png(path):
     return width, height, rows
 
 
-def disc(spec, radius):
-    path, x, y = spec.rsplit(",", 2)
+def disc(argument, radius):
+    path, x, y = argument.rsplit(",", 2)
     width, height, rows = read_png(path)
     cx, cy = int(x), int(y)
     pixels = []
