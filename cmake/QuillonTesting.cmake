@@ -36,6 +36,11 @@ function(quillon_add_test)
       return()
     endif()
   endforeach()
+  # The stand-in backend is a Linux program (the Windows build runs one natively beside Wine), so a
+  # test that links it in-process exists only where it is built.
+  if("quillon_backend" IN_LIST T_LIBS AND NOT TARGET quillon_backend)
+    return()
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   quillon_warnings(${T_NAME})
   if(T_QT)

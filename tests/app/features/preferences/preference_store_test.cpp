@@ -15,9 +15,13 @@
 #include <limits>
 #include <memory>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 namespace quillon {
 namespace {
@@ -176,27 +180,44 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"qx_themeMode", "dark"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Holds this thread to the files' modes while it lives. Root opens every file whatever its mode;
-// without these two capabilities in effect it is refused like anyone else, and they come back
-// from the permitted set afterwards.
-class FileModesHeld {
+// Keeps a file out of reach of everyone else while it lives: on Windows another program holds it
+// open with no sharing (a backup or a virus scanner does exactly this); elsewhere the file loses
+// its modes and this thread, even as root, the two capabilities that would open it anyway (they
+// come back from the permitted set afterwards).
+class FileHeldAway {
 public:
-    FileModesHeld() {
+    explicit FileHeldAway(const QString& path) : _path(path) {
+#ifdef _WIN32
+        _handle = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                              GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+#else
+        QFile::setPermissions(path, QFileDevice::Permissions());
         if (syscall(SYS_capget, &_header, _saved) != 0) return;
         __user_cap_data_struct lowered[2] = {_saved[0], _saved[1]};
         lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
         _lowered = syscall(SYS_capset, &_header, lowered) == 0;
+#endif
     }
-    ~FileModesHeld() {
+    ~FileHeldAway() {
+#ifdef _WIN32
+        if (_handle != INVALID_HANDLE_VALUE) CloseHandle(_handle);
+#else
         if (_lowered) syscall(SYS_capset, &_header, _saved);
+        QFile::setPermissions(_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
     }
-    FileModesHeld(const FileModesHeld&) = delete;
-    FileModesHeld& operator=(const FileModesHeld&) = delete;
+    FileHeldAway(const FileHeldAway&) = delete;
+    FileHeldAway& operator=(const FileHeldAway&) = delete;
 
 private:
+    QString _path;
+#ifdef _WIN32
+    HANDLE _handle = INVALID_HANDLE_VALUE;
+#else
     __user_cap_header_struct _header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct _saved[2]{};
     bool _lowered = false;
+#endif
 };
 
 // A file another program holds open on Windows, or one not ours to read: it is there, but it will
@@ -204,9 +225,8 @@ private:
 TEST_F(PreferenceStoreTest, AFileThatCannotBeOpenedIsKeptAndNeverWrittenOver) {
     const QByteArray bytes = "{\"qx_themeMode\": \"dark\", \"qx_installKey\": \"" + QByteArray::fromStdString(kKey) + "\"}";
     writeFileText(bytes);
-    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::Permissions()));
     {
-        const FileModesHeld held;
+        const FileHeldAway held(path());
         if (QFile probe(path()); probe.open(QIODevice::ReadOnly)) GTEST_SKIP() << "this process opens every file";
         auto store = std::make_shared<PreferenceStore>(path());
         test::waitFor(store->ready());
@@ -216,7 +236,6 @@ TEST_F(PreferenceStoreTest, AFileThatCannotBeOpenedIsKeptAndNeverWrittenOver) {
         InstallKeyStore keys(store);
         EXPECT_THROW(test::waitFor(keys.getOrCreate()), InstallKeyError) << "no key is sent that was not kept";
     }
-    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QFile kept(path());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll() == bytes) << "the file and its install key must stay as they were";
