@@ -3,8 +3,8 @@
 #   dev     Debug build, all tests
 #   asan    AddressSanitizer + UndefinedBehaviorSanitizer, all tests
 #   mingw   Windows cross build; its tests run under Wine on a virtual display
-#   Windows the product against the Windows libraries' prefix (built first when missing) and its
-#           journey against Notepad under Wine
+#   Windows the application's suites and the product against the Windows libraries' prefix (built
+#           first when missing), the suites and the product's journey against Notepad under Wine
 #   fuzz    clang libFuzzer targets, each run for a bounded time
 # The dev test run comes last, so the output ends with ctest's summary line.
 set -euo pipefail
@@ -96,6 +96,8 @@ step "Windows product (libraries' prefix, product, journey under Wine)"
 # stand-in backend, so it runs before the mingw tree goes.
 windows_start=$SECONDS
 tools/scripts/build-windows-deps.sh --check || JOBS=$jobs bash tools/scripts/build-windows-deps.sh
+JOBS=$jobs bash tools/scripts/wine-app-suites.sh
+release windows-suites
 JOBS=$jobs bash tools/scripts/wine-product-journey.sh build/windows-journey
 release windows-loopback
 echo "Windows product step: $((SECONDS - windows_start)) s"
