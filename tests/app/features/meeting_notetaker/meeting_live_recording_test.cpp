@@ -111,6 +111,16 @@ protected:
         QObject::disconnect(&pacer, nullptr, nullptr, nullptr);
     }
 
+    // Capture and the local copy go on without the stream: a second more of audio, then the
+    // stop writes every byte pushed into the copy.
+    void expectCaptureAndCopyGoOn() {
+        ASSERT_NO_FATAL_FAILURE(pace(kSecondBytes));
+        test::waitFor(recorder().stopRecording());
+        QFile wav(wavPath(state().meeting->id));
+        ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+        EXPECT_EQ(wav.readAll(), pcm16Wav(pushed));
+    }
+
     int finalLines() const {
         const auto& lines = recorderState().lines;
         return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const TranscriptLine& l) { return !l.interim; }));
@@ -419,12 +429,7 @@ TEST_F(MeetingLiveTest, ThreeRefusedReconnectsLeaveTheRecordingRunning) {
     ASSERT_TRUE(waitUntil([&] { return state().message == QString::fromUtf8(kTranscriptionPausedMessage); }));
     EXPECT_EQ(connections().size(), 4u);
     EXPECT_TRUE(state().recording);
-    // Capture and the local copy go on without the stream.
-    ASSERT_NO_FATAL_FAILURE(pace(kSecondBytes));
-    test::waitFor(recorder().stopRecording());
-    QFile wav(wavPath(state().meeting->id));
-    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
-    EXPECT_EQ(wav.readAll(), pcm16Wav(pushed));
+    ASSERT_NO_FATAL_FAILURE(expectCaptureAndCopyGoOn());
 }
 
 // Each connection, once the recorder is live on it, gets a frame over the socket's bound, and Qt
@@ -451,11 +456,7 @@ TEST_F(MeetingLiveTest, ABackendThatSendsOversizedFramesOnEveryConnectionIsLeftA
     EXPECT_EQ(connections().size(), static_cast<std::size_t>(MeetingRecorder::kMaxOversizedFrameCloses));
     EXPECT_EQ(state().message, QString::fromUtf8(kTranscriptionPausedMessage));
     EXPECT_TRUE(state().recording);
-    ASSERT_NO_FATAL_FAILURE(pace(kSecondBytes));
-    test::waitFor(recorder().stopRecording());
-    QFile wav(wavPath(state().meeting->id));
-    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
-    EXPECT_EQ(wav.readAll(), pcm16Wav(pushed));
+    ASSERT_NO_FATAL_FAILURE(expectCaptureAndCopyGoOn());
 }
 
 struct StopDuringReconnectCase {
