@@ -68,6 +68,10 @@ bool QtWebSocketLink::isConnected() const { return _socket->state() == QAbstract
 
 bool QtWebSocketLink::isUnconnected() const { return _socket->state() == QAbstractSocket::UnconnectedState; }
 
+bool QtWebSocketLink::closedForTooMuchData() const {
+    return _socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData;
+}
+
 void QtWebSocketLink::close() { _socket->close(); }
 
 void QtWebSocketLink::abort() { _socket->abort(); }

@@ -6,8 +6,8 @@
 //
 // Outside input is bounded here: a frame or message from the server longer than
 // kMaxIncomingMessageBytes is not taken in. Qt then ends the connection with the close code
-// 1009 (message too big), so the link's owner hears of it as a closed connection and may open
-// another. And no exception a handler throws leaves the socket's signal for the event loop.
+// 1009 (message too big), so the link's owner hears of it as a closed connection
+// (closedForTooMuchData) and may open another. And no exception a handler throws leaves the socket's signal for the event loop.
 #pragma once
 
 #include "app/core/api/web_socket_link.h"
@@ -35,6 +35,7 @@ public:
     qint64 bytesToWrite() const override;
     bool isConnected() const override;
     bool isUnconnected() const override;
+    bool closedForTooMuchData() const override;
     void close() override;
     void abort() override;
 

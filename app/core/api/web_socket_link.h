@@ -42,6 +42,9 @@ public:
     virtual qint64 bytesToWrite() const = 0;
     virtual bool isConnected() const = 0;
     virtual bool isUnconnected() const = 0;
+    // Whether the connection ended because a message was too large for one side (close code
+    // 1009, whichever side sent it).
+    virtual bool closedForTooMuchData() const = 0;
     // The closing handshake; onClosed runs at its end.
     virtual void close() = 0;
     // Drops the connection at once.

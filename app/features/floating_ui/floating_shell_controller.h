@@ -153,8 +153,9 @@ public:
     void toggleWritingDiff();
     void setAskPrompt(const QString& text);
 
-    // grabOffset: where the press took hold of the orb, from its top-left corner; with it the orb
-    // keeps that point under the pointer from the first update.
+    // grabOffset: where the press took hold, from the orb's top-left corner (a press on the
+    // panel's bar lies outside the orb); with it that point stays under the pointer from the
+    // first update.
     QCoro::Task<> beginDrag(std::optional<QPointF> grabOffset = std::nullopt);
     QCoro::Task<> updateDrag();
     // Stores the orb position the layout settled on.

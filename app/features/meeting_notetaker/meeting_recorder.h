@@ -145,6 +145,10 @@ public:
     static constexpr std::chrono::milliseconds kReconnectReadyTimeout = std::chrono::seconds(12);
     static constexpr std::chrono::milliseconds kReconnectGap = std::chrono::seconds(2);
     static constexpr int kReconnectAttempts = 3;
+    // A backend that sends a frame over the stream's size bound on every connection would be
+    // reconnected to for as long as the recording runs: after this many such closes in one
+    // recording the transcription ends as after the last failed attempt.
+    static constexpr int kMaxOversizedFrameCloses = 3;
     static constexpr std::chrono::milliseconds kStreamEndTimeout = std::chrono::seconds(8);
     static constexpr int kStopPolls = 8;
     static constexpr std::chrono::milliseconds kStopPollGap = std::chrono::milliseconds(250);
@@ -264,6 +268,7 @@ private:
     QUrl _streamUrl;
     bool _stopping = false;
     bool _reconnecting = false;
+    int _oversizedFrameCloses = 0;
     bool _starting = false;
     bool _captureRunning = false;
     // A recording began and neither its stop has finished nor was it released after an error

@@ -140,6 +140,7 @@ QCoro::Task<> MeetingRecorder::startRecording(RecordingRequest request) {
         _ready = OneShot<QString>::make();
         _streamDone = OneShot<bool>::make();
         _stopping = false;
+        _oversizedFrameCloses = 0;
         const std::shared_ptr<OneShot<QString>> ready = _ready;
 
         const std::string key = co_await keys->getOrCreate();
@@ -283,7 +284,13 @@ void MeetingRecorder::_onSocketError(const QString& error) {
 void MeetingRecorder::_onSocketClosed() {
     _failReady(QString::fromUtf8(kStreamClosedMessage));
     _markSessionDone();
+    // Only the present stream has handlers: it is the one that closed.
+    if (_socket && _socket->closedForTooMuchData()) ++_oversizedFrameCloses;
     if (_disposed || !state().recording || _stopping || _reconnecting) return;
+    if (_oversizedFrameCloses >= kMaxOversizedFrameCloses) {
+        _publish(state().copyWith({.message = QString::fromUtf8(kTranscriptionPausedMessage)}));
+        return;
+    }
     // In a later turn: the socket that just closed is still inside its own signal.
     QTimer::singleShot(0, [this, life = _life.token()] {
         if (life.alive()) runDetached(_reconnectStream());
@@ -329,6 +336,8 @@ QCoro::Task<> MeetingRecorder::_reconnectStream() {
 
     for (int attempt = 0; attempt < kReconnectAttempts; ++attempt) {
         if (!wanted()) co_return giveUp();
+        // Another connection would only be closed by the next oversized frame.
+        if (_oversizedFrameCloses >= kMaxOversizedFrameCloses) break;
         if (attempt > 0) {
             co_await QCoro::sleepFor(scaledLimit(kReconnectGap));
             if (!wanted()) co_return giveUp();

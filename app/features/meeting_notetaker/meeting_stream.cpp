@@ -61,6 +61,8 @@ qint64 MeetingStream::bytesToWrite() const { return _link ? _link->bytesToWrite(
 
 bool MeetingStream::connected() const { return _link && _link->isConnected(); }
 
+bool MeetingStream::closedForTooMuchData() const { return _link && _link->closedForTooMuchData(); }
+
 void MeetingStream::abort() {
     if (_link) _link->abort();
 }

@@ -53,6 +53,8 @@ public:
     // Bytes queued on the connection that the server has not taken yet.
     qint64 bytesToWrite() const;
     bool connected() const;
+    // Whether the connection ended on a message over the link's size bound.
+    bool closedForTooMuchData() const;
 
     // Drops the connection at once; the closed handler runs.
     void abort();

@@ -142,10 +142,8 @@ QCoro::Task<> ResearchProjectsController::_drive(ResearchProjectsController* sel
     std::optional<OperationRunner::Failure> failure;
     try {
         co_await body(token);
-    } catch (const ApiException& error) {
-        failure = OperationRunner::Failure{QString::fromStdString(error.message()), error.code()};
     } catch (...) {
-        failure = OperationRunner::Failure{QString::fromUtf8(kUnreadableReplyMessage), std::nullopt};
+        failure = OperationRunner::failureOf(std::current_exception());
     }
     if (!token) co_return;
     if (failure) {

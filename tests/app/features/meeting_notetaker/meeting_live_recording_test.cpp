@@ -3,6 +3,7 @@
 // other end of a real messenger pair pushing paced PCM. Each test checks what the recorder
 // published, what the stand-in received and, where a copy is kept, the WAV file's bytes.
 #include "app/core/api/api_exception.h"
+#include "app/core/api/qt_web_socket_link.h"
 #include "app/features/meeting_notetaker/channel_audio_capture.h"
 #include "app/features/meeting_notetaker/local_wav_copy.h"
 #include "app/features/meeting_notetaker/pcm16_wav.h"
@@ -108,6 +109,16 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return pushed.size() >= target; }));
         pacer.stop();
         QObject::disconnect(&pacer, nullptr, nullptr, nullptr);
+    }
+
+    // Capture and the local copy go on without the stream: a second more of audio, then the
+    // stop writes every byte pushed into the copy.
+    void expectCaptureAndCopyGoOn() {
+        ASSERT_NO_FATAL_FAILURE(pace(kSecondBytes));
+        test::waitFor(recorder().stopRecording());
+        QFile wav(wavPath(state().meeting->id));
+        ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+        EXPECT_EQ(wav.readAll(), pcm16Wav(pushed));
     }
 
     int finalLines() const {
@@ -418,12 +429,34 @@ TEST_F(MeetingLiveTest, ThreeRefusedReconnectsLeaveTheRecordingRunning) {
     ASSERT_TRUE(waitUntil([&] { return state().message == QString::fromUtf8(kTranscriptionPausedMessage); }));
     EXPECT_EQ(connections().size(), 4u);
     EXPECT_TRUE(state().recording);
-    // Capture and the local copy go on without the stream.
-    ASSERT_NO_FATAL_FAILURE(pace(kSecondBytes));
-    test::waitFor(recorder().stopRecording());
-    QFile wav(wavPath(state().meeting->id));
-    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
-    EXPECT_EQ(wav.readAll(), pcm16Wav(pushed));
+    ASSERT_NO_FATAL_FAILURE(expectCaptureAndCopyGoOn());
+}
+
+// Each connection, once the recorder is live on it, gets a frame over the socket's bound, and Qt
+// closes it with 1009: the recorder gives up after a few such closes instead of reconnecting for
+// as long as the recording runs, and capture and the local copy go on.
+TEST_F(MeetingLiveTest, ABackendThatSendsOversizedFramesOnEveryConnectionIsLeftAfterAFew) {
+    Json oversized = Json::object();
+    oversized["type"] = "transcript";
+    oversized["text"] = std::string(static_cast<std::size_t>(QtWebSocketLink::kMaxIncomingMessageBytes) + 1, 'a');
+    const auto sendOversized = [this, &oversized] {
+        QTimer::singleShot(0, &context, [this, &oversized] { server->meetingStreams().sendToOpen(oversized); });
+    };
+    ASSERT_NO_FATAL_FAILURE(startLive());
+    const ListenerHandle reconnected = recorder().listen([&, previous = QString()](const MeetingRecorderState& s) mutable {
+        if (previous == QString::fromUtf8(kReconnectingMessage) && s.message == QString::fromUtf8(kRecordingMessage)) {
+            sendOversized();
+        }
+        previous = s.message;
+    });
+    sendOversized();
+    ASSERT_TRUE(waitUntil([&] { return state().message == QString::fromUtf8(kTranscriptionPausedMessage); }))
+        << connections().size() << " connections";
+    processEventsFor(300ms);
+    EXPECT_EQ(connections().size(), static_cast<std::size_t>(MeetingRecorder::kMaxOversizedFrameCloses));
+    EXPECT_EQ(state().message, QString::fromUtf8(kTranscriptionPausedMessage));
+    EXPECT_TRUE(state().recording);
+    ASSERT_NO_FATAL_FAILURE(expectCaptureAndCopyGoOn());
 }
 
 struct StopDuringReconnectCase {

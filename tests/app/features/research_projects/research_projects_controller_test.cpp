@@ -4,6 +4,7 @@
 #include "app/features/research_projects/research_projects_controller.h"
 
 #include "app/core/api/api_exception.h"
+#include "app/core/kit/operation_runner.h"
 #include "app/features/research_projects/project_tool_catalog.h"
 #include "app/features/research_projects/research_project_record.h"
 #include "tests/app/features/research_projects/research_projects_fixture.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace quillon::test {
@@ -540,6 +542,19 @@ TEST_F(ResearchProjectsControllerTest, ACancelledDialogUploadsNothing) {
     settle();
     EXPECT_TRUE(logged(from).isEmpty());
     EXPECT_EQ(state().status, before);
+}
+
+// A failure on this computer (here the file dialog's) is told in the runner's words for it, not
+// as a reply that could not be read.
+TEST_F(ResearchProjectsControllerTest, AFailureOnThisComputerIsNoUnreadableReply) {
+    openSeeded(seedProject("T"));
+    dialogs->onRequest = [](const FakeFileDialogService::Request&) {
+        throw std::runtime_error("The dialog channel failed.");
+    };
+    controller->uploadDocument();
+    settle();
+    EXPECT_EQ(state().error, QString::fromUtf8(kOperationFailedMessage));
+    EXPECT_TRUE(state().hasOpenProject());
 }
 
 // --- Tool choice ---

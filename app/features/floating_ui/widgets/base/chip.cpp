@@ -149,7 +149,9 @@ Chip::Chip(Kind kind, Fields fields, QWidget* parent) : QAbstractButton(parent),
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (_fields.onPressed) _fields.onPressed();
+        // Run from a copy: a handler that gives the chip new fields, or deletes it, would
+        // otherwise destroy the very function that is running.
+        if (const auto onPressed = _fields.onPressed) onPressed();
     });
     _themeListener = Theme::listen([this](const Theme& theme) {
         // A fade brings new colours alone on each of its frames: the chip's size, and so the

@@ -30,6 +30,10 @@ bool isAsciiWord(QChar c) {
 
 QString groupLabel(const QString& format) { return format == u"pdf" ? QStringLiteral("PDF") : QStringLiteral("Word"); }
 
+FormattedExportOutcome said(const char* message) { return {.message = QString::fromLatin1(message)}; }
+
+FormattedExportOutcome failure(QString message) { return {.message = std::move(message), .failed = true}; }
+
 }  // namespace
 
 QString safeName(const QString& stem) {
@@ -57,10 +61,11 @@ bool hasFormatSignature(const QByteArray& bytes, const QString& format) {
     return false;
 }
 
-QCoro::Task<std::optional<QString>> exportFormattedDocument(QWidget* caller, ProviderContainer& ref, QString fileStem,
-                                                            QString text, QString title) {
+QCoro::Task<std::optional<FormattedExportOutcome>> exportFormattedDocument(QWidget* caller, ProviderContainer& ref,
+                                                                           QString fileStem, QString text,
+                                                                           QString title) {
     const QString trimmedText = trimWhiteSpace(text);
-    if (trimmedText.isEmpty()) co_return QString::fromLatin1(kNothingToExportMessage);
+    if (trimmedText.isEmpty()) co_return said(kNothingToExportMessage);
     if (!caller) co_return std::nullopt;
     const QPointer<QWidget> alive(caller);
     PanelDialogHost* host = workspaceDialogHost(caller);
@@ -75,7 +80,7 @@ QCoro::Task<std::optional<QString>> exportFormattedDocument(QWidget* caller, Pro
     if (trimmedTitle.isEmpty()) trimmedTitle = QString::fromLatin1(kDefaultExportTitle);
 
     // Every failure from here on becomes a message; nothing is written before the last step.
-    std::optional<QString> message;
+    std::optional<FormattedExportOutcome> outcome;
     try {
         // Held for the whole export, so a container torn down meanwhile cannot free it under us.
         const std::shared_ptr<BrindlexApi> api = ref.get(apiClientProvider);
@@ -84,11 +89,11 @@ QCoro::Task<std::optional<QString>> exportFormattedDocument(QWidget* caller, Pro
                                                                    trimmedText.toStdString(), trimmedTitle.toStdString());
         if (!alive) co_return std::nullopt;
         // Without an id the download would ask for the folder of all documents.
-        if (info.id().empty()) co_return QString::fromLatin1(kExportFailedMessage);
+        if (info.id().empty()) co_return failure(QString::fromLatin1(kExportFailedMessage));
         const QByteArray bytes = co_await api->downloadDocument(info.id());
         if (!alive) co_return std::nullopt;
         // A JSON error sent as a success, or an empty reply, is not the file: save nothing.
-        if (!hasFormatSignature(bytes, format)) co_return QString::fromLatin1(kExportFailedMessage);
+        if (!hasFormatSignature(bytes, format)) co_return failure(QString::fromLatin1(kExportFailedMessage));
 
         QString stem = safeSaveName(safeName(fileStem));
         if (stem.isEmpty()) stem = QString::fromLatin1(kDefaultExportStem);
@@ -98,16 +103,16 @@ QCoro::Task<std::optional<QString>> exportFormattedDocument(QWidget* caller, Pro
         group.extensions.append(format);
         const std::optional<QString> path = co_await dialogs->saveLocation(stem + u'.' + format, std::move(group));
         if (!alive) co_return std::nullopt;
-        if (!path) co_return QString::fromLatin1(kExportCancelledMessage);
-        if (!saveBytes(*path, bytes)) co_return QString::fromLatin1(kExportFailedMessage);
-        message = QStringLiteral("Saved formatted ") + format.toUpper() + u'.';
+        if (!path) co_return said(kExportCancelledMessage);
+        if (!saveBytes(*path, bytes)) co_return failure(QString::fromLatin1(kExportFailedMessage));
+        outcome = FormattedExportOutcome{.message = QStringLiteral("Saved formatted ") + format.toUpper() + u'.'};
     } catch (const ApiException& error) {
-        message = QString::fromStdString(error.message());
+        outcome = failure(QString::fromStdString(error.message()));
     } catch (...) {
-        message = QString::fromLatin1(kExportFailedMessage);
+        outcome = failure(QString::fromLatin1(kExportFailedMessage));
     }
     if (!alive) co_return std::nullopt;
-    co_return message;
+    co_return outcome;
 }
 
 }  // namespace quillon

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace quillon {
 
@@ -43,12 +44,12 @@ FormattedBlockList::FormattedBlockList(const std::vector<FormattedBlock>& blocks
 }
 
 void FormattedBlockList::blocksChangedFrom(qsizetype first) {
-    _estimated = {};
+    forgetEstimatedSums();
     replaceEntriesFrom(static_cast<int>(first), static_cast<int>(_blocks.size()));
 }
 
 void FormattedBlockList::blocksReplaced(const std::vector<FormattedBlock>& before) {
-    _estimated = {};
+    forgetEstimatedSums();
     const auto count = static_cast<int>(_blocks.size());
     replaceEntries(
         count, [count](int old) { return old < count ? old : -1; },
@@ -61,7 +62,7 @@ void FormattedBlockList::blocksReplaced(const std::vector<FormattedBlock>& befor
 void FormattedBlockList::setStyle(const FormattedOutputStyle& style, bool coloursOnly) {
     _style = style;
     measureFonts();
-    _estimated = {};
+    forgetEstimatedSums();
     for (Row* row : boundRows()) {
         FormattedBlockView* view = static_cast<BlockRow*>(row)->block;
         if (coloursOnly) {
@@ -95,13 +96,21 @@ int FormattedBlockList::heightForWidth(int width) const {
         for (const Row* row : rows) height += measuredHeight(*row, width) - heightOf(row->index);
         return height;
     }
-    if (_estimated.width != width) {
-        _estimated = {.width = width, .height = 0};
-        for (int i = 0; i < rowCount(); ++i) _estimated.height += estimateAt(i, width);
+    EstimatedHeight* sum = std::find_if(std::begin(_estimated), std::end(_estimated),
+                                        [width](const EstimatedHeight& e) { return e.width == width; });
+    if (sum == std::end(_estimated)) {
+        sum = &_estimated[_nextEstimated];
+        _nextEstimated = 1 - _nextEstimated;
+        *sum = {.width = width, .height = 0};
+        for (int i = 0; i < rowCount(); ++i) sum->height += estimateAt(i, width);
     }
-    int height = _estimated.height;
+    int height = sum->height;
     for (const Row* row : rows) height += measuredHeight(*row, width) - estimateAt(row->index, width);
     return height;
+}
+
+void FormattedBlockList::forgetEstimatedSums() {
+    for (EstimatedHeight& sum : _estimated) sum = {};
 }
 
 std::unique_ptr<VirtualRowList::Row> FormattedBlockList::makeRow(int) {

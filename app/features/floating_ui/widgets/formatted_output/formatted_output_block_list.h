@@ -70,12 +70,16 @@ private:
 
     const std::vector<FormattedBlock>& _blocks;
     FormattedOutputStyle _style;
-    // The sum of every block's estimate at one width other than the list's.
+    // The sum of every block's estimate at a width other than the list's, for the last two
+    // widths asked: while the width settles the area asks at its full width and at the width
+    // beside its scroll bar in turn, and each sum costs a pass over every block.
     struct EstimatedHeight {
         int width = -1;
         int height = 0;
     };
-    mutable EstimatedHeight _estimated;
+    void forgetEstimatedSums();
+    mutable EstimatedHeight _estimated[2];
+    mutable int _nextEstimated = 0;
     FontMeasure _base;
     FontMeasure _code;
     FontMeasure _headings[3];

@@ -10,6 +10,7 @@
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel_choice.h"
 #include "app/features/floating_ui/widgets/shell/hotkey_capture_scope.h"
 #include "app/features/floating_ui/widgets/shell/orb_view.h"
+#include "app/features/floating_ui/widgets/shell/panel_drag_handle.h"
 #include "app/features/floating_ui/widgets/shell/panel_size_menu_button.h"
 #include "app/features/floating_ui/widgets/base/notice_area.h"
 #include "app/features/floating_ui/widgets/base/text_field_context_menu.h"
@@ -99,7 +100,13 @@ void FloatingAssistant::_makePanel() {
     if (_panel) return;
     Q_EMIT panelMade();
     FloatingShellController* shell = _shell.get();
-    _panel = new FloatingAssistantPanel({.onDragStart = [shell] { runDetached(shell->beginDrag()); },
+    // The window is placed by its orb: the bar's grab point is passed on as a point of the orb's.
+    _panel = new FloatingAssistantPanel({.onDragStart =
+                                             [this, shell] {
+                                                 const PanelDragHandle* bar = _panel->dragHandle();
+                                                 runDetached(shell->beginDrag(bar->mapTo(this, bar->grabPoint()) -
+                                                                              _orbRect.topLeft()));
+                                             },
                                          .onDragUpdate = [shell] { runDetached(shell->updateDrag()); },
                                          .onDragEnd = [shell] { runDetached(shell->endDrag()); },
                                          .onResize = [shell](QPointF step) { shell->growPanel(step); },

@@ -90,7 +90,9 @@ void PanelDragHandle::mousePressEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    if (_gesture.press(mapToGlobal(event->position()))) setCursor(Qt::ClosedHandCursor);
+    if (!_gesture.press(mapToGlobal(event->position()))) return;
+    _grabPoint = event->position();
+    setCursor(Qt::ClosedHandCursor);
 }
 
 void PanelDragHandle::mouseMoveEvent(QMouseEvent* event) { _gesture.move(mapToGlobal(event->position())); }

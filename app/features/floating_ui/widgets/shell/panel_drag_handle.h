@@ -1,8 +1,9 @@
 // PanelDragHandle: the panel frame's drag bar, a strip kHeight high across the frame's width.
 // Its drag area (all the width the trailing view leaves) shows a grab mark and the grab cursor;
 // a press there that moves kDragThresholdPx or more drags the whole window, as the orb does
-// (DragGesture: one gesture per press of any buttons; a lost press ends the drag). The bar has no
-// tap. The trailing view (the size menu button for workspace panels) sits at the right end and
+// (DragGesture: one gesture per press of any buttons; a lost press ends the drag), and like the
+// orb it keeps where the press took hold (grabPoint), so a drag can keep that point under the
+// pointer from its first step. The bar has no tap. The trailing view (the size menu button for workspace panels) sits at the right end and
 // takes its own presses.
 //
 // A child of FloatingAssistantPanel, which wires the actions. UI thread only.
@@ -42,6 +43,8 @@ public:
     // Where the bar drags, in its own coordinates.
     QRect dragArea() const;
     bool dragging() const { return _gesture.dragging(); }
+    // Where the gesture's first press took hold, in the bar's own coordinates.
+    QPointF grabPoint() const { return _grabPoint; }
 
 protected:
     bool event(QEvent* event) override;
@@ -57,6 +60,7 @@ private:
     Actions _actions;
     DragGesture _gesture;
     QPointer<QWidget> _trailing;
+    QPointF _grabPoint;
 };
 
 }  // namespace quillon

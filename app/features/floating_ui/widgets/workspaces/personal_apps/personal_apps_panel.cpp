@@ -822,15 +822,15 @@ void PersonalAppsPanel::saveOutput() {
 
 QCoro::Task<> PersonalAppsPanel::saveTask(QString text, QString title) {
     const QPointer<PersonalAppsPanel> self(this);
-    std::optional<QString> message;
+    std::optional<FormattedExportOutcome> outcome;
     try {
-        message = co_await exportFormattedDocument(this, _ref, QString::fromUtf8(kFileStem), std::move(text),
+        outcome = co_await exportFormattedDocument(this, _ref, QString::fromUtf8(kFileStem), std::move(text),
                                                    std::move(title));
     } catch (...) {
-        message = QString::fromUtf8(kExportFailedMessage);
+        outcome = FormattedExportOutcome{.message = QString::fromUtf8(kExportFailedMessage), .failed = true};
     }
-    if (!self || !message) co_return;
-    _message = *message;
+    if (!self || !outcome) co_return;
+    _message = outcome->message;
     refresh();
 }
 

@@ -829,9 +829,9 @@ void ResearchProjectsWorkspace::exportText(QString stem, QString text, QString t
     ProviderContainer* ref = &_ref;
     runDetached([](QPointer<ResearchProjectsWorkspace> self, ProviderContainer* ref, QString stem, QString text,
                    QString title) -> QCoro::Task<> {
-        const std::optional<QString> message =
+        const std::optional<FormattedExportOutcome> outcome =
             co_await exportFormattedDocument(self.data(), *ref, std::move(stem), std::move(text), std::move(title));
-        if (self && message) self->_controller->showStatus(*message);
+        if (self && outcome) self->_controller->showStatus(outcome->message);
     }(self, ref, std::move(stem), std::move(text), std::move(title)));
 }
 

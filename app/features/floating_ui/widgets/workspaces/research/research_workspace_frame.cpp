@@ -357,9 +357,9 @@ QCoro::Task<> ResearchWorkspaceFrame::exportTask(OperationRunner::Operation watc
         if (exportFile) {
             outcome = co_await saveExportFile();
         } else {
-            const std::optional<QString> message =
+            const std::optional<FormattedExportOutcome> formatted =
                 co_await exportFormattedDocument(this, _ref, std::move(stem), std::move(text), std::move(title));
-            if (message) outcome = formattedExportOutcome(*message);
+            if (formatted) outcome = DownloadOutcome{.message = formatted->message, .failed = formatted->failed};
         }
     } catch (...) {
         outcome = DownloadOutcome{.message = QString::fromLatin1(kExportFailedMessage), .failed = true};

@@ -839,24 +839,23 @@ void WritingPreview::finish(const Liveness::Token& token, std::uint64_t ticket, 
 QCoro::Task<> WritingPreview::downloadRevised(std::uint64_t ticket, QString stem, QString text, QString title) {
     const Liveness::Token token = _liveness.token();
     const QPointer<WritingPreview> self(this);
-    std::optional<QString> message;
+    std::optional<FormattedExportOutcome> outcome;
     try {
-        message = co_await exportFormattedDocument(this, _ref, std::move(stem), std::move(text), std::move(title));
+        outcome = co_await exportFormattedDocument(this, _ref, std::move(stem), std::move(text), std::move(title));
     } catch (...) {
-        message = QString::fromLatin1(kExportFailedMessage);
+        outcome = FormattedExportOutcome{.message = QString::fromLatin1(kExportFailedMessage), .failed = true};
     }
     if (!self || !token) co_return;
     _exporting = false;
     // A run, capture or Cancel since the press makes the outcome stale.
-    if (message && current(token, ticket)) {
-        const DownloadOutcome outcome = formattedExportOutcome(*message);
+    if (outcome && current(token, ticket)) {
         // What an earlier download said no longer holds, on whichever line it stands.
         if (_downloadMessage) {
             if (_scopeNote == *_downloadMessage) _scopeNote.clear();
             if (_localError == *_downloadMessage) _localError.clear();
         }
-        (outcome.failed ? _localError : _scopeNote) = outcome.message;
-        _downloadMessage = outcome.message;
+        (outcome->failed ? _localError : _scopeNote) = outcome->message;
+        _downloadMessage = outcome->message;
     }
     refresh();
 }

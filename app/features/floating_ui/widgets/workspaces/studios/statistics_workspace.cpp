@@ -725,15 +725,15 @@ void StatisticsWorkspace::downloadText() {
 
 QCoro::Task<> StatisticsWorkspace::exportTask(QString stem, QString text, QString title) {
     const QPointer<StatisticsWorkspace> self(this);
-    std::optional<QString> message;
+    std::optional<FormattedExportOutcome> outcome;
     try {
-        message = co_await exportFormattedDocument(this, _ref, std::move(stem), std::move(text), std::move(title));
+        outcome = co_await exportFormattedDocument(this, _ref, std::move(stem), std::move(text), std::move(title));
     } catch (...) {
-        message = QString::fromLatin1(kExportFailedMessage);
+        outcome = FormattedExportOutcome{.message = QString::fromLatin1(kExportFailedMessage), .failed = true};
     }
     if (!self) co_return;
     _exporting = false;
-    if (message) _status = *message;
+    if (outcome) _status = outcome->message;
     refresh();
 }
 

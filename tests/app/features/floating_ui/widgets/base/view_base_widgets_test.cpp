@@ -19,6 +19,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <memory>
+
 namespace quillon {
 namespace {
 
@@ -274,6 +277,36 @@ TEST(DelayedTooltipTest, ShowsInsideTheWindowAfterTheDelayAndHidesOnLeave) {
 }
 
 // A chip shows its label as written: an ampersand is no mnemonic, so no Alt shortcut is bound.
+// A handler that replaces its chip's fields or deletes the chip still runs to its end with all it
+// holds: the chip runs a copy of it.
+TEST(ChipTest, AHandlerThatReplacesOrDeletesItsChipKeepsWhatItHoldsUntilItEnds) {
+    struct Case {
+        const char* name;
+        std::function<void(Chip*)> act;
+    };
+    const Case cases[] = {
+        {"new fields", [](Chip* chip) { chip->apply({.label = "Stop", .onPressed = [] {}}); }},
+        {"deleted", [](Chip* chip) { delete chip; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame frame;
+        auto held = std::make_shared<QString>(QStringLiteral("held"));
+        const std::weak_ptr<QString> watch = held;
+        bool heldToTheEnd = false;
+        auto* chip = new Chip(Chip::Kind::action, {.label = "Go"});
+        chip->apply({.label = "Go", .onPressed = [chip, &c, &watch, &heldToTheEnd, held = std::move(held)] {
+                         c.act(chip);
+                         heldToTheEnd = !watch.expired() && *held == QStringLiteral("held");
+                     }});
+        frame.layout->addWidget(chip);
+        frame.show();
+        chip->click();
+        EXPECT_TRUE(heldToTheEnd);
+        EXPECT_TRUE(watch.expired()) << "and let go once it ended";
+    }
+}
+
 TEST(ChipTest, AnAmpersandInTheLabelBindsNoShortcut) {
     Frame frame;
     auto* chip = new Chip(Chip::Kind::action, {.label = "R&D notes", .onPressed = [] {}});

@@ -118,6 +118,8 @@ struct JourneyCase {
     const char* answerName = "out.docx";
     // The expected message; null for none.
     std::function<std::optional<std::string>(ExportFixture&)> message = {};
+    // Whether the message is a failure (the error line's) rather than the status line's.
+    bool failed = false;
     bool rendered = true;
     bool downloaded = true;
     bool dialogOpened = true;
@@ -133,11 +135,16 @@ std::function<std::optional<std::string>(ExportFixture&)> says(std::optional<std
 
 struct Outcome {
     std::optional<QString> message;
+    bool failed = false;
     bool done = false;
 };
 
-QCoro::Task<> keep(QCoro::Task<std::optional<QString>> task, std::shared_ptr<Outcome> out) {
-    out->message = co_await std::move(task);
+QCoro::Task<> keep(QCoro::Task<std::optional<FormattedExportOutcome>> task, std::shared_ptr<Outcome> out) {
+    const std::optional<FormattedExportOutcome> result = co_await std::move(task);
+    if (result) {
+        out->message = result->message;
+        out->failed = result->failed;
+    }
     out->done = true;
 }
 
@@ -223,6 +230,7 @@ TEST_P(ExportJourney, EndsWithItsMessageAndFile) {
 
     const std::optional<std::string> expected = c.message ? c.message(*this) : std::nullopt;
     EXPECT_EQ(outcome->message ? std::optional(outcome->message->toStdString()) : std::nullopt, expected);
+    EXPECT_EQ(outcome->failed, c.failed);
     EXPECT_EQ(requestsTo(kRenderPath), c.rendered ? 1u : 0u);
     EXPECT_EQ(requestsTo(kFilePath), c.downloaded ? 1u : 0u);
     ASSERT_EQ(dialogs->requests().size(), c.dialogOpened ? 1u : 0u);
@@ -290,6 +298,19 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                     .answer = Answer::none,
                     .message = says("The renderer is down."),
+                    .failed = true,
+                    .downloaded = false,
+                    .dialogOpened = false},
+        // A failure is told by what happened, not by the words of its message.
+        JourneyCase{.name = "BackendMessageThatReadsLikeASave",
+                    .arrange =
+                        [](ExportFixture& f) {
+                            f.server->script(ScriptRule::on("POST", kRenderPath)
+                                                 .answer(Response::error(500, "render_failed", "Saved formatted DOCX.")));
+                        },
+                    .answer = Answer::none,
+                    .message = says("Saved formatted DOCX."),
+                    .failed = true,
                     .downloaded = false,
                     .dialogOpened = false},
         JourneyCase{.name = "RenderTimesOut",
@@ -300,6 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                     .answer = Answer::none,
                     .message = unreachable(),
+                    .failed = true,
                     .downloaded = false,
                     .dialogOpened = false},
         JourneyCase{.name = "FileRouteAnswersJson",
@@ -310,6 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                     .answer = Answer::none,
                     .message = says(kExportFailedMessage),
+                    .failed = true,
                     .dialogOpened = false},
         JourneyCase{.name = "FileRouteAnswersEmpty",
                     .arrange =
@@ -318,6 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                     .answer = Answer::none,
                     .message = says(kExportFailedMessage),
+                    .failed = true,
                     .dialogOpened = false},
         JourneyCase{.name = "RenderReplyWithoutId",
                     .arrange =
@@ -327,6 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                     .answer = Answer::none,
                     .message = says(kExportFailedMessage),
+                    .failed = true,
                     .downloaded = false,
                     .dialogOpened = false},
         JourneyCase{.name = "DownloadResetKeepsTheExistingFile",
@@ -337,11 +362,13 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                     .answerName = "existing.docx",
                     .message = unreachable(),
+                    .failed = true,
                     .dialogOpened = false},
         JourneyCase{.name = "FolderAtTheChosenPath",
                     .arrange = [](ExportFixture& f) { ASSERT_TRUE(QDir(f.folder.filePath("out")).mkdir("taken.docx")); },
                     .answerName = "taken.docx",
-                    .message = says(kExportFailedMessage)},
+                    .message = says(kExportFailedMessage),
+                    .failed = true},
         JourneyCase{.name = "ReadOnlyFolderKeepsTheExistingFile",
                     .arrange =
                         [](ExportFixture& f) {
@@ -357,7 +384,8 @@ INSTANTIATE_TEST_SUITE_P(
                             }
                         },
                     .answerName = "existing.docx",
-                    .message = says(kExportFailedMessage)},
+                    .message = says(kExportFailedMessage),
+                    .failed = true},
         JourneyCase{.name = "NameTypedWithoutExtension",
                     .answerName = "typed",
                     .message = says("Saved formatted DOCX."),
@@ -436,6 +464,7 @@ TEST_F(ExportFixture, AWriteFailingHalfWayKeepsTheExistingFileAndLeavesNoTempora
     std::signal(SIGXFSZ, previousHandler);
     ASSERT_TRUE(done);
     EXPECT_EQ(outcome->message, std::optional<QString>(kExportFailedMessage));
+    EXPECT_TRUE(outcome->failed);
     EXPECT_EQ(read(outPath("existing.docx")), QByteArray(kExisting));
     EXPECT_EQ(outEntries(), QStringList{"existing.docx"});
 }

@@ -298,6 +298,34 @@ TEST_F(FloatingAssistantTest, ThePanelsBarDragsTheWindowAndItsGripResizesThePane
     })) << "stored on release";
 }
 
+// A fast drag on the bar: the pointer is far past the threshold by the time the drag takes hold,
+// and the window still keeps the point the press took under the pointer, as the orb does.
+TEST_F(FloatingAssistantTest, ADragOnThePanelsBarKeepsThePointThePressGrabbedUnderThePointer) {
+    startRoot();
+    shell().expand();
+    ASSERT_TRUE(eventually([&] { return panelShows(FloatingUiMode::expanded); }));
+    PanelDragHandle* bar = root->panel()->dragHandle();
+    const QPointF onBar(40, FloatingAssistantPanel::kDragBarHeight / 2.0);
+    const auto send = [&](QEvent::Type type, QPointF offset, Qt::MouseButtons buttons) {
+        const QPointF at = onBar + offset;
+        QMouseEvent event(type, at, bar->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    };
+
+    const QPointF orbBefore = shell().state().orbScreen();
+    const QPointF pressPoint = shell().state().layout()->windowOrigin + bar->mapTo(root.get(), onBar);
+    send(QEvent::MouseButtonPress, {}, Qt::LeftButton);
+    host->setCursorPosition(pressPoint + QPointF(60, 0));
+    send(QEvent::MouseMove, {60, 0}, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return shell().state().dragging(); }));
+    host->setCursorPosition(pressPoint + QPointF(-150, -80));
+    send(QEvent::MouseMove, {-150, -80}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {-150, -80}, Qt::NoButton);
+    ASSERT_TRUE(eventually([&] { return !shell().state().dragging(); }));
+    settleFrames();
+    EXPECT_EQ(shell().state().orbScreen(), orbBefore + QPointF(-150, -80));
+}
+
 // ---- The frame waits for the first panel ----------------------------------------------------
 
 // The widgets under the root that are not the orb's (the orb and its paint layer, and theirs).
