@@ -22,6 +22,7 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
+#include "app/features/floating_ui/widgets/workspaces/studios/statistics_chart_label.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_preview_table.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_split.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
@@ -155,73 +156,6 @@ std::vector<Json> objectsOf(const Json& list) {
     }
     return objects;
 }
-
-QPixmap rounded(const QImage& image) {
-    QPixmap out(image.size());
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(image.size())), StatisticsWorkspace::kChartRadius,
-                        StatisticsWorkspace::kChartRadius);
-    painter.setClipPath(clip);
-    painter.drawImage(0, 0, image);
-    return out;
-}
-
-// The chart as wide as the results column lets it be (never wider than the image or
-// kChartMaxWidth), its height following the image's aspect: a wide chart on a narrow panel is
-// scaled down rather than cut off at the edge.
-class ChartLabel : public QLabel {
-public:
-    explicit ChartLabel(QWidget* parent) : QLabel(parent) {
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    // Decoded once per chart, not on every refresh of the view.
-    void setChart(const QByteArray& png) {
-        if (png == _png) return;
-        _png = png;
-        _image = png.isEmpty() ? QImage() : QImage::fromData(png, "PNG");
-        setPixmap(QPixmap());
-        updateGeometry();
-        place();
-    }
-
-    bool hasHeightForWidth() const override { return !_image.isNull(); }
-    int heightForWidth(int width) const override { return shownSize(width).height(); }
-    QSize sizeHint() const override { return shownSize(StatisticsWorkspace::kChartMaxWidth); }
-    QSize minimumSizeHint() const override { return QSize(0, 0); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        place();
-    }
-
-private:
-    QSize shownSize(int width) const {
-        if (_image.isNull() || width <= 0) return QSize(0, 0);
-        const int shown = std::min({width, _image.width(), StatisticsWorkspace::kChartMaxWidth});
-        return QSize(shown, qRound(static_cast<double>(_image.height()) * shown / _image.width()));
-    }
-
-    void place() {
-        const QSize size = shownSize(width());
-        if (size.isEmpty()) {
-            if (!pixmap().isNull()) setPixmap(QPixmap());
-            return;
-        }
-        if (pixmap().size() == size) return;
-        setPixmap(rounded(_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    }
-
-    QByteArray _png;
-    QImage _image;
-};
 
 }  // namespace
 
@@ -803,7 +737,7 @@ void StatisticsWorkspace::refreshResults() {
     _chartImage->setVisible(chart);
     _figureDownload->setVisible(chart);
     _figureDownload->setIcon(Icons::icon(Icon::imageOutlined, Theme::current().colors().primary, kIconSize));
-    static_cast<ChartLabel*>(_chartImage)->setChart(_chartPng.value_or(QByteArray()));
+    _chartImage->setChart(_chartPng.value_or(QByteArray()));
 
     const bool hasText = _resultText && !_resultText->isEmpty();
     _resultView->setVisible(hasText);

@@ -25,6 +25,7 @@
 #include "app/core/api/brindlex_api.h"
 #include "app/core/kit/json.h"
 #include "app/core/kit/operation_runner.h"
+#include "app/features/floating_ui/widgets/workspaces/studios/statistics_chart_label.h"
 #include "app/features/statistics/stats_tools.h"
 
 #include <QByteArray>
@@ -38,7 +39,6 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -97,8 +97,6 @@ public:
 
     static constexpr int kResultsMaxHeight = 320;
     static constexpr int kChipFontSize = 11;
-    static constexpr int kChartRadius = 8;
-    static constexpr int kChartMaxWidth = 520;
     // The decoded chart may hold at most this many pixel bytes (4 a pixel).
     static constexpr qint64 kMaxChartBytes = qint64(64) * 1024 * 1024;
 
@@ -163,7 +161,7 @@ public:
     OverlayHint* errorLine() const { return _errorLine; }
     OverlayBusyBanner* busyBanner() const { return _busyBanner; }
     ElidedLabel* warningsText() const { return _warningsText; }
-    QLabel* chartImage() const { return _chartImage; }
+    ChartLabel* chartImage() const { return _chartImage; }
     QPushButton* figureDownloadButton() const { return _figureDownload; }
     FormattedOutputView* resultView() const { return _resultView; }
     ElidedLabel* resultsPlaceholder() const { return _placeholder; }
@@ -243,7 +241,7 @@ private:
     OverlaySectionLabel* _warningsLabel = nullptr;
     ElidedLabel* _warningsText = nullptr;
     OverlaySectionLabel* _figureLabel = nullptr;
-    QLabel* _chartImage = nullptr;
+    ChartLabel* _chartImage = nullptr;
     QPushButton* _figureDownload = nullptr;
     FormattedOutputView* _resultView = nullptr;
     ElidedLabel* _placeholder = nullptr;
