@@ -44,17 +44,19 @@ WorkspaceFrame::WorkspaceFrame(Shape shape, QWidget* parent) : QWidget(parent) {
         column->addWidget(_header);
     }
 
-    _body = new QWidget;
-    _bodyColumn = new QVBoxLayout(_body);
-    _bodyColumn->setContentsMargins(shape.bodyMargins);
-    _bodyColumn->setSpacing(shape.bodySpacing);
+    if (shape.fit != BodyFit::own) {
+        _body = new QWidget;
+        _bodyColumn = new QVBoxLayout(_body);
+        _bodyColumn->setContentsMargins(shape.bodyMargins);
+        _bodyColumn->setSpacing(shape.bodySpacing);
+    }
     if (shape.fit == BodyFit::fill) {
         _scroll = fillingScrollArea(this);
         _scroll->setWidget(_body);
         // setWidget turns the background fill on; the panel behind must show through.
         _body->setAutoFillBackground(false);
         column->addWidget(_scroll, 1);
-    } else {
+    } else if (shape.fit == BodyFit::content) {
         auto* scroll = new ContentScrollArea(this);
         scroll->setContent(_body);
         _scroll = scroll;
@@ -90,6 +92,12 @@ void WorkspaceFrame::apply(const State& state) {
     for (const Button& button : state.buttons) {
         button.view->setEnabled(button.enabled && (button.whileBusy || !state.busy));
     }
+}
+
+void WorkspaceFrame::placeBody(QWidget* body) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    // Under the header, over the action bar.
+    column->insertWidget(_header ? 1 : 0, body, 1);
 }
 
 PanelDialogHost* WorkspaceFrame::dialogHost() { return workspaceDialogHost(this); }

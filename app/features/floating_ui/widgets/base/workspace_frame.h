@@ -1,6 +1,6 @@
 // WorkspaceFrame: the screen every workspace view is built on, top to bottom: an optional header
-// (title, icon, Back and the category's help button), the body in a scroll area, and the action
-// bar. The frame also makes the pieces a workspace places where its screen wants them: the busy
+// (title, icon, Back and the category's help button), the body in a scroll area (or a body the
+// view brings, for a screen that scrolls in parts of its own), and the action bar. The frame also makes the pieces a workspace places where its screen wants them: the busy
 // banner, the status line and the error line (in the body, a form group or the action bar), and
 // it finds the workspace's in-panel dialog host.
 //
@@ -48,6 +48,9 @@ public:
         // As tall as the content, never taller than the height left; the action bar sits right
         // under it and the spare height stays below the bar.
         content,
+        // No scroll area: the view places a body of its own (placeBody), which takes all the
+        // height left.
+        own,
     };
 
     // What the frame is, fixed for its life.
@@ -84,9 +87,12 @@ public:
     // Null without a header (or without help).
     OverlayHeader* header() const { return _header; }
     CategoryHelpButton* helpButton() const { return _help; }
+    // Null for a frame whose view brings its own body.
     QScrollArea* scrollArea() const { return _scroll; }
     QWidget* body() const { return _body; }
     QVBoxLayout* bodyColumn() const { return _bodyColumn; }
+    // Puts the view's own body between the header and the action bar (BodyFit::own only).
+    void placeBody(QWidget* body);
     OverlayActions* actionBar() const { return _actions; }
     OverlayBusyBanner* busyBanner() const { return _busyBanner; }
     OverlayHint* statusLine() const { return _statusLine; }

@@ -25,6 +25,7 @@
 #include "app/core/api/brindlex_api.h"
 #include "app/core/kit/json.h"
 #include "app/core/kit/operation_runner.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_chart_label.h"
 #include "app/features/statistics/stats_tools.h"
 
@@ -50,11 +51,7 @@ class ElidedLabel;
 class FlowLayout;
 class FormattedOutputView;
 class MiniAppPicker;
-class OverlayActions;
-class OverlayBusyBanner;
 class OverlayFormGroup;
-class OverlayHeader;
-class OverlayHint;
 class OverlayPrimaryAction;
 class OverlaySectionLabel;
 class ProviderContainer;
@@ -81,7 +78,7 @@ inline constexpr char kStatsChartSaved[] = "Saved chart PNG.";
 inline constexpr char kStatsResultsPlaceholder[] =
     "Run an analysis to see tables, diagnostics, and interpretation notes.";
 
-class StatisticsWorkspace : public QWidget {
+class StatisticsWorkspace : public WorkspaceFrame {
     Q_OBJECT
 
 public:
@@ -148,7 +145,6 @@ public:
     // Cancel while busy, else Close.
     void cancelOrClose();
 
-    OverlayHeader* header() const { return _header; }
     MiniAppPicker* picker() const { return _picker; }
     QWidget* field(const QString& key) const;
     QWidget* uploadRow() const { return _uploadRow; }
@@ -157,9 +153,6 @@ public:
     const std::vector<Chip*>& columnChips() const { return _chips; }
     StatisticsPreviewTable* previewTable() const { return _preview; }
     StatisticsSplit* split() const { return _split; }
-    OverlayHint* statusLine() const { return _statusLine; }
-    OverlayHint* errorLine() const { return _errorLine; }
-    OverlayBusyBanner* busyBanner() const { return _busyBanner; }
     ElidedLabel* warningsText() const { return _warningsText; }
     ChartLabel* chartImage() const { return _chartImage; }
     QPushButton* figureDownloadButton() const { return _figureDownload; }
@@ -170,9 +163,6 @@ public:
     QPushButton* downloadButton() const { return _download; }
     QPushButton* pngButton() const { return _png; }
     QPushButton* closeButton() const { return _close; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct FieldView {
@@ -186,7 +176,6 @@ private:
     bool fieldShown(const QString& key) const;
     void applyContent(const std::optional<Json>& content);
     void failed(const OperationRunner::Failure& failure);
-    void fieldTapped() const;
 
     QCoro::Task<> pickTask(OperationRunner::Operation watch);
     QCoro::Task<> uploadTask(OperationRunner::Operation op, QString path, StreamCancellation cancel);
@@ -223,7 +212,6 @@ private:
     bool _built = false;
 
     QMap<QString, FieldView> _fields;
-    OverlayHeader* _header = nullptr;
     MiniAppPicker* _picker = nullptr;
     OverlayFormGroup* _toolGroup = nullptr;
     QWidget* _uploadRow = nullptr;
@@ -235,9 +223,6 @@ private:
     std::vector<Chip*> _chips;
     OverlaySectionLabel* _previewLabel = nullptr;
     StatisticsPreviewTable* _preview = nullptr;
-    OverlayBusyBanner* _busyBanner = nullptr;
-    OverlayHint* _statusLine = nullptr;
-    OverlayHint* _errorLine = nullptr;
     OverlaySectionLabel* _warningsLabel = nullptr;
     ElidedLabel* _warningsText = nullptr;
     OverlaySectionLabel* _figureLabel = nullptr;
@@ -246,7 +231,6 @@ private:
     FormattedOutputView* _resultView = nullptr;
     ElidedLabel* _placeholder = nullptr;
     StatisticsSplit* _split = nullptr;
-    OverlayActions* _actions = nullptr;
     OverlayPrimaryAction* _run = nullptr;
     QPushButton* _copy = nullptr;
     QPushButton* _download = nullptr;

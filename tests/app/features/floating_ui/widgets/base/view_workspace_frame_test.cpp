@@ -154,6 +154,21 @@ TEST(WorkspaceFrameTest, BodyFitDecidesWhereTheBarStands) {
     }
 }
 
+TEST(WorkspaceFrameTest, AnOwnBodyStandsBetweenTheHeaderAndTheBar) {
+    WorkspaceFrame frame({.header = true, .fit = WorkspaceFrame::BodyFit::own});
+    EXPECT_EQ(frame.scrollArea(), nullptr);
+    EXPECT_EQ(frame.bodyColumn(), nullptr);
+    frame.setAttribute(Qt::WA_DontShowOnScreen);
+    frame.resize(360, 480);
+    auto* body = new QWidget(&frame);
+    frame.placeBody(body);
+    frame.show();
+    QApplication::processEvents();
+    EXPECT_EQ(body->geometry().top(), frame.header()->geometry().bottom() + 1);
+    EXPECT_EQ(frame.actionBar()->geometry().top(), body->geometry().bottom() + 1) << "the body takes the height left";
+    EXPECT_EQ(frame.actionBar()->geometry().bottom(), frame.height() - 1);
+}
+
 TEST(WorkspaceFrameTest, APressOnAWatchedFieldTellsTheCurrentListener) {
     Shown shown;
     auto* line = new QLineEdit(shown.frame.body());
