@@ -34,15 +34,18 @@ bool OperationRunner::Operation::live() const {
     return _runner != nullptr && _token.alive() && _runner->_generation == _generation;
 }
 
-OperationRunner::OperationRunner(std::function<void()> onBusyChanged) : _onBusyChanged(std::move(onBusyChanged)) {}
+OperationRunner::OperationRunner(std::function<void()> onBusyChanged, Policy policy)
+    : _onBusyChanged(std::move(onBusyChanged)), _policy(policy) {}
 
-void OperationRunner::start(Body body, FailureHandler onFailure) {
+bool OperationRunner::start(Body body, FailureHandler onFailure) {
+    if (_busy && _policy == Policy::ignoreWhileBusy) return false;
     ++_generation;
     const Operation op = watch();
     setBusy(true);
     // The busy listener may have destroyed the owner (and this runner) already.
-    if (!op.live()) return;
+    if (!op.live()) return true;
     runDetached(drive(op, std::move(body), std::move(onFailure)));
+    return true;
 }
 
 bool OperationRunner::cancel() {

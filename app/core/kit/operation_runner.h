@@ -1,8 +1,11 @@
 // OperationRunner: the one-operation-at-a-time rule of a tool workspace (uploads, runs and other
 // backend calls), kept in one place so that every workspace drops late results the same way.
 //
-// The runner holds the view's busy flag and a generation ticket. start() voids any older
-// operation, sets busy and runs the body detached; the body checks `op.live()` after every
+// The runner holds the view's busy flag and a generation ticket, and one of two policies for a
+// start while an operation is under way, chosen per runner: `newerVoidsOlder` (a new run replaces
+// the one under way, as a tool run does) or `ignoreWhileBusy` (the press is refused and start()
+// answers false, so the view can say why; for work that must not be abandoned half done). A
+// start that goes ahead sets busy and runs the body detached; the body checks `op.live()` after every
 // co_await and stops when it is false (the view is gone, Cancel was pressed or a newer operation
 // started), so nothing late is applied. A multi-step body (several files) checks before each
 // step, so a cancelled one stops before its next file. No exception leaves the body: every
@@ -16,6 +19,7 @@
 // Owned by the view as a member; every callback runs on the UI thread and may destroy the view.
 #pragma once
 
+#include "app/core/api/reply_text.h"
 #include "app/core/kit/liveness.h"
 
 #include <QCoroTask>
@@ -29,7 +33,6 @@
 
 namespace quillon {
 
-inline constexpr char kUnreadableReplyMessage[] = "The backend's reply could not be read.";
 inline constexpr char kNoAnswerInTimeMessage[] = "The backend did not answer in time. Try again.";
 inline constexpr char kNoConnectionMessage[] = "The backend could not be reached. Try again.";
 inline constexpr char kOperationFailedMessage[] = "Something went wrong on this computer, so this did not finish. Try again.";
@@ -70,17 +73,21 @@ public:
     using Body = std::function<QCoro::Task<>(Operation)>;
     using FailureHandler = std::function<void(const Failure&)>;
 
+    enum class Policy { newerVoidsOlder, ignoreWhileBusy };
+
     // `onBusyChanged` runs after every change of busy() (the view applies its state).
-    explicit OperationRunner(std::function<void()> onBusyChanged = {});
+    explicit OperationRunner(std::function<void()> onBusyChanged = {}, Policy policy = Policy::newerVoidsOlder);
     OperationRunner(const OperationRunner&) = delete;
     OperationRunner& operator=(const OperationRunner&) = delete;
 
     bool busy() const { return _busy; }
+    Policy policy() const { return _policy; }
 
-    // Starts `body` as the newest operation. The body is a callable that returns the task (call a
+    // Starts `body` as the newest operation, or under `ignoreWhileBusy` refuses it while one is
+    // under way; answers whether it started. The body is a callable that returns the task (call a
     // member coroutine with its arguments by value), so nothing it refers to dies with a
     // temporary lambda.
-    void start(Body body, FailureHandler onFailure = {});
+    bool start(Body body, FailureHandler onFailure = {});
     // Voids the current operation and leaves busy; answers whether one was under way.
     bool cancel();
     Operation watch() { return Operation(this, _life.token(), _generation); }
@@ -90,6 +97,7 @@ private:
     void setBusy(bool busy);
 
     std::function<void()> _onBusyChanged;
+    Policy _policy;
     bool _busy = false;
     std::uint64_t _generation = 0;
     Liveness _life;

@@ -31,6 +31,7 @@
 // with ApiException.
 #pragma once
 
+#include "app/core/api/reply_text.h"
 #include "app/core/kit/json.h"
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
@@ -73,7 +74,6 @@ inline constexpr char kRecordingFailedMessage[] = "Recording failed.";
 inline constexpr char kPreviousStopRunningMessage[] =
     "The last recording is still being saved. Try again in a moment.";
 inline constexpr char kBadStatePrefix[] = "Bad state: ";
-inline constexpr char kUnexpectedPayloadMessage[] = "Backend returned an unexpected payload.";
 
 // What startRecording takes from the set-up page.
 struct RecordingRequest {

@@ -54,6 +54,8 @@ struct RunnerCase {
     std::vector<int> applied;          // operations whose result was applied, in order
     std::vector<std::string> failures; // messages that reached the failure handler
     bool busyAfter = false;
+    OperationRunner::Policy policy = OperationRunner::Policy::newerVoidsOlder;
+    std::vector<int> refused = {};     // starts the runner turned away
 };
 
 void PrintTo(const RunnerCase& c, std::ostream* os) { *os << c.name; }
@@ -79,7 +81,8 @@ class OperationRunnerTest : public ::testing::TestWithParam<RunnerCase> {};
 TEST_P(OperationRunnerTest, AppliesOnlyTheCurrentOperation) {
     const RunnerCase& c = GetParam();
     auto probe = std::make_shared<Probe>();
-    auto runner = std::make_unique<OperationRunner>([probe] { ++probe->busyChanges; });
+    auto runner = std::make_unique<OperationRunner>([probe] { ++probe->busyChanges; }, c.policy);
+    std::vector<int> refused;
     std::vector<std::shared_ptr<Gate>> gates;
     std::vector<std::shared_ptr<End>> ends;
     for (const Step& step : c.steps) {
@@ -90,11 +93,13 @@ TEST_P(OperationRunnerTest, AppliesOnlyTheCurrentOperation) {
             const int id = static_cast<int>(gates.size());
             gates.push_back(gate);
             ends.push_back(end);
-            runner->start([gate, end, id, probe](OperationRunner::Operation op) { return body(op, gate, end, id, probe); },
-                          [probe](const OperationRunner::Failure& failure) {
-                              probe->failures.push_back(failure.message.toStdString());
-                              probe->codes.push_back(failure.code);
-                          });
+            const bool started = runner->start(
+                [gate, end, id, probe](OperationRunner::Operation op) { return body(op, gate, end, id, probe); },
+                [probe](const OperationRunner::Failure& failure) {
+                    probe->failures.push_back(failure.message.toStdString());
+                    probe->codes.push_back(failure.code);
+                });
+            if (!started) refused.push_back(id);
             EXPECT_TRUE(runner->busy());
             break;
         }
@@ -113,12 +118,14 @@ TEST_P(OperationRunnerTest, AppliesOnlyTheCurrentOperation) {
     }
     EXPECT_EQ(probe->applied, c.applied);
     EXPECT_EQ(probe->failures, c.failures);
+    EXPECT_EQ(refused, c.refused);
     if (runner) {
         EXPECT_EQ(runner->busy(), c.busyAfter);
     }
 }
 
 const std::string kOperationFailed = kOperationFailedMessage;
+constexpr auto kIgnore = OperationRunner::Policy::ignoreWhileBusy;
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, OperationRunnerTest,
@@ -139,7 +146,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Step::start}, {Step::start}, {Step::finish, 0, End::otherError}}, {}, {}, true},
         RunnerCase{"ViewGoneDropsEverything", {{Step::start}, {Step::dropRunner}, {Step::finish, 0}}, {}, {}, false},
         RunnerCase{"ViewGoneDropsTheFailure",
-                   {{Step::start}, {Step::dropRunner}, {Step::finish, 0, End::apiError}}, {}, {}, false}),
+                   {{Step::start}, {Step::dropRunner}, {Step::finish, 0, End::apiError}}, {}, {}, false},
+        // A runner that turns a press away while busy: the first operation keeps going and decides.
+        RunnerCase{"BusyRefusesTheNewer",
+                   {{Step::start}, {Step::start}, {Step::finish, 1}, {Step::finish, 0}}, {0}, {}, false, kIgnore, {1}},
+        RunnerCase{"RefusedStartKeepsTheFirstBusy", {{Step::start}, {Step::start}, {Step::finish, 1}}, {}, {}, true,
+                   kIgnore, {1}},
+        RunnerCase{"StartsAgainOnceTheFirstEnded",
+                   {{Step::start}, {Step::finish, 0}, {Step::start}, {Step::finish, 1}}, {0, 1}, {}, false, kIgnore},
+        RunnerCase{"StartsAgainAfterAFailure",
+                   {{Step::start}, {Step::finish, 0, End::apiError}, {Step::start}, {Step::finish, 1}}, {1},
+                   {"The tool failed."}, false, kIgnore},
+        RunnerCase{"CancelFreesTheRunnerAndDropsTheLateResult",
+                   {{Step::start}, {Step::cancel}, {Step::start}, {Step::finish, 0}, {Step::finish, 1}}, {1}, {}, false,
+                   kIgnore},
+        RunnerCase{"IgnoringViewGoneDropsEverything",
+                   {{Step::start}, {Step::dropRunner}, {Step::finish, 0, End::otherError}}, {}, {}, false, kIgnore}),
     [](const ::testing::TestParamInfo<RunnerCase>& info) { return std::string(info.param.name); });
 
 struct FailureCase {

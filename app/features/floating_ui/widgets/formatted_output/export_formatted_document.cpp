@@ -2,13 +2,13 @@
 
 #include "app/core/api/api_exception.h"
 #include "app/core/api/brindlex_api.h"
-#include "app/core/files/save_bytes.h"
 #include "app/core/files/safe_save_name.h"
+#include "app/core/files/save_bytes.h"
 #include "app/core/kit/text.h"
 #include "app/core/window/file_dialog_service.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
+#include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_export_sheet.h"
-#include "app/features/floating_ui/widgets/shell/workspace_dialog_host.h"
 #include "app/providers.h"
 
 #include <QPointer>

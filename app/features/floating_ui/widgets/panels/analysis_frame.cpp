@@ -1,6 +1,5 @@
 #include "app/features/floating_ui/widgets/panels/analysis_frame.h"
 
-#include "app/features/floating_ui/widgets/base/content_scroll_area.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
@@ -10,7 +9,6 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
-#include <QEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,35 +16,26 @@
 
 namespace quillon {
 
-AnalysisFrame::AnalysisFrame(QWidget* parent) : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    _header = new OverlayHeader(this);
-    column->addWidget(_header);
-
-    _scroll = new ContentScrollArea(this);
-    auto* body = new QWidget;
-    _bodyLayout = new QVBoxLayout(body);
-    _bodyLayout->setContentsMargins(12, 8, 12, 0);
-    _bodyLayout->setSpacing(OverlayFormGroup::kGap);
-    _children = std::make_unique<OverlayChildList>(_bodyLayout, 0);
-    _busyBanner = new OverlayBusyBanner(body);
-    _bodyLayout->addWidget(_busyBanner);
-    _bodyLayout->addSpacing(kResultGap);
+AnalysisFrame::AnalysisFrame(QWidget* parent)
+    : WorkspaceFrame({.header = true,
+                      .fit = BodyFit::content,
+                      .bodyMargins = QMargins(12, 8, 12, 0),
+                      .bodySpacing = OverlayFormGroup::kGap},
+                     parent) {
+    QWidget* body = this->body();
+    _children = std::make_unique<OverlayChildList>(bodyColumn(), 0);
+    bodyColumn()->addWidget(busyBanner());
+    bodyColumn()->addSpacing(kResultGap);
     _resultView = new FormattedOutputView({.maxHeight = kResultMaxHeight,
                                            .padding = QMargins(kResultPadding, kResultPadding, kResultPadding,
                                                                kResultPadding),
                                            .framed = true});
     _resultView->setObjectName(QStringLiteral("analysis-result"));
-    _resultView->installEventFilter(this);
-    _status = new OverlayHint(body);
-    _status->setObjectName(QStringLiteral("analysis-status"));
-    _resultGroup = new OverlayFormGroup({.title = QStringLiteral("Result"), .children = {_resultView, _status}}, body);
-    _bodyLayout->addWidget(_resultGroup);
-    _scroll->setContent(body);
-    column->addWidget(_scroll);
+    watchTaps(_resultView);
+    statusLine()->setObjectName(QStringLiteral("analysis-status"));
+    _resultGroup =
+        new OverlayFormGroup({.title = QStringLiteral("Result"), .children = {_resultView, statusLine()}}, body);
+    bodyColumn()->addWidget(_resultGroup);
 
     _copy = new QPushButton(QStringLiteral("Copy"), this);
     _copy->setObjectName(QStringLiteral("analysis-copy"));
@@ -57,43 +46,29 @@ AnalysisFrame::AnalysisFrame(QWidget* parent) : QWidget(parent) {
         auto onCopy = _fields.onCopy;
         onCopy();
     });
-    _actions = new OverlayActions(this);
-    column->addWidget(_actions);
-    // The bar sits right under the content; spare height stays below it.
-    column->addStretch(1);
 
     apply({});
 }
 
-AnalysisFrame::~AnalysisFrame() {
-    // The result view goes with the scroll area after this part of the object.
-    _resultView->removeEventFilter(this);
-}
+AnalysisFrame::~AnalysisFrame() = default;
 
 void AnalysisFrame::apply(Fields fields) {
     _fields = std::move(fields);
-    _header->apply({.title = _fields.title,
-                    .icon = _fields.icon,
-                    .onBack = _fields.onBack,
-                    .actions = _fields.headerActions});
-    OverlayChildList::setShown(_header, _fields.showHeader);
+    setOnFieldTap(_fields.onFieldTap);
+    header()->apply({.title = _fields.title,
+                     .icon = _fields.icon,
+                     .onBack = _fields.onBack,
+                     .actions = _fields.headerActions});
+    OverlayChildList::setShown(header(), _fields.showHeader);
     _children->set(_fields.children);
-    _busyBanner->apply({.label = _fields.busyLabel, .visible = _fields.busy});
     if (_resultView->text() != _fields.result) _resultView->setText(_fields.result);
-    _status->apply({.text = _fields.message, .isError = false});
-    OverlayChildList::setShown(_status, !_fields.message.isEmpty());
-    _copy->setEnabled(!_fields.busy);
+    WorkspaceFrame::apply({.busy = _fields.busy,
+                           .busyLabel = _fields.busyLabel,
+                           .status = _fields.message,
+                           .buttons = {{.view = _copy}}});
     std::vector<QWidget*> actions = _fields.actions;
     actions.push_back(_copy);
-    _actions->apply({.actions = std::move(actions)});
-}
-
-bool AnalysisFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _resultView && event->type() == QEvent::MouseButtonPress && _fields.onFieldTap) {
-        auto onFieldTap = _fields.onFieldTap;
-        onFieldTap();
-    }
-    return QWidget::eventFilter(watched, event);
+    actionBar()->apply({.actions = std::move(actions)});
 }
 
 }  // namespace quillon

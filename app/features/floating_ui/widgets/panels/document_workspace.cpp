@@ -1,10 +1,10 @@
 #include "app/features/floating_ui/widgets/panels/document_workspace.h"
 
+#include "app/features/floating_ui/widgets/base/category_help_button.h"
 #include "app/features/floating_ui/widgets/base/segmented_buttons.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/panels/document_reader_panel.h"
-#include "app/features/floating_ui/widgets/shell/category_help_button.h"
 #include "app/features/floating_ui/widgets/workspaces/research/literature_workspace.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/document_studio_panel.h"
 

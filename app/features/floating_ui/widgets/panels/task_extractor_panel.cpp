@@ -6,12 +6,12 @@
 #include "app/core/kit/async.h"
 #include "app/core/kit/provider_container.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
+#include "app/features/floating_ui/widgets/base/category_help_button.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/panels/analysis_frame.h"
-#include "app/features/floating_ui/widgets/shell/category_help_button.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/providers.h"
 

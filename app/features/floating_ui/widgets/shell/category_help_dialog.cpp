@@ -2,8 +2,8 @@
 
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
+#include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/shell/category_help_lines.h"
-#include "app/features/floating_ui/widgets/shell/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 

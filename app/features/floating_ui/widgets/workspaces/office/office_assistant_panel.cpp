@@ -11,10 +11,12 @@
 #include "app/core/kit/text.h"
 #include "app/core/window/file_dialog_service.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
+#include "app/features/floating_ui/widgets/base/category_help_button.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
+#include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/overlay/action_labels.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
@@ -27,8 +29,6 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
-#include "app/features/floating_ui/widgets/shell/category_help_button.h"
-#include "app/features/floating_ui/widgets/shell/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/text_styles.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
@@ -145,7 +145,10 @@ QPushButton* styledButton(const QString& label, const QString& key, ButtonStyle 
 }  // namespace
 
 OfficeAssistantPanel::OfficeAssistantPanel(ProviderContainer& ref, Arguments arguments, QWidget* parent)
-    : QWidget(parent), _ref(ref), _arguments(std::move(arguments)), _runner([this] { refresh(); }) {
+    : WorkspaceFrame({.header = true, .help = arguments.category, .bodyMargins = QMargins(12, 6, 12, 8)}, parent),
+      _ref(ref),
+      _arguments(std::move(arguments)),
+      _runner([this] { refresh(); }) {
     setObjectName(isEmail() ? QStringLiteral("office-email-panel") : QStringLiteral("office-meetings-panel"));
     _lastPlaced = _arguments.selectionText;
     _tool = startingTool(_arguments.category, _arguments.initialToolId);
@@ -153,40 +156,19 @@ OfficeAssistantPanel::OfficeAssistantPanel(ProviderContainer& ref, Arguments arg
     _style = kDefaultEmailStyle;
     _format = kDefaultExportFormat;
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    _header = new OverlayHeader(this);
-    _help = new CategoryHelpButton(_arguments.category, this);
-    column->addWidget(_header);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("office-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // The panel frame paints the page; the scroll area must not cover it with the palette's.
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(12, 6, 12, 8);
-    bodyColumn->setSpacing(kGap);
+    setOnFieldTap(_arguments.onFieldTap);
+    scrollArea()->setObjectName(QStringLiteral("office-scroll"));
+    QWidget* body = this->body();
+    QVBoxLayout* bodyColumn = this->bodyColumn();
     if (isEmail()) {
         buildEmail(bodyColumn, body);
     } else {
         buildMeetings(bodyColumn, body);
     }
-    _busyBanner = new OverlayBusyBanner(body);
-    bodyColumn->addWidget(_busyBanner);
-    _hint = new OverlayHint(body);
-    _hint->setObjectName(QStringLiteral("office-hint"));
-    _hint->setMaxLines(ElidedLabel::kUnlimitedLines);
-    bodyColumn->addWidget(_hint);
+    bodyColumn->addWidget(busyBanner());
+    statusLine()->setObjectName(QStringLiteral("office-hint"));
+    bodyColumn->addWidget(statusLine());
     bodyColumn->addStretch(1);
-    scroll->setWidget(body);
-    // setWidget turns the background fill on; the panel behind must show through.
-    body->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
 
     _runButton = new OverlayPrimaryAction(this);
     _copyButton = styledButton(isEmail() ? QStringLiteral("Copy draft") : QStringLiteral("Copy"),
@@ -208,8 +190,7 @@ OfficeAssistantPanel::OfficeAssistantPanel(ProviderContainer& ref, Arguments arg
         }
         actions.push_back(_exportButton);
     }
-    _actions = new OverlayActions({.actions = std::move(actions), .primary = _runButton}, this);
-    column->addWidget(_actions);
+    actionBar()->apply({.actions = std::move(actions), .primary = _runButton});
 
     refresh();
     // Never inside the build that creates the panel: the first request starts on the next turn.
@@ -306,19 +287,9 @@ void OfficeAssistantPanel::buildMeetings(QVBoxLayout* column, QWidget* body) {
          .framed = true},
         nullptr);
     _result->setObjectName(QStringLiteral("office-result"));
-    _result->installEventFilter(this);
+    watchTaps(_result);
     _resultGroup = new OverlayFormGroup({.title = QStringLiteral("Result"), .children = {_result}}, body);
     column->addWidget(_resultGroup);
-}
-
-bool OfficeAssistantPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _result && event->type() == QEvent::MouseButtonPress) fieldTapped();
-    return QWidget::eventFilter(watched, event);
-}
-
-void OfficeAssistantPanel::fieldTapped() const {
-    auto onFieldTap = _arguments.onFieldTap;
-    if (onFieldTap) onFieldTap();
 }
 
 void OfficeAssistantPanel::apply(Arguments arguments) {
@@ -327,6 +298,7 @@ void OfficeAssistantPanel::apply(Arguments arguments) {
     arguments.category = _arguments.category;
     arguments.initialToolId = _arguments.initialToolId;
     _arguments = std::move(arguments);
+    setOnFieldTap(_arguments.onFieldTap);
     if (_arguments.selectionText != before) adoptSelection(_arguments.selectionText, isEmail());
     refresh();
 }
@@ -391,14 +363,14 @@ void OfficeAssistantPanel::fail(const OperationRunner::Failure& failure) {
 void OfficeAssistantPanel::refresh() {
     const bool busyNow = busy();
     const PanelHeading heading = headingOf(_arguments.category);
-    _header->apply({.title = heading.title,
-                    .icon = heading.icon,
-                    .onBack = [this] {
-                        auto onBack = _arguments.onBack;
-                        if (onBack) onBack();
-                    },
-                    .actions = {_help},
-                    .subtitle = heading.subtitle});
+    header()->apply({.title = heading.title,
+                     .icon = heading.icon,
+                     .onBack = [this] {
+                         auto onBack = _arguments.onBack;
+                         if (onBack) onBack();
+                     },
+                     .actions = {helpButton()},
+                     .subtitle = heading.subtitle});
     const QColor primary = Theme::current().colors().primary;
 
     _picker->apply({.options = optionsOf(isEmail() ? emailTools() : meetingTools()),
@@ -420,7 +392,6 @@ void OfficeAssistantPanel::refresh() {
         }
         _sourceLabel->apply({.text = _showingDraft ? QStringLiteral("Draft") : QStringLiteral("Email")});
         _source->setEnabled(!busyNow);
-        _retryButton->setEnabled(!busyNow);
     } else {
         _record->setEnabled(!busyNow);
         setScaledIcon(_record, Icon::mic, primary);
@@ -430,11 +401,13 @@ void OfficeAssistantPanel::refresh() {
         _resultGroup->apply({.title = tool ? tool->label : QStringLiteral("Result"), .children = {_result}});
         _resultGroup->setVisible(hasResult);
         if (_result->text() != _preview) _result->setText(_preview);
-        _exportButton->setEnabled(!busyNow && hasResult);
     }
-    _busyBanner->apply({.label = busyLabel(), .visible = busyNow});
-    _hint->apply({.text = _message});
-    _hint->setVisible(!_message.isEmpty());
+    WorkspaceFrame::apply({.busy = busyNow,
+                           .busyLabel = busyLabel(),
+                           .status = _message,
+                           .buttons = {isEmail() ? Button{.view = _retryButton}
+                                                 : Button{.view = _exportButton,
+                                                          .enabled = !_preview.trimmed().isEmpty()}}});
     _runButton->apply({.label = runLabel(),
                        .busyLabel = busyLabel(),
                        .onPressed = [this] { run(); },

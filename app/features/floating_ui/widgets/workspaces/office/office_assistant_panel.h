@@ -26,12 +26,12 @@
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/operation_runner.h"
 #include "app/features/floating_ui/models/assistant_category.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
 #include "app/features/meeting_notetaker/meeting_summary.h"
 #include "app/features/text_capture/capture_messages.h"
 
 #include <QCoroTask>
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -40,20 +40,15 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace quillon {
 
 class CaptureSelectionButton;
-class CategoryHelpButton;
 class FormattedOutputView;
 class MiniAppPicker;
-class OverlayActions;
-class OverlayBusyBanner;
 class OverlayCard;
 class OverlayFormGroup;
-class OverlayHeader;
 class OverlayHint;
 class OverlayPrimaryAction;
 class OverlaySectionLabel;
@@ -80,7 +75,7 @@ inline constexpr char kSavedMeetingLoadedMessage[] = "Recording loaded into note
 inline constexpr char kSavedMeetingDeletedMessage[] = "Saved meeting deleted.";
 inline constexpr char kExportFirstMessage[] = "Write the minutes first, then export.";
 
-class OfficeAssistantPanel : public QWidget {
+class OfficeAssistantPanel : public WorkspaceFrame {
     Q_OBJECT
 
 public:
@@ -153,8 +148,6 @@ public:
     QString runLabel() const;
     QString busyLabel() const;
 
-    OverlayHeader* header() const { return _header; }
-    CategoryHelpButton* helpButton() const { return _help; }
     MiniAppPicker* picker() const { return _picker; }
     OverlayHint* toolHint() const { return _toolHint; }
     PersonalTextField* notesField() const { return _notes; }
@@ -168,16 +161,12 @@ public:
     QPushButton* deleteMeetingButton() const { return _deleteMeeting; }
     OverlayFormGroup* resultGroup() const { return _resultGroup; }
     FormattedOutputView* resultView() const { return _result; }
-    OverlayBusyBanner* busyBanner() const { return _busyBanner; }
-    OverlayHint* hintLine() const { return _hint; }
+    OverlayHint* hintLine() const { return statusLine(); }
     OverlayPrimaryAction* runButton() const { return _runButton; }
     QPushButton* copyButton() const { return _copyButton; }
     QPushButton* retryButton() const { return _retryButton; }
     QPushButton* exportButton() const { return _exportButton; }
     PanelMenu* exportMenu() const { return _exportMenu; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildEmail(QVBoxLayout* column, QWidget* body);
@@ -185,7 +174,6 @@ private:
     void refresh();
     void refreshMeetingField();
     void setBox(const QString& text);
-    void fieldTapped() const;
     void fail(const OperationRunner::Failure& failure);
     QString selectionNow() const;
 
@@ -220,8 +208,6 @@ private:
     // The newest list request: an older reply never overwrites a newer list.
     std::uint64_t _listRequest = 0;
 
-    OverlayHeader* _header = nullptr;
-    CategoryHelpButton* _help = nullptr;
     MiniAppPicker* _picker = nullptr;
     OverlayHint* _toolHint = nullptr;
     PersonalTextField* _notes = nullptr;
@@ -238,9 +224,6 @@ private:
     QPushButton* _deleteMeeting = nullptr;
     OverlayFormGroup* _resultGroup = nullptr;
     FormattedOutputView* _result = nullptr;
-    OverlayBusyBanner* _busyBanner = nullptr;
-    OverlayHint* _hint = nullptr;
-    OverlayActions* _actions = nullptr;
     OverlayPrimaryAction* _runButton = nullptr;
     QPushButton* _copyButton = nullptr;
     QPushButton* _retryButton = nullptr;

@@ -6,6 +6,7 @@
 #include "app/core/kit/provider_container.h"
 #include "app/core/window/file_dialog_service.h"
 #include "app/features/floating_ui/models/assistant_category.h"
+#include "app/features/floating_ui/widgets/base/category_help_button.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/content_scroll_area.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
@@ -26,12 +27,11 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/panels/secure_text_form.h"
-#include "app/features/floating_ui/widgets/shell/category_help_button.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/providers.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_pane.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/providers.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -24,7 +24,6 @@
 #include "app/providers.h"
 
 #include <QClipboard>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -118,27 +117,15 @@ void readPicked(const QString& path, PickResult& result) {
 }  // namespace
 
 DocumentStudioPanel::DocumentStudioPanel(ProviderContainer& ref, Arguments arguments, QWidget* parent)
-    : QWidget(parent),
+    : WorkspaceFrame({}, parent),
       _ref(ref),
       _arguments(std::move(arguments)),
       _runner([this] { refresh(); }),
       _typeId(QStringLiteral("letter")),
       _format(kDocx) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("document-studio-scroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    // The panel frame paints the page; the scroll area must not cover it with the palette's.
-    _scroll->viewport()->setAutoFillBackground(false);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(12, 8, 12, 8);
-    bodyColumn->setSpacing(kGap);
+    setOnFieldTap(_arguments.onFieldTap);
+    scrollArea()->setObjectName(QStringLiteral("document-studio-scroll"));
+    QWidget* body = this->body();
 
     _typeLabel = new OverlaySectionLabel({.text = QStringLiteral("Document type")}, body);
     _typeField = new PanelDropDownField(body);
@@ -161,7 +148,7 @@ DocumentStudioPanel::DocumentStudioPanel(ProviderContainer& ref, Arguments argum
     _title = new QLineEdit(body);
     _title->setObjectName(QStringLiteral("document-title"));
     _title->setAccessibleName(QStringLiteral("Title (optional)"));
-    _title->installEventFilter(this);
+    watchTaps(_title);
     connect(_title, &QLineEdit::textChanged, this, [this] { refresh(); });
     _titleHint = hintLine(QStringLiteral("document-title-hint"), body);
     _titleHint->apply({.text = QStringLiteral("Shown at the top of the Word or PDF.")});
@@ -172,8 +159,7 @@ DocumentStudioPanel::DocumentStudioPanel(ProviderContainer& ref, Arguments argum
     _brief->setOnTap([this] { fieldTapped(); });
     _briefHint = hintLine(QStringLiteral("document-brief-hint"), body, kBriefHintLines);
 
-    _busyBanner = new OverlayBusyBanner(body);
-    _busyBanner->setObjectName(QStringLiteral("document-busy"));
+    busyBanner()->setObjectName(QStringLiteral("document-busy"));
     _noteHint = hintLine(QStringLiteral("document-note"), body);
     _questionsHint = hintLine(QStringLiteral("document-questions"), body);
 
@@ -190,7 +176,7 @@ DocumentStudioPanel::DocumentStudioPanel(ProviderContainer& ref, Arguments argum
 
     _newGroup = new OverlayFormGroup(body);
     _newGroup->setObjectName(QStringLiteral("document-new"));
-    bodyColumn->addWidget(_newGroup);
+    bodyColumn()->addWidget(_newGroup);
 
     _formatLabel = new OverlaySectionLabel({.text = QStringLiteral("File")}, body);
     _formatField = new PanelDropDownField(body);
@@ -203,16 +189,11 @@ DocumentStudioPanel::DocumentStudioPanel(ProviderContainer& ref, Arguments argum
         const auto& all = formatChoices();
         if (index >= 0 && index < static_cast<int>(all.size())) chooseFormat(all[static_cast<std::size_t>(index)].value);
     });
-    _statusHint = hintLine(QStringLiteral("document-status"), body);
+    statusLine()->setObjectName(QStringLiteral("document-status"));
     _exportGroup = new OverlayFormGroup(body);
     _exportGroup->setObjectName(QStringLiteral("document-export"));
-    bodyColumn->addWidget(_exportGroup);
-    bodyColumn->addStretch(1);
-
-    _scroll->setWidget(body);
-    // setWidget turns the background fill on; the panel behind must show through.
-    body->setAutoFillBackground(false);
-    column->addWidget(_scroll, 1);
+    bodyColumn()->addWidget(_exportGroup);
+    bodyColumn()->addStretch(1);
 
     _draftButton = new OverlayPrimaryAction(this);
     _save = styledButton(QStringLiteral("Save as"), QStringLiteral("document-save"), ButtonStyle::tonal, this);
@@ -221,39 +202,24 @@ DocumentStudioPanel::DocumentStudioPanel(ProviderContainer& ref, Arguments argum
     connect(_open, &QPushButton::clicked, this, [this] { open(); });
     _copy = styledButton(QStringLiteral("Copy text"), QStringLiteral("document-copy"), ButtonStyle::outlined, this);
     connect(_copy, &QPushButton::clicked, this, [this] { copy(); });
-    _actions = new OverlayActions({.actions = {_save, _open, _copy}, .primary = _draftButton}, this);
-    column->addWidget(_actions);
+    actionBar()->apply({.actions = {_save, _open, _copy}, .primary = _draftButton});
 
     // Every optional child goes through the group once, so the first state parks those it leaves
     // out instead of leaving them loose on the body.
     _newGroup->apply({.children = {_typeLabel, _typeField, _addFiles, _filesHint, _titleLabel, _title, _titleHint,
-                                   _briefLabel, _brief, _briefHint, _busyBanner, _noteHint, _questionsHint, _draftTitle,
+                                   _briefLabel, _brief, _briefHint, busyBanner(), _noteHint, _questionsHint, _draftTitle,
                                    _draftLabel, _draft, _draftHint}});
-    _exportGroup->apply({.children = {_formatLabel, _formatField, _statusHint}});
+    _exportGroup->apply({.children = {_formatLabel, _formatField, statusLine()}});
     _themeListener = Theme::listen([this](const Theme&) { refresh(); });
     refresh();
 }
 
-DocumentStudioPanel::~DocumentStudioPanel() {
-    _life.end();
-    // The field outlives this part of the object; its last events must not reach it.
-    _title->removeEventFilter(this);
-}
+DocumentStudioPanel::~DocumentStudioPanel() { _life.end(); }
 
 bool DocumentStudioPanel::isCombined() const { return _typeId == QString::fromUtf8(kCombinedDocumentTypeId); }
 
 bool DocumentStudioPanel::canExport() const {
     return !busy() && !isBlank(_title->text()) && !isBlank(_draft->toPlainText());
-}
-
-void DocumentStudioPanel::fieldTapped() const {
-    auto onFieldTap = _arguments.onFieldTap;
-    if (onFieldTap) onFieldTap();
-}
-
-bool DocumentStudioPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _title && event->type() == QEvent::MouseButtonPress) fieldTapped();
-    return QWidget::eventFilter(watched, event);
 }
 
 void DocumentStudioPanel::fail(const OperationRunner::Failure& failure) {
@@ -511,8 +477,14 @@ void DocumentStudioPanel::refresh() {
     children.push_back(_brief);
     children.push_back(_briefHint);
 
-    _busyBanner->apply({.label = busyLabel, .visible = !idle});
-    children.push_back(_busyBanner);
+    const bool exportable = canExport();
+    WorkspaceFrame::apply({.busy = !idle,
+                           .busyLabel = busyLabel,
+                           .status = _status,
+                           .buttons = {{.view = _save, .enabled = exportable},
+                                       {.view = _open, .enabled = exportable},
+                                       {.view = _copy, .enabled = exportable}}});
+    children.push_back(busyBanner());
     if (!_note.isEmpty()) {
         _noteHint->apply({.text = _note});
         children.push_back(_noteHint);
@@ -539,10 +511,7 @@ void DocumentStudioPanel::refresh() {
     _formatField->setCurrentIndex(_format == kPdf ? 1 : 0);
     _formatField->setEnabled(idle);
     std::vector<QWidget*> exportChildren = {_formatLabel, _formatField};
-    if (!_status.isEmpty()) {
-        _statusHint->apply({.text = _status});
-        exportChildren.push_back(_statusHint);
-    }
+    if (!_status.isEmpty()) exportChildren.push_back(statusLine());
     _exportGroup->apply({.title = QStringLiteral("Export"), .children = std::move(exportChildren)});
 
     _draftButton->apply({.label = combined ? QStringLiteral("Combine files") : QStringLiteral("Draft preview"),
@@ -550,10 +519,6 @@ void DocumentStudioPanel::refresh() {
                          .onPressed = idle ? std::function<void()>([this] { draft(); }) : std::function<void()>(),
                          .busy = !idle,
                          .key = QStringLiteral("document-draft-preview")});
-    const bool exportable = canExport();
-    _save->setEnabled(exportable);
-    _open->setEnabled(exportable);
-    _copy->setEnabled(exportable);
 }
 
 }  // namespace quillon

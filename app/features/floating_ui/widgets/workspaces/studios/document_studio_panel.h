@@ -24,12 +24,12 @@
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
 #include "app/core/kit/operation_runner.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -37,12 +37,10 @@
 
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 
 namespace quillon {
 
 class ElidedLabel;
-class OverlayActions;
 class OverlayBusyBanner;
 class OverlayFormGroup;
 class OverlayHint;
@@ -64,7 +62,7 @@ inline constexpr char kStudioDraftBeforeCopyingMessage[] = "Write a draft before
 inline constexpr char kStudioTooManyFilesMessage[] = "Combine at most 8 files at a time.";
 inline constexpr char kStudioCopiedMessage[] = "Copied the draft.";
 
-class DocumentStudioPanel : public QWidget {
+class DocumentStudioPanel : public WorkspaceFrame {
     Q_OBJECT
 
 public:
@@ -116,20 +114,16 @@ public:
     OverlaySectionLabel* briefLabel() const { return _briefLabel; }
     StudioTextField* briefField() const { return _brief; }
     OverlayHint* briefHint() const { return _briefHint; }
-    OverlayBusyBanner* busyBanner() const { return _busyBanner; }
     OverlayHint* noteHint() const { return _noteHint; }
     OverlayHint* questionsHint() const { return _questionsHint; }
     ElidedLabel* draftTitle() const { return _draftTitle; }
     StudioTextField* draftField() const { return _draft; }
     PanelDropDownField* formatField() const { return _formatField; }
-    OverlayHint* statusHint() const { return _statusHint; }
+    OverlayHint* statusHint() const { return statusLine(); }
     OverlayPrimaryAction* draftButton() const { return _draftButton; }
     QPushButton* saveButton() const { return _save; }
     QPushButton* openButton() const { return _open; }
     QPushButton* copyButton() const { return _copy; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Export { save, open };
@@ -141,7 +135,6 @@ private:
     // The rendered file's bytes, or none (the status says why) when the view should stop.
     QCoro::Task<std::optional<QByteArray>> renderTask(OperationRunner::Operation op);
     void startExport(Export kind);
-    void fieldTapped() const;
     void fail(const OperationRunner::Failure& failure);
     void refresh();
     void refreshRows(bool idle);
@@ -158,7 +151,6 @@ private:
     QStringList _questions;
     std::vector<PickedSource> _sources;
 
-    QScrollArea* _scroll = nullptr;
     OverlayFormGroup* _newGroup = nullptr;
     OverlaySectionLabel* _typeLabel = nullptr;
     PanelDropDownField* _typeField = nullptr;
@@ -171,7 +163,6 @@ private:
     OverlaySectionLabel* _briefLabel = nullptr;
     StudioTextField* _brief = nullptr;
     OverlayHint* _briefHint = nullptr;
-    OverlayBusyBanner* _busyBanner = nullptr;
     OverlayHint* _noteHint = nullptr;
     OverlayHint* _questionsHint = nullptr;
     ElidedLabel* _draftTitle = nullptr;
@@ -181,8 +172,6 @@ private:
     OverlayFormGroup* _exportGroup = nullptr;
     OverlaySectionLabel* _formatLabel = nullptr;
     PanelDropDownField* _formatField = nullptr;
-    OverlayHint* _statusHint = nullptr;
-    OverlayActions* _actions = nullptr;
     OverlayPrimaryAction* _draftButton = nullptr;
     QPushButton* _save = nullptr;
     QPushButton* _open = nullptr;

@@ -8,6 +8,7 @@
 #include "app/features/documents/presentation_save_name.h"
 #include "app/features/documents/presentation_template_look.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
+#include "app/features/floating_ui/widgets/base/category_help_button.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
@@ -17,16 +18,14 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
-#include "app/features/floating_ui/widgets/shell/category_help_button.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_step.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_file_export.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_template_picker.h"
+#include "app/features/floating_ui/widgets/workspaces/studios/studio_file_export.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/providers.h"
 
 #include <QClipboard>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,38 +102,25 @@ QString presentationDepthHint(const QString& id) {
 }
 
 PresentationStudioPanel::PresentationStudioPanel(ProviderContainer& ref, Arguments arguments, QWidget* parent)
-    : QWidget(parent),
+    : WorkspaceFrame({.header = true, .help = AssistantCategory::presentations, .bodySpacing = kStepGap}, parent),
       _ref(ref),
       _arguments(std::move(arguments)),
       _runner([this] { refresh(); }),
       _lookId(QString::fromUtf8(kDefaultPresentationTemplateId)),
       _depth(QString::fromUtf8(kPresentationDefaultDepth)),
       _seededText(_arguments.initialText) {
-    auto* column = columnOf(this, 0);
-
-    _header = new OverlayHeader(this);
-    _header->setObjectName(QStringLiteral("presentation-header"));
-    auto* help = new CategoryHelpButton(AssistantCategory::presentations, _header);
-    help->setObjectName(QStringLiteral("presentation-help"));
-    _header->apply({.title = QStringLiteral("Presentations"),
-                    .icon = Icon::slideshow,
-                    .onBack = _arguments.onBack,
-                    .actions = {help},
-                    .subtitle = QStringLiteral("Add text \u2192 choose detail and a slide look \u2192 create outline "
-                                               "\u2192 save PowerPoint")});
-    column->addWidget(_header);
-
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("presentation-scroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    // The panel frame paints the page; the scroll area must not cover it with the palette's.
-    _scroll->viewport()->setAutoFillBackground(false);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(12, 8, 12, 8);
-    bodyColumn->setSpacing(kStepGap);
+    setOnFieldTap(_arguments.onFieldTap);
+    header()->setObjectName(QStringLiteral("presentation-header"));
+    helpButton()->setObjectName(QStringLiteral("presentation-help"));
+    header()->apply({.title = QStringLiteral("Presentations"),
+                     .icon = Icon::slideshow,
+                     .onBack = _arguments.onBack,
+                     .actions = {helpButton()},
+                     .subtitle = QStringLiteral("Add text \u2192 choose detail and a slide look \u2192 create outline "
+                                                "\u2192 save PowerPoint")});
+    scrollArea()->setObjectName(QStringLiteral("presentation-scroll"));
+    QWidget* body = this->body();
+    QVBoxLayout* bodyColumn = this->bodyColumn();
 
     // Step 1: the content.
     auto* content = new QWidget;
@@ -157,7 +143,7 @@ PresentationStudioPanel::PresentationStudioPanel(ProviderContainer& ref, Argumen
     _title->setObjectName(QStringLiteral("presentation-title"));
     _title->setPlaceholderText(QStringLiteral("Deck title (optional)"));
     _title->setAccessibleName(QStringLiteral("Deck title (optional)"));
-    _title->installEventFilter(this);
+    watchTaps(_title);
     captureFlow->addWidget(_title);
     contentColumn->addWidget(captureRow);
     _steps.push_back(new PresentationStep(QStringLiteral("1"), QStringLiteral("Add your content"), content, body));
@@ -201,9 +187,9 @@ PresentationStudioPanel::PresentationStudioPanel(ProviderContainer& ref, Argumen
     auto* messageColumn = columnOf(_messages, kMessageGap);
     messageColumn->setContentsMargins(0, kExtraGap, 0, 0);
     _noteHint = hintLine(QStringLiteral("presentation-note"), _messages);
-    _statusHint = hintLine(QStringLiteral("presentation-status"), _messages);
+    statusLine()->setObjectName(QStringLiteral("presentation-status"));
     messageColumn->addWidget(_noteHint);
-    messageColumn->addWidget(_statusHint);
+    messageColumn->addWidget(statusLine());
 
     // Step 4: the outline.
     auto* outline = new QWidget;
@@ -231,32 +217,20 @@ PresentationStudioPanel::PresentationStudioPanel(ProviderContainer& ref, Argumen
         _steps[i]->setObjectName(QStringLiteral("presentation-step-%1").arg(i + 1));
     }
 
-    _scroll->setWidget(body);
-    // setWidget turns the background fill on; the panel behind must show through.
-    body->setAutoFillBackground(false);
-    column->addWidget(_scroll, 1);
-
-    _busyBanner = new OverlayBusyBanner(this);
-    _busyBanner->setObjectName(QStringLiteral("presentation-busy"));
+    busyBanner()->setObjectName(QStringLiteral("presentation-busy"));
     _outlineButton = new OverlayPrimaryAction(this);
     _save = new OverlayPrimaryAction(this);
     _open = outlinedButton(QStringLiteral("Open"), QStringLiteral("presentation-open"), this);
     connect(_open, &QPushButton::clicked, this, [this] { open(); });
     _copy = outlinedButton(QStringLiteral("Copy outline"), QStringLiteral("presentation-copy"), this);
     connect(_copy, &QPushButton::clicked, this, [this] { copyOutline(); });
-    _actions = new OverlayActions(
-        {.actions = {_save, _open, _copy}, .primary = _outlineButton, .busyBanner = _busyBanner}, this);
-    column->addWidget(_actions);
+    actionBar()->apply({.actions = {_save, _open, _copy}, .primary = _outlineButton, .busyBanner = busyBanner()});
 
     _themeListener = Theme::listen([this](const Theme&) { refresh(); });
     refresh();
 }
 
-PresentationStudioPanel::~PresentationStudioPanel() {
-    _life.end();
-    // The field outlives this part of the object; its last events must not reach it.
-    _title->removeEventFilter(this);
-}
+PresentationStudioPanel::~PresentationStudioPanel() { _life.end(); }
 
 void PresentationStudioPanel::apply(Arguments arguments) {
     // A failed capture leaves the session without a context, which reaches here as an empty
@@ -265,12 +239,13 @@ void PresentationStudioPanel::apply(Arguments arguments) {
     QString previousText = _arguments.initialText;
     _arguments.onBack = std::move(arguments.onBack);
     _arguments.onFieldTap = std::move(arguments.onFieldTap);
+    setOnFieldTap(_arguments.onFieldTap);
     _arguments.sourceLabel = std::move(arguments.sourceLabel);
     if (!isBlank(arguments.initialText)) _arguments.initialText = std::move(arguments.initialText);
     if (offered && _source->toPlainText() == _seededText) seed(_arguments.initialText);
-    OverlayHeader::Fields header = _header->fields();
-    header.onBack = _arguments.onBack;
-    _header->apply(std::move(header));
+    OverlayHeader::Fields fields = header()->fields();
+    fields.onBack = _arguments.onBack;
+    header()->apply(std::move(fields));
     refresh();
 }
 
@@ -282,16 +257,6 @@ QString PresentationStudioPanel::outlineLabel() const {
 void PresentationStudioPanel::seed(const QString& text) {
     _seededText = text;
     if (_source->toPlainText() != text) _source->setPlainText(text);
-}
-
-void PresentationStudioPanel::fieldTapped() const {
-    auto onFieldTap = _arguments.onFieldTap;
-    if (onFieldTap) onFieldTap();
-}
-
-bool PresentationStudioPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _title && event->type() == QEvent::MouseButtonPress) fieldTapped();
-    return QWidget::eventFilter(watched, event);
 }
 
 void PresentationStudioPanel::fail(const OperationRunner::Failure& failure) {
@@ -521,8 +486,6 @@ void PresentationStudioPanel::refresh() {
 
     _noteHint->apply({.text = _note});
     _noteHint->setVisible(!_note.isEmpty());
-    _statusHint->apply({.text = _status});
-    _statusHint->setVisible(!_status.isEmpty());
     _messages->setVisible(!_note.isEmpty() || !_status.isEmpty());
 
     _outlineLabel->apply({.text = outlineLabel()});
@@ -530,7 +493,11 @@ void PresentationStudioPanel::refresh() {
     _outlineGap->setVisible(hasOutline);
     _steps.back()->setVisible(hasOutline);
 
-    _busyBanner->apply({.label = kBusyLabel, .visible = !idle});
+    WorkspaceFrame::apply({.busy = !idle,
+                           .busyLabel = kBusyLabel,
+                           .status = _status,
+                           .buttons = {{.view = _open, .enabled = free && hasOutline},
+                                       {.view = _copy, .enabled = hasOutline, .whileBusy = true}}});
     _outlineButton->apply(
         {.label = QStringLiteral("Create outline"),
          .busyLabel = QStringLiteral("Creating outline\u2026"),
@@ -544,8 +511,6 @@ void PresentationStudioPanel::refresh() {
                   .busy = !idle,
                   .tonal = true,
                   .key = QStringLiteral("presentation-export")});
-    _open->setEnabled(free && hasOutline);
-    _copy->setEnabled(hasOutline);
 }
 
 }  // namespace quillon

@@ -26,11 +26,11 @@
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
 #include "app/core/kit/operation_runner.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -38,15 +38,11 @@
 
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 
 namespace quillon {
 
 class CaptureSelectionButton;
 class Chip;
-class OverlayActions;
-class OverlayBusyBanner;
-class OverlayHeader;
 class OverlayHint;
 class OverlayPrimaryAction;
 class OverlaySectionLabel;
@@ -79,7 +75,7 @@ const std::vector<PresentationDepthOption>& presentationDepthOptions();
 // The hint of the level `id`, or the talking points' hint for an id of no level.
 QString presentationDepthHint(const QString& id);
 
-class PresentationStudioPanel : public QWidget {
+class PresentationStudioPanel : public WorkspaceFrame {
     Q_OBJECT
 
 public:
@@ -120,7 +116,6 @@ public:
     void open();
     void copyOutline();
 
-    OverlayHeader* header() const { return _header; }
     OverlayHint* sourceHint() const { return _sourceHint; }
     StudioTextField* sourceField() const { return _source; }
     QLineEdit* titleField() const { return _title; }
@@ -130,18 +125,14 @@ public:
     StudioTextField* guidanceField() const { return _guidance; }
     PresentationTemplatePicker* picker() const { return _picker; }
     OverlayHint* noteHint() const { return _noteHint; }
-    OverlayHint* statusHint() const { return _statusHint; }
+    OverlayHint* statusHint() const { return statusLine(); }
     const std::vector<PresentationStep*>& steps() const { return _steps; }
     OverlaySectionLabel* outlineLabelView() const { return _outlineLabel; }
     StudioTextField* outlineField() const { return _outline; }
-    OverlayBusyBanner* busyBanner() const { return _busyBanner; }
     OverlayPrimaryAction* outlineButton() const { return _outlineButton; }
     OverlayPrimaryAction* saveButton() const { return _save; }
     QPushButton* openButton() const { return _open; }
     QPushButton* copyButton() const { return _copy; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Export { save, open };
@@ -158,7 +149,6 @@ private:
     QCoro::Task<std::optional<QByteArray>> renderTask(OperationRunner::Operation op);
     QCoro::Task<> exportTask(OperationRunner::Operation op, Export kind);
     void seed(const QString& text);
-    void fieldTapped() const;
     void fail(const OperationRunner::Failure& failure);
     void refresh();
 
@@ -175,8 +165,6 @@ private:
     QString _seededText;
     bool _capturing = false;
 
-    OverlayHeader* _header = nullptr;
-    QScrollArea* _scroll = nullptr;
     std::vector<PresentationStep*> _steps;
     OverlayHint* _sourceHint = nullptr;
     StudioTextField* _source = nullptr;
@@ -189,12 +177,9 @@ private:
     PresentationTemplatePicker* _picker = nullptr;
     QWidget* _messages = nullptr;
     OverlayHint* _noteHint = nullptr;
-    OverlayHint* _statusHint = nullptr;
     QWidget* _outlineGap = nullptr;
     OverlaySectionLabel* _outlineLabel = nullptr;
     StudioTextField* _outline = nullptr;
-    OverlayActions* _actions = nullptr;
-    OverlayBusyBanner* _busyBanner = nullptr;
     OverlayPrimaryAction* _outlineButton = nullptr;
     OverlayPrimaryAction* _save = nullptr;
     QPushButton* _open = nullptr;

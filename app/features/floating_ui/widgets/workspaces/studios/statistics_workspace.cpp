@@ -6,6 +6,7 @@
 #include "app/core/kit/async.h"
 #include "app/core/kit/provider_container.h"
 #include "app/core/window/file_dialog_service.h"
+#include "app/features/floating_ui/widgets/base/category_help_button.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
@@ -19,9 +20,9 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
-#include "app/features/floating_ui/widgets/shell/category_help_button.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
+#include "app/features/floating_ui/widgets/workspaces/studios/statistics_chart_label.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_preview_table.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_split.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
@@ -29,7 +30,6 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -156,73 +156,6 @@ std::vector<Json> objectsOf(const Json& list) {
     return objects;
 }
 
-QPixmap rounded(const QImage& image) {
-    QPixmap out(image.size());
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(image.size())), StatisticsWorkspace::kChartRadius,
-                        StatisticsWorkspace::kChartRadius);
-    painter.setClipPath(clip);
-    painter.drawImage(0, 0, image);
-    return out;
-}
-
-// The chart as wide as the results column lets it be (never wider than the image or
-// kChartMaxWidth), its height following the image's aspect: a wide chart on a narrow panel is
-// scaled down rather than cut off at the edge.
-class ChartLabel : public QLabel {
-public:
-    explicit ChartLabel(QWidget* parent) : QLabel(parent) {
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    // Decoded once per chart, not on every refresh of the view.
-    void setChart(const QByteArray& png) {
-        if (png == _png) return;
-        _png = png;
-        _image = png.isEmpty() ? QImage() : QImage::fromData(png, "PNG");
-        setPixmap(QPixmap());
-        updateGeometry();
-        place();
-    }
-
-    bool hasHeightForWidth() const override { return !_image.isNull(); }
-    int heightForWidth(int width) const override { return shownSize(width).height(); }
-    QSize sizeHint() const override { return shownSize(StatisticsWorkspace::kChartMaxWidth); }
-    QSize minimumSizeHint() const override { return QSize(0, 0); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        place();
-    }
-
-private:
-    QSize shownSize(int width) const {
-        if (_image.isNull() || width <= 0) return QSize(0, 0);
-        const int shown = std::min({width, _image.width(), StatisticsWorkspace::kChartMaxWidth});
-        return QSize(shown, qRound(static_cast<double>(_image.height()) * shown / _image.width()));
-    }
-
-    void place() {
-        const QSize size = shownSize(width());
-        if (size.isEmpty()) {
-            if (!pixmap().isNull()) setPixmap(QPixmap());
-            return;
-        }
-        if (pixmap().size() == size) return;
-        setPixmap(rounded(_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    }
-
-    QByteArray _png;
-    QImage _image;
-};
-
 }  // namespace
 
 const QStringList& StatisticsWorkspace::inputKeys() {
@@ -277,23 +210,26 @@ QString StatisticsWorkspace::chipLabel(const Json& column) {
 }
 
 StatisticsWorkspace::StatisticsWorkspace(ProviderContainer& ref, Arguments arguments, QWidget* parent)
-    : QWidget(parent), _ref(ref), _arguments(std::move(arguments)), _runner([this] { refresh(); }) {
+    : WorkspaceFrame({.header = true, .help = AssistantCategory::data, .fit = BodyFit::own}, parent),
+      _ref(ref),
+      _arguments(std::move(arguments)),
+      _runner([this] { refresh(); }) {
     _toolId = isStatsToolId(_arguments.toolId) ? _arguments.toolId : kDefaultStatsToolId;
     _resultToolId = _toolId;
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    _header = new OverlayHeader(this);
+    // Presses on the fields reach the window only while they are editable.
+    setOnFieldTap([this] {
+        if (busy() || !_arguments.onFieldTap) return;
+        auto onFieldTap = _arguments.onFieldTap;
+        onFieldTap();
+    });
     std::vector<QWidget*> headerActions = _arguments.headerActions;
-    headerActions.push_back(new CategoryHelpButton(AssistantCategory::data, _header));
-    _header->apply({.title = QStringLiteral("Statistics"),
-                    .icon = Icon::queryStatsOutlined,
-                    .onBack = _arguments.onBack,
-                    .actions = std::move(headerActions),
-                    .subtitle = QStringLiteral("CSV/XLSX → inspect → configure → library compute → export.")});
-    root->addWidget(_header);
+    headerActions.push_back(helpButton());
+    header()->apply({.title = QStringLiteral("Statistics"),
+                     .icon = Icon::queryStatsOutlined,
+                     .onBack = _arguments.onBack,
+                     .actions = std::move(headerActions),
+                     .subtitle = QStringLiteral("CSV/XLSX → inspect → configure → library compute → export.")});
 
     // Configuration.
     auto* config = new QWidget(this);
@@ -336,14 +272,12 @@ StatisticsWorkspace::StatisticsWorkspace(ProviderContainer& ref, Arguments argum
 
     buildFields(config, configColumn);
 
-    _busyBanner = new OverlayBusyBanner({.label = QStringLiteral("Computing statistics")}, config);
-    configColumn->addWidget(_busyBanner);
-    _statusLine = new OverlayHint(config);
-    _statusLine->setObjectName(QStringLiteral("stats-status"));
-    configColumn->addWidget(_statusLine);
-    _errorLine = new OverlayHint(config);
-    _errorLine->setObjectName(QStringLiteral("stats-error"));
-    configColumn->addWidget(_errorLine);
+    busyBanner()->apply({.label = QStringLiteral("Computing statistics")});
+    configColumn->addWidget(busyBanner());
+    statusLine()->setObjectName(QStringLiteral("stats-status"));
+    configColumn->addWidget(statusLine());
+    errorLine()->setObjectName(QStringLiteral("stats-error"));
+    configColumn->addWidget(errorLine());
 
     // Results.
     auto* results = new QWidget(this);
@@ -378,7 +312,7 @@ StatisticsWorkspace::StatisticsWorkspace(ProviderContainer& ref, Arguments argum
     resultsColumn->addWidget(_placeholder);
 
     _split = new StatisticsSplit(config, results, this);
-    root->addWidget(_split, 1);
+    placeBody(_split);
 
     _run = new OverlayPrimaryAction({.label = QStringLiteral("Run analysis"),
                                      .busyLabel = QStringLiteral("Running…"),
@@ -392,21 +326,12 @@ StatisticsWorkspace::StatisticsWorkspace(ProviderContainer& ref, Arguments argum
     connect(_download, &QPushButton::clicked, this, [this] { downloadText(); });
     connect(_png, &QPushButton::clicked, this, [this] { downloadChart(); });
     connect(_close, &QPushButton::clicked, this, [this] { cancelOrClose(); });
-    _actions = new OverlayActions(this);
-    root->addWidget(_actions);
 
     _built = true;
     refresh();
 }
 
-StatisticsWorkspace::~StatisticsWorkspace() {
-    _request.cancel();
-    // The fields outlive this part of the object; their last events must not
-    // reach it.
-    for (const FieldView& view : _fields) {
-        if (view.line) view.line->removeEventFilter(this);
-    }
-}
+StatisticsWorkspace::~StatisticsWorkspace() { _request.cancel(); }
 
 void StatisticsWorkspace::buildFields(QWidget* parent, QVBoxLayout* column) {
     for (const QString& key : displayOrder()) {
@@ -428,7 +353,7 @@ void StatisticsWorkspace::buildFields(QWidget* parent, QVBoxLayout* column) {
         } else {
             view.line = new QLineEdit(view.block);
             view.line->setText(QString::fromUtf8(fixed.initial));
-            view.line->installEventFilter(this);
+            watchTaps(view.line);
             editor = view.line;
         }
         editor->setObjectName(QStringLiteral("stats-field-") + key);
@@ -436,17 +361,6 @@ void StatisticsWorkspace::buildFields(QWidget* parent, QVBoxLayout* column) {
         column->addWidget(view.block);
         _fields.insert(key, view);
     }
-}
-
-bool StatisticsWorkspace::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && qobject_cast<QLineEdit*>(watched)) fieldTapped();
-    return QWidget::eventFilter(watched, event);
-}
-
-void StatisticsWorkspace::fieldTapped() const {
-    if (busy() || !_arguments.onFieldTap) return;
-    auto onFieldTap = _arguments.onFieldTap;
-    onFieldTap();
 }
 
 QWidget* StatisticsWorkspace::field(const QString& key) const {
@@ -803,7 +717,7 @@ void StatisticsWorkspace::refreshResults() {
     _chartImage->setVisible(chart);
     _figureDownload->setVisible(chart);
     _figureDownload->setIcon(Icons::icon(Icon::imageOutlined, Theme::current().colors().primary, kIconSize));
-    static_cast<ChartLabel*>(_chartImage)->setChart(_chartPng.value_or(QByteArray()));
+    _chartImage->setChart(_chartPng.value_or(QByteArray()));
 
     const bool hasText = _resultText && !_resultText->isEmpty();
     _resultView->setVisible(hasText);
@@ -854,28 +768,27 @@ void StatisticsWorkspace::refresh() {
     const int textLines = t.needsResultsText ? 8 : 4;
     _fields[QStringLiteral("text")].box->setLineRange(textLines, textLines);
 
-    _busyBanner->apply({.label = QStringLiteral("Computing statistics"), .visible = !idle});
-    _statusLine->apply({.text = _status});
-    _statusLine->setVisible(!_status.isEmpty());
-    _errorLine->apply({.text = _error.value_or(QString()), .isError = true});
-    _errorLine->setVisible(_error.has_value());
+    const bool hasText = _resultText && !_resultText->isEmpty();
+    WorkspaceFrame::apply({.busy = !idle,
+                           .busyLabel = QStringLiteral("Computing statistics"),
+                           .status = _status,
+                           .error = _error,
+                           .buttons = {{.view = _copy, .enabled = hasText},
+                                       {.view = _download, .enabled = hasText && !_exporting},
+                                       {.view = _png}}});
 
     refreshResults();
 
-    const bool hasText = _resultText && !_resultText->isEmpty();
     _run->apply({.label = QStringLiteral("Run analysis"),
                  .busyLabel = QStringLiteral("Running…"),
                  .onPressed = idle ? std::function<void()>([this] { run(); }) : std::function<void()>(),
                  .busy = !idle});
-    _copy->setEnabled(hasText && idle);
-    _download->setEnabled(hasText && idle && !_exporting);
     _png->setVisible(_chartPng.has_value());
-    _png->setEnabled(idle);
     _close->setText(idle ? QStringLiteral("Close") : QStringLiteral("Cancel"));
     std::vector<QWidget*> actions = {_copy, _download};
     if (_chartPng) actions.push_back(_png);
     actions.push_back(_close);
-    _actions->apply({.actions = std::move(actions), .primary = _run});
+    actionBar()->apply({.actions = std::move(actions), .primary = _run});
 }
 
 }  // namespace quillon

@@ -25,6 +25,8 @@
 #include "app/core/api/brindlex_api.h"
 #include "app/core/kit/json.h"
 #include "app/core/kit/operation_runner.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
+#include "app/features/floating_ui/widgets/workspaces/studios/statistics_chart_label.h"
 #include "app/features/statistics/stats_tools.h"
 
 #include <QByteArray>
@@ -38,7 +40,6 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -50,11 +51,7 @@ class ElidedLabel;
 class FlowLayout;
 class FormattedOutputView;
 class MiniAppPicker;
-class OverlayActions;
-class OverlayBusyBanner;
 class OverlayFormGroup;
-class OverlayHeader;
-class OverlayHint;
 class OverlayPrimaryAction;
 class OverlaySectionLabel;
 class ProviderContainer;
@@ -81,7 +78,7 @@ inline constexpr char kStatsChartSaved[] = "Saved chart PNG.";
 inline constexpr char kStatsResultsPlaceholder[] =
     "Run an analysis to see tables, diagnostics, and interpretation notes.";
 
-class StatisticsWorkspace : public QWidget {
+class StatisticsWorkspace : public WorkspaceFrame {
     Q_OBJECT
 
 public:
@@ -97,8 +94,6 @@ public:
 
     static constexpr int kResultsMaxHeight = 320;
     static constexpr int kChipFontSize = 11;
-    static constexpr int kChartRadius = 8;
-    static constexpr int kChartMaxWidth = 520;
     // The decoded chart may hold at most this many pixel bytes (4 a pixel).
     static constexpr qint64 kMaxChartBytes = qint64(64) * 1024 * 1024;
 
@@ -150,7 +145,6 @@ public:
     // Cancel while busy, else Close.
     void cancelOrClose();
 
-    OverlayHeader* header() const { return _header; }
     MiniAppPicker* picker() const { return _picker; }
     QWidget* field(const QString& key) const;
     QWidget* uploadRow() const { return _uploadRow; }
@@ -159,11 +153,8 @@ public:
     const std::vector<Chip*>& columnChips() const { return _chips; }
     StatisticsPreviewTable* previewTable() const { return _preview; }
     StatisticsSplit* split() const { return _split; }
-    OverlayHint* statusLine() const { return _statusLine; }
-    OverlayHint* errorLine() const { return _errorLine; }
-    OverlayBusyBanner* busyBanner() const { return _busyBanner; }
     ElidedLabel* warningsText() const { return _warningsText; }
-    QLabel* chartImage() const { return _chartImage; }
+    ChartLabel* chartImage() const { return _chartImage; }
     QPushButton* figureDownloadButton() const { return _figureDownload; }
     FormattedOutputView* resultView() const { return _resultView; }
     ElidedLabel* resultsPlaceholder() const { return _placeholder; }
@@ -172,9 +163,6 @@ public:
     QPushButton* downloadButton() const { return _download; }
     QPushButton* pngButton() const { return _png; }
     QPushButton* closeButton() const { return _close; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct FieldView {
@@ -188,7 +176,6 @@ private:
     bool fieldShown(const QString& key) const;
     void applyContent(const std::optional<Json>& content);
     void failed(const OperationRunner::Failure& failure);
-    void fieldTapped() const;
 
     QCoro::Task<> pickTask(OperationRunner::Operation watch);
     QCoro::Task<> uploadTask(OperationRunner::Operation op, QString path, StreamCancellation cancel);
@@ -225,7 +212,6 @@ private:
     bool _built = false;
 
     QMap<QString, FieldView> _fields;
-    OverlayHeader* _header = nullptr;
     MiniAppPicker* _picker = nullptr;
     OverlayFormGroup* _toolGroup = nullptr;
     QWidget* _uploadRow = nullptr;
@@ -237,18 +223,14 @@ private:
     std::vector<Chip*> _chips;
     OverlaySectionLabel* _previewLabel = nullptr;
     StatisticsPreviewTable* _preview = nullptr;
-    OverlayBusyBanner* _busyBanner = nullptr;
-    OverlayHint* _statusLine = nullptr;
-    OverlayHint* _errorLine = nullptr;
     OverlaySectionLabel* _warningsLabel = nullptr;
     ElidedLabel* _warningsText = nullptr;
     OverlaySectionLabel* _figureLabel = nullptr;
-    QLabel* _chartImage = nullptr;
+    ChartLabel* _chartImage = nullptr;
     QPushButton* _figureDownload = nullptr;
     FormattedOutputView* _resultView = nullptr;
     ElidedLabel* _placeholder = nullptr;
     StatisticsSplit* _split = nullptr;
-    OverlayActions* _actions = nullptr;
     OverlayPrimaryAction* _run = nullptr;
     QPushButton* _copy = nullptr;
     QPushButton* _download = nullptr;

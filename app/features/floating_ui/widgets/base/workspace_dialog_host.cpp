@@ -1,4 +1,4 @@
-#include "app/features/floating_ui/widgets/shell/workspace_dialog_host.h"
+#include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
 
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"

@@ -1,4 +1,4 @@
-#include "app/features/floating_ui/widgets/shell/category_help_button.h"
+#include "app/features/floating_ui/widgets/base/category_help_button.h"
 
 #include "app/core/kit/async.h"
 #include "app/features/floating_ui/widgets/base/delayed_tooltip.h"
