@@ -11,8 +11,9 @@
 //
 // Counters (resident memory, VmRSS, in MiB): idle_MiB once the orb is shown and the start-up has
 // settled; after_first_MiB once the panel has been opened and closed once; after_five_MiB after
-// the fifth time; growth_MiB = after_five - idle (goal <= 1); per_open_MiB = (after_five -
-// after_first) / 4, what each further open keeps; peer_MiB for minimal_round_window on the same
+// the fifth time; growth_MiB = after_five - idle, which holds what the first open makes once
+// (its views' styles, fonts and images); growth_after_first_MiB = after_five - after_first (goal
+// <= 1), what the four further opens keep; per_open_MiB = that / 4; peer_MiB for minimal_round_window on the same
 // platform and ratio_to_minimal = idle / peer (goal <= 1.25; startup_benchmarks measures it
 // process against process and is the figure of record for it).
 #include "app/app.h"
@@ -200,6 +201,7 @@ void BM_IdleMemoryAcrossFivePanelOpenings(benchmark::State& state) {
         state.counters["after_first_MiB"] = afterFirst;
         state.counters["after_five_MiB"] = afterFive;
         state.counters["growth_MiB"] = afterFive - idle;
+        state.counters["growth_after_first_MiB"] = afterFive - afterFirst;
         state.counters["per_open_MiB"] = (afterFive - afterFirst) / (kOpenings - 1);
         // The views go before the services they hold on to.
         app.reset();
