@@ -40,6 +40,14 @@ positive QUILLON_BENCH_RUNS "$rounds"
 limit=${QUILLON_BENCH_TIMEOUT:-600}
 positive QUILLON_BENCH_TIMEOUT "$limit"
 only=${QUILLON_BENCH_ONLY:-}
+# The lines of standard input (targets or program paths) whose last part QUILLON_BENCH_ONLY matches.
+matching() {
+  local line
+  while read -r line; do
+    [[ $(basename "$line") =~ $only ]] && echo "$line"
+  done
+  return 0
+}
 command -v python3 >/dev/null || { echo "run-benchmarks: python3 is needed to write the table" >&2; exit 2; }
 
 say() { echo "run-benchmarks: $*" >&2; }
@@ -54,7 +62,10 @@ fi
 # the tests are not needed for the figures.
 mapfile -t targets < <(cmake --build "$build" --target help 2>/dev/null |
   sed -n 's/^\([A-Za-z0-9_]*_benchmarks\{0,1\}\):.*/\1/p' | sort -u)
-((${#targets[@]})) || { say "no benchmark targets in $build"; exit 1; }
+if [[ -n $only ]]; then
+  mapfile -t targets < <(printf '%s\n' "${targets[@]}" | matching)
+fi
+((${#targets[@]})) || { say "no benchmark targets in $build${only:+ matching '$only'}"; exit 1; }
 say "building ${#targets[@]} benchmark programs in $build with $jobs jobs"
 # One benchmark that does not build must not cost the figures of all the others: the build goes
 # on past a failure, says which programs failed, and the rest run.
@@ -84,8 +95,7 @@ fi
 mapfile -t programs < <(find "$build/benchmarks" -type f \( -name '*_benchmark' -o -name '*_benchmarks' \) \
   -perm -u+x | sort)
 if [[ -n $only ]]; then
-  mapfile -t programs < <(printf '%s\n' "${programs[@]}" | while read -r p; do
-    [[ $(basename "$p") =~ $only ]] && echo "$p"; done)
+  mapfile -t programs < <(printf '%s\n' "${programs[@]}" | matching)
 fi
 ((${#programs[@]})) || { say "no benchmark programs in $build/benchmarks${only:+ matching '$only'}"; exit 1; }
 
@@ -108,7 +118,6 @@ for ((round = 1; round <= rounds; round++)); do
         --benchmark_out="$results/$name.$round.json" --benchmark_out_format=json >"$results/$name.$round.log" 2>&1; then
       say "$name failed or ran past ${limit} s; its last lines:"
       tail -20 "$results/$name.$round.log" >&2
-      rm -f "$results/$name.$round.json"
       run_failed=1
     fi
     echo "$before $(load)" >"$results/$name.$round.load"
