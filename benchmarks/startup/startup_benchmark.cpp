@@ -4,6 +4,9 @@
 // that window shown. Goals: start at most 1.2 × the peer (median of 10 runs), idle memory at
 // most 1.25 × the peer's. The same start with the backend silent (every request stalls before
 // its reply) must keep the same goal: nothing on the way to the orb waits on the network.
+// Our window is kept at the size of the largest panel and asks the backend for the saved meetings
+// from the start; the second peer (minimal_network_window.cpp) holds its round window at the size
+// ours has settled to and makes one request to the stand-in: idle memory at most 1.10 × its.
 //
 // Needs an X display (DISPLAY, normally Xvfb: tools/scripts/run-benchmarks.sh starts one) with
 // no other client mapping windows. The stand-in backend runs on loopback for the whole program,
@@ -31,6 +34,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +63,7 @@ constexpr auto kControlTimeout = std::chrono::seconds(5);
 constexpr int kRuns = 10;
 constexpr double kStartGoal = 1.2;
 constexpr double kMemoryGoal = 1.25;
+constexpr double kNetworkPeerMemoryGoal = 1.10;
 // Script rules match a path segment by segment; one rule per depth up to this stalls them all.
 constexpr int kStalledPathDepth = 10;
 constexpr int kBackendPort = QUILLON_BENCH_BACKEND_PORT;
@@ -69,6 +74,9 @@ struct Sample {
     // Processor time of all the program's threads until the map: on a loaded machine the wall
     // clock also counts the waiting for a processor, this does not.
     double cpuMs = 0;
+    // The first mapped window's size once the program has settled.
+    int width = 0;
+    int height = 0;
 };
 
 std::vector<Sample>& samplesOf(const std::string& name) {
@@ -186,9 +194,10 @@ double processorMs(pid_t pid) {
     return ns / 1e6;
 }
 
-// Starts `program`, waits for the display to report its first mapped window and, after the idle
-// settle, reads its resident memory. nullopt when there is no display or nothing mapped in time.
-std::optional<Sample> launch(const std::string& program, const std::vector<std::string>& environment) {
+// Starts `command`, waits for the display to report its first mapped window and, after the idle
+// settle, reads its resident memory and the window's size. nullopt when there is no display or
+// nothing mapped in time.
+std::optional<Sample> launch(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
     xcb_connection_t* display = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(display)) {
         xcb_disconnect(display);
@@ -201,8 +210,9 @@ std::optional<Sample> launch(const std::string& program, const std::vector<std::
     std::free(xcb_get_input_focus_reply(display, xcb_get_input_focus(display), nullptr));
 
     const Clock::time_point start = Clock::now();
-    const pid_t pid = spawn({program}, environment);
+    const pid_t pid = spawn(command, environment);
     std::optional<Sample> sample;
+    xcb_window_t window = XCB_NONE;
     const Clock::time_point deadline = start + kMapTimeout;
     while (pid > 0 && !sample && Clock::now() < deadline) {
         pollfd fd{xcb_get_file_descriptor(display), POLLIN, 0};
@@ -211,16 +221,22 @@ std::optional<Sample> launch(const std::string& program, const std::vector<std::
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !sample) {
                 sample = Sample{std::chrono::duration<double, std::milli>(Clock::now() - start).count(), 0,
                                 processorMs(pid)};
+                window = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
             }
             std::free(event);
         }
         if (xcb_connection_has_error(display)) break;
     }
-    xcb_disconnect(display);
     if (sample) {
         std::this_thread::sleep_for(kIdleSettle);
         sample->rssMiB = residentMiB(pid);
+        if (xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(display, xcb_get_geometry(display, window), nullptr)) {
+            sample->width = geometry->width;
+            sample->height = geometry->height;
+            std::free(geometry);
+        }
     }
+    xcb_disconnect(display);
     stop(pid);
     return sample;
 }
@@ -346,11 +362,21 @@ SessionBus& sessionBus() {
     return running;
 }
 
-enum class Peer { minimal, ours, oursBackendStalled };
+// The minimal peer; the one with a window of our size that asks the stand-in backend once; ours.
+enum class Peer { minimal, minimalNetwork, ours, oursBackendStalled };
 enum class Bus { none, session };
 
-void measure(benchmark::State& state, const std::string& name, const std::string& program, Peer who,
-             Bus bus = Bus::none) {
+// What a program started on the display inherits besides: `home` for its home, settings, data,
+// cache and runtime files, as on a first start.
+std::vector<std::string> firstStartEnvironment(const TemporaryHome& home) {
+    return {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path() + "/config",
+            "XDG_DATA_HOME=" + home.path() + "/data", "XDG_CACHE_HOME=" + home.path() + "/cache",
+            "XDG_RUNTIME_DIR=" + home.path(), "QT_QPA_PLATFORM=xcb"};
+}
+
+std::vector<std::string> commandOf(Peer who);
+
+void measure(benchmark::State& state, const std::string& name, Peer who, Bus bus = Bus::none) {
     if (!getenv("DISPLAY")) {
         state.SkipWithError("no DISPLAY: run under Xvfb (tools/scripts/run-benchmarks.sh)");
         return;
@@ -359,11 +385,16 @@ void measure(benchmark::State& state, const std::string& name, const std::string
         state.SkipWithError("no session bus: dbus-daemon is not installed or did not start");
         return;
     }
-    const bool ours = who != Peer::minimal;
-    if (ours && !backend().listening()) {
+    const bool ours = who == Peer::ours || who == Peer::oursBackendStalled;
+    if (who != Peer::minimal && !backend().listening()) {
         state.SkipWithError(("the stand-in backend did not start on port " + std::to_string(kBackendPort) +
                              " (configure with another QUILLON_BENCH_BACKEND_PORT if it is taken)")
                                 .c_str());
+        return;
+    }
+    const std::vector<std::string> command = commandOf(who);
+    if (command.empty()) {
+        state.SkipWithError("our window's settled size could not be read");
         return;
     }
     for (auto _ : state) {
@@ -372,13 +403,10 @@ void measure(benchmark::State& state, const std::string& name, const std::string
             return;
         }
         TemporaryHome home;
-        std::vector<std::string> environment = {
-            "HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path() + "/config",
-            "XDG_DATA_HOME=" + home.path() + "/data", "XDG_CACHE_HOME=" + home.path() + "/cache",
-            "XDG_RUNTIME_DIR=" + home.path(), "QT_QPA_PLATFORM=xcb"};
+        std::vector<std::string> environment = firstStartEnvironment(home);
         // Without a bus the variable is taken out of what the programs inherit.
         environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + (bus == Bus::session ? sessionBus().address() : ""));
-        const std::optional<Sample> sample = launch(program, environment);
+        const std::optional<Sample> sample = launch(command, environment);
         if (!sample) {
             state.SkipWithError("no window was mapped");
             return;
@@ -391,24 +419,62 @@ void measure(benchmark::State& state, const std::string& name, const std::string
     }
 }
 
-void BM_MinimalQtFirstMap(benchmark::State& state) { measure(state, "peer", QUILLON_BENCH_MINIMAL, Peer::minimal); }
+// The size our window settles to: that of a start measured already, or of one made for it
+// (unmeasured); 0 x 0 when no start of ours maps a window.
+std::pair<int, int> settledWindowSize() {
+    for (const char* run : {"ours", "ours, backend stalled", "ours, session bus"}) {
+        for (const Sample& s : samplesOf(run)) {
+            if (s.width > 0 && s.height > 0) return {s.width, s.height};
+        }
+    }
+    static const std::pair<int, int> measured = [] {
+        TemporaryHome home;
+        if (home.path().empty() || !backend().reset()) return std::pair<int, int>{};
+        const std::optional<Sample> sample = launch({QUILLON_BENCH_APPLICATION}, firstStartEnvironment(home));
+        return sample ? std::pair<int, int>{sample->width, sample->height} : std::pair<int, int>{};
+    }();
+    return measured;
+}
+
+std::vector<std::string> commandOf(Peer who) {
+    switch (who) {
+    case Peer::minimal: return {QUILLON_BENCH_MINIMAL};
+    case Peer::minimalNetwork: {
+        const auto [width, height] = settledWindowSize();
+        if (width <= 0 || height <= 0) return {};
+        // The list of saved meetings, which ours asks for at the start.
+        return {QUILLON_BENCH_MINIMAL_NETWORK, std::to_string(width), std::to_string(height),
+                "http://127.0.0.1:" + std::to_string(kBackendPort) + "/api/v1/meetings"};
+    }
+    case Peer::ours:
+    case Peer::oursBackendStalled: return {QUILLON_BENCH_APPLICATION};
+    }
+    return {};
+}
+
+void BM_MinimalQtFirstMap(benchmark::State& state) { measure(state, "peer", Peer::minimal); }
 BENCHMARK(BM_MinimalQtFirstMap)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
-void BM_QuillonFirstMap(benchmark::State& state) { measure(state, "ours", QUILLON_BENCH_APPLICATION, Peer::ours); }
+void BM_MinimalQtNetworkWindowFirstMap(benchmark::State& state) {
+    measure(state, "peer, reserved window and request", Peer::minimalNetwork);
+}
+BENCHMARK(BM_MinimalQtNetworkWindowFirstMap)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+void BM_QuillonFirstMap(benchmark::State& state) { measure(state, "ours", Peer::ours); }
 BENCHMARK(BM_QuillonFirstMap)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 void BM_QuillonFirstMapBackendStalled(benchmark::State& state) {
-    measure(state, "ours, backend stalled", QUILLON_BENCH_APPLICATION, Peer::oursBackendStalled);
+    measure(state, "ours, backend stalled", Peer::oursBackendStalled);
 }
 BENCHMARK(BM_QuillonFirstMapBackendStalled)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 void BM_MinimalQtFirstMapSessionBus(benchmark::State& state) {
-    measure(state, "peer, session bus", QUILLON_BENCH_MINIMAL, Peer::minimal, Bus::session);
+    measure(state, "peer, session bus", Peer::minimal, Bus::session);
 }
 BENCHMARK(BM_MinimalQtFirstMapSessionBus)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 void BM_QuillonFirstMapSessionBus(benchmark::State& state) {
-    measure(state, "ours, session bus", QUILLON_BENCH_APPLICATION, Peer::ours, Bus::session);
+    measure(state, "ours, session bus", Peer::ours, Bus::session);
 }
 BENCHMARK(BM_QuillonFirstMapSessionBus)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
@@ -449,6 +515,10 @@ int main(int argc, char** argv) {
                    kStartGoal, "ms ");
         printRatio("idle resident memory", column(ours, &Sample::rssMiB), column(peer, &Sample::rssMiB), kMemoryGoal,
                    "MiB");
+        if (const std::vector<Sample>& held = samplesOf("peer, reserved window and request"); !held.empty()) {
+            printRatio("idle resident memory, reserved window and request", column(ours, &Sample::rssMiB),
+                       column(held, &Sample::rssMiB), kNetworkPeerMemoryGoal, "MiB");
+        }
         // Not a goal of its own: what the start costs with the waiting for a processor left out.
         printRatio("processor time until the first map", column(ours, &Sample::cpuMs), column(peer, &Sample::cpuMs),
                    kStartGoal, "ms ");

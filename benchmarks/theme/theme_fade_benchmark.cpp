@@ -40,6 +40,8 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -282,17 +284,24 @@ void BM_ThemeCrossFadeFrames300Controls(benchmark::State& state) {
     // Every paint of the application: the cover's and the views' beneath.
     PaintCounter painted;
     qApp->installEventFilter(&painted);
-    std::vector<double> frames, busy, capture, prepare, blendFrames, reveal, begin;
+    // Each kind of frame in wall-clock time and in the UI thread's processor time.
+    struct Kind {
+        std::vector<double> wall, cpu;
+    };
+    std::vector<double> frames, busy;
+    Kind capture, prepare, blendFrames, reveal, begin;
     int unpainted = 0;
     bool towardsDark = true;
-    const auto frame = [&](auto&& step, bool paints, std::vector<double>& kind) {
+    const auto frame = [&](auto&& step, bool paints, Kind& kind) {
         const auto start = std::chrono::steady_clock::now();
         const double startBusy = threadMilliseconds();
         crossFadeFrame(step, paints, painted, unpainted);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = threadMilliseconds() - startBusy;
         frames.push_back(ms);
-        kind.push_back(ms);
-        busy.push_back(threadMilliseconds() - startBusy);
+        busy.push_back(cpu);
+        kind.wall.push_back(ms);
+        kind.cpu.push_back(cpu);
     };
     for (auto _ : state) {
         const Theme& target = towardsDark ? scene.dark : scene.light;
@@ -319,11 +328,12 @@ void BM_ThemeCrossFadeFrames300Controls(benchmark::State& state) {
     Theme::setCurrent(Theme::forBrightness(Brightness::light));
     report(state, frames, "worst_frame_ms", "median_frame_ms");
     report(state, busy, "worst_frame_cpu_ms", "median_frame_cpu_ms");
-    report(state, capture, "worst_capture_ms", "median_capture_ms");
-    report(state, begin, "worst_apply_ms", "median_apply_ms");
-    report(state, prepare, "worst_prepare_ms", "median_prepare_ms");
-    report(state, blendFrames, "worst_blend_ms", "median_blend_ms");
-    report(state, reveal, "worst_reveal_ms", "median_reveal_ms");
+    for (auto& [kind, name] : {std::pair<Kind&, const char*>{capture, "capture"}, {begin, "apply"},
+                               {prepare, "prepare"}, {blendFrames, "blend"}, {reveal, "reveal"}}) {
+        const std::string n = name;
+        report(state, kind.wall, ("worst_" + n + "_ms").c_str(), ("median_" + n + "_ms").c_str());
+        report(state, kind.cpu, ("worst_" + n + "_cpu_ms").c_str(), ("median_" + n + "_cpu_ms").c_str());
+    }
     state.counters["frames_per_change"] = static_cast<double>(frames.size()) / static_cast<double>(state.iterations());
     state.counters["frames_unpainted"] = unpainted;
     state.counters["controls"] = kControls;

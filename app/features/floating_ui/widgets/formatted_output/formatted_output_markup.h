@@ -67,9 +67,10 @@ struct InlineSpan {
 };
 
 // The runs of one text. Nearly every text is one or two runs (a table cell, a plain line, a bold
-// title and the rest), which live in place: the texts of an answer are many and short, and a heap
-// block for each list of runs cost as much as the scan that finds them.
-using InlineSpans = QVarLengthArray<InlineSpan, 2>;
+// title and the rest) and a marked sentence a handful (a bold term, a code name and a link with
+// the plain text between them); up to eight live in place: the texts of an answer are many and
+// short, and a heap block for each list of runs cost as much as the scan that finds them.
+using InlineSpans = QVarLengthArray<InlineSpan, 8>;
 
 // The runs of `text` with the inline marks applied; marks do not nest (the inner text of a
 // mark is kept as typed). Never empty: a text without marks, even an empty one, is one run,
