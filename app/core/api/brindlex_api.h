@@ -111,9 +111,9 @@ public:
                                                           std::string tool) = 0;
 
     // --- Spreadsheets (90 s each) ---
-    // Replies that are not JSON objects fail as JsonFormatError kUnreadableReplyMessage.
-    // The backend's spreadsheet tools as it describes them: the entries of "tools" that are
-    // objects, empty when the reply lists none.
+    // A reply that is not JSON fails as JsonFormatError, and so does one that is not an object
+    // for all but sheetTools, which reads such a reply as no tools: its tools are the entries of
+    // "tools" that are objects, as the backend describes them.
     virtual QCoro::Task<std::vector<Json>> sheetTools() = 0;
     virtual QCoro::Task<SheetInspection> inspectSheet(std::string fileId, std::string sheet) = 0;
     virtual QCoro::Task<SheetPlan> planSheetChange(SheetChangeRequest request) = 0;
