@@ -16,7 +16,7 @@
 #include "app/core/api/api_exception.h"
 #include "app/core/api/reply_text.h"
 #include "app/core/identity/install_key_store.h"
-#include "app/features/preferences/preference_store.h"
+#include "app/core/preferences/preference_store.h"
 #include "benchmarks/support/process_status.h"
 
 #include <benchmark/benchmark.h>

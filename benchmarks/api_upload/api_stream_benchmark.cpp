@@ -11,7 +11,7 @@
 #include "app/core/api/api_client.h"
 #include "app/core/api/reply_text.h"
 #include "app/core/identity/install_key_store.h"
-#include "app/features/preferences/preference_store.h"
+#include "app/core/preferences/preference_store.h"
 
 #include <benchmark/benchmark.h>
 

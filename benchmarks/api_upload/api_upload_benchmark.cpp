@@ -9,7 +9,7 @@
 // growth shows what the measurement sees when the file is not streamed.
 #include "app/core/api/api_client.h"
 #include "app/core/identity/install_key_store.h"
-#include "app/features/preferences/preference_store.h"
+#include "app/core/preferences/preference_store.h"
 
 #include <benchmark/benchmark.h>
 

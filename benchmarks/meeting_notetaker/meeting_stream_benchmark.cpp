@@ -15,8 +15,8 @@
 #include "app/core/identity/install_key_store.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/provider_container.h"
+#include "app/core/preferences/preference_store.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
-#include "app/features/preferences/preference_store.h"
 #include "app/providers.h"
 #include "benchmarks/support/process_status.h"
 

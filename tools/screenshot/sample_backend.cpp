@@ -2,7 +2,7 @@
 
 #include "app/core/config/app_config.h"
 #include "app/core/identity/install_key_store.h"
-#include "app/features/preferences/preference_store.h"
+#include "app/core/preferences/preference_store.h"
 #include "app/providers.h"
 
 #include <QCoreApplication>

@@ -793,6 +793,54 @@ QCoro::Task<std::optional<Json>> ApiClient::sheetsApi(std::string path, std::str
                      kSheetsTimeout);
 }
 
+namespace {
+
+constexpr char kSheetToolsPath[] = "/api/v1/sheets/tools";
+constexpr char kSheetInspectPath[] = "/api/v1/sheets/workspace/inspect";
+constexpr char kSheetPlanPath[] = "/api/v1/sheets/workspace/plan";
+constexpr char kSheetExecutePath[] = "/api/v1/sheets/workspace/execute";
+
+// A spreadsheet reply the workspace can read: a JSON object, or the unreadable-reply failure.
+const Json& sheetReply(const std::optional<Json>& reply) {
+    if (!reply || !reply->is_object()) throw JsonFormatError(kUnreadableReplyMessage);
+    return *reply;
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<Json>> ApiClient::sheetTools() {
+    const std::optional<Json> reply = co_await sheetsApi(kSheetToolsPath);
+    std::vector<Json> tools;
+    if (!reply || !reply->is_object()) co_return tools;
+    const auto listed = reply->find("tools");
+    if (listed == reply->end() || !listed->is_array()) co_return tools;
+    for (const Json& entry : *listed) {
+        if (entry.is_object()) tools.push_back(entry);
+    }
+    co_return tools;
+}
+
+QCoro::Task<SheetInspection> ApiClient::inspectSheet(std::string fileId, std::string sheet) {
+    Json body = Json::object();
+    body["file_id"] = std::move(fileId);
+    body["sheet"] = std::move(sheet);
+    const std::optional<Json> reply = co_await sheetsApi(kSheetInspectPath, "POST", std::move(body));
+    co_return SheetInspection::fromJson(sheetReply(reply));
+}
+
+QCoro::Task<SheetPlan> ApiClient::planSheetChange(SheetChangeRequest request) {
+    Json body = request.toJson();
+    const std::optional<Json> reply = co_await sheetsApi(kSheetPlanPath, "POST", std::move(body));
+    co_return SheetPlan::fromJson(sheetReply(reply));
+}
+
+QCoro::Task<SheetResultFile> ApiClient::executeSheetChange(SheetChangeRequest request) {
+    Json body = request.toJson();
+    body["approve"] = true;
+    const std::optional<Json> reply = co_await sheetsApi(kSheetExecutePath, "POST", std::move(body));
+    co_return SheetResultFile::fromJson(sheetReply(reply));
+}
+
 QCoro::Task<std::optional<Json>> ApiClient::catalogLabApi(std::string path,
                                                           std::optional<Json> body,
                                                           std::optional<std::string> code,

@@ -147,6 +147,11 @@ public:
     QCoro::Task<DocumentFileInfo> exportAssistant(std::string content, std::string format,
                                                   std::string text, std::string tool) override;
 
+    QCoro::Task<std::vector<Json>> sheetTools() override;
+    QCoro::Task<SheetInspection> inspectSheet(std::string fileId, std::string sheet) override;
+    QCoro::Task<SheetPlan> planSheetChange(SheetChangeRequest request) override;
+    QCoro::Task<SheetResultFile> executeSheetChange(SheetChangeRequest request) override;
+
     QCoro::Task<AnalysisResult> postAnalysis(std::string path, Json body) override;
     QCoro::Task<std::optional<Json>> personalApi(std::string path, std::string method = "GET",
                                                  std::optional<Json> body = {},
@@ -158,13 +163,16 @@ public:
     QCoro::Task<std::optional<Json>> researchProjectsApi(std::string path,
                                                          std::optional<Json> body,
                                                          std::string method) override;
-    QCoro::Task<std::optional<Json>> sheetsApi(std::string path, std::string method = "GET",
-                                               std::optional<Json> body = {}) override;
     QCoro::Task<std::optional<Json>> catalogLabApi(std::string path, std::optional<Json> body,
                                                    std::optional<std::string> code,
                                                    std::string method) override;
     QCoro::Task<std::optional<Json>> usageMeterApi(std::string path,
                                                    std::optional<std::string> code) override;
+
+    // The sheets family's request rule, under every spreadsheet operation: GET unless `method`
+    // is "POST", the decoded reply or nothing for an empty body.
+    QCoro::Task<std::optional<Json>> sheetsApi(std::string path, std::string method = "GET",
+                                               std::optional<Json> body = {});
 
     // --- The shared steps of every JSON operation ---
 

@@ -24,6 +24,10 @@
 #include "app/core/api/records/presentation_draft.h"
 #include "app/core/api/records/presentation_file_info.h"
 #include "app/core/api/records/registered_app.h"
+#include "app/core/api/records/sheet_change_request.h"
+#include "app/core/api/records/sheet_inspection.h"
+#include "app/core/api/records/sheet_plan.h"
+#include "app/core/api/records/sheet_result_file.h"
 #include "app/core/api/records/stored_upload.h"
 #include "app/core/api/stream_cancellation.h"
 #include "app/core/api/upload_source.h"
@@ -106,6 +110,16 @@ public:
                                                           std::string format, std::string text,
                                                           std::string tool) = 0;
 
+    // --- Spreadsheets (90 s each) ---
+    // A reply that is not JSON fails as JsonFormatError, and so does one that is not an object
+    // for all but sheetTools, which reads such a reply as no tools: its tools are the entries of
+    // "tools" that are objects, as the backend describes them.
+    virtual QCoro::Task<std::vector<Json>> sheetTools() = 0;
+    virtual QCoro::Task<SheetInspection> inspectSheet(std::string fileId, std::string sheet) = 0;
+    virtual QCoro::Task<SheetPlan> planSheetChange(SheetChangeRequest request) = 0;
+    // Carries the change out as planned (the request goes with "approve": true).
+    virtual QCoro::Task<SheetResultFile> executeSheetChange(SheetChangeRequest request) = 0;
+
     // --- Resource endpoints ---
     virtual QCoro::Task<AnalysisResult> postAnalysis(std::string path, Json body) = 0;
     // The generic operations return the decoded reply, or nothing for an empty body. `method`
@@ -123,9 +137,6 @@ public:
     virtual QCoro::Task<std::optional<Json>> researchProjectsApi(std::string path,
                                                                  std::optional<Json> body,
                                                                  std::string method) = 0;
-    virtual QCoro::Task<std::optional<Json>> sheetsApi(std::string path,
-                                                       std::string method = "GET",
-                                                       std::optional<Json> body = {}) = 0;
     // The access codes travel trimmed, and only when not empty; they are never logged.
     virtual QCoro::Task<std::optional<Json>> catalogLabApi(std::string path,
                                                            std::optional<Json> body,

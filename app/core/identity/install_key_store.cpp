@@ -1,6 +1,6 @@
 #include "app/core/identity/install_key_store.h"
 
-#include "app/features/preferences/preference_store.h"
+#include "app/core/preferences/preference_store.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>

@@ -24,8 +24,8 @@
 #include "app/core/window/overlay_layout.h"
 #include "app/core/window/work_area.h"
 #include "app/features/floating_ui/floating_shell_state.h"
-#include "app/features/floating_ui/models/hotkey_binding.h"
-#include "app/features/floating_ui/models/ui_preferences.h"
+#include "app/features/preferences/hotkey_binding.h"
+#include "app/features/preferences/ui_preferences.h"
 
 #include <QCoroTask>
 #include <QPointF>

@@ -7,7 +7,7 @@
 // Constant data; any thread.
 #pragma once
 
-#include "app/features/floating_ui/widgets/theme/icons.h"
+#include "app/core/kit/icon.h"
 
 #include <QString>
 #include <QStringView>

@@ -17,8 +17,8 @@
 // settings' range (UiPreferences::kMinUiScale to kMaxUiScale).
 #pragma once
 
-#include "app/features/floating_ui/models/ui_preferences.h"
-#include "app/features/preferences/preference_store.h"
+#include "app/core/preferences/preference_store.h"
+#include "app/features/preferences/ui_preferences.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -9,7 +9,7 @@
 // is thread-safe; every function here may be called from any thread.
 #pragma once
 
-#include "app/features/floating_ui/widgets/overlay/mini_app_picker.h"
+#include "app/core/kit/mini_app_option.h"
 #include "app/features/research_projects/project_tool_category.h"
 #include "app/features/research_projects/project_tool_entry.h"
 

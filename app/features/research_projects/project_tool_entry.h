@@ -5,7 +5,7 @@
 // Value type; any thread.
 #pragma once
 
-#include "app/features/floating_ui/widgets/theme/icons.h"
+#include "app/core/kit/icon.h"
 #include "app/features/research_projects/project_tool_category.h"
 
 #include <QString>

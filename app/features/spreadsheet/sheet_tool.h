@@ -7,8 +7,8 @@
 // values; any thread.
 #pragma once
 
+#include "app/core/kit/icon.h"
 #include "app/core/kit/json.h"
-#include "app/features/floating_ui/widgets/theme/icons.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,11 +7,11 @@
 #include "app/app.h"
 #include "app/core/config/app_config.h"
 #include "app/core/identity/install_key_store.h"
+#include "app/core/preferences/preference_store.h"
 #include "app/core/window/fake_windows_host.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
-#include "app/features/preferences/preference_store.h"
 #include "tests/app/startup/startup_fixture.h"
 #include "tools/backend/stand_in_backend.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/core/kit/provider_container.h"
-#include "app/features/preferences/preference_store.h"
+#include "app/core/preferences/preference_store.h"
 #include "app/features/preferences/ui_preferences_controller.h"
 #include "app/providers.h"
 #include "engine/core/channels.h"

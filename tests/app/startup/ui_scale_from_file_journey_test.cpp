@@ -7,8 +7,8 @@
 #include "app/core/kit/json.h"
 #include "app/core/window/fake_windows_host.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
-#include "app/features/floating_ui/models/ui_preferences.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
+#include "app/features/preferences/ui_preferences.h"
 #include "tests/app/startup/startup_fixture.h"
 
 #include <QFile>

@@ -4,6 +4,7 @@
 // the tool list and the echo at once (sample_backend.h); the offline sample points at a port
 // nobody listens on.
 #include "app/core/kit/provider_container.h"
+#include "app/core/preferences/preference_store.h"
 #include "app/core/window/fake_windows_host.h"
 #include "app/features/connectivity/connectivity_controller.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
@@ -11,7 +12,6 @@
 #include "app/features/floating_ui/widgets/panels/settings_panel.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 #include "app/features/floating_ui/widgets/shell/panel_size_menu_button.h"
-#include "app/features/preferences/preference_store.h"
 #include "app/features/preferences/ui_preferences_controller.h"
 #include "app/providers.h"
 #include "tools/screenshot/sample_backend.h"

@@ -28,4 +28,40 @@ std::vector<std::string> stringListMember(const Json& object, std::string_view k
     return it == object.end() ? std::vector<std::string>{} : stringList(*it);
 }
 
+namespace {
+
+bool presentMember(const Json& object, std::string_view key) {
+    const auto it = object.find(key);
+    return it != object.end() && !it->is_null();
+}
+
+const Json& strictListMember(const Json& object, std::string_view key) {
+    static const Json empty = Json::array();
+    if (!presentMember(object, key)) return empty;
+    const Json& value = *object.find(key);
+    if (!value.is_array()) throw JsonTypeError(std::string(key) + " is not a list");
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string> textFormMember(const Json& object, std::string_view key) {
+    if (!presentMember(object, key)) return std::nullopt;
+    return jsonTextForm(*object.find(key));
+}
+
+std::vector<std::string> strictTextListMember(const Json& object, std::string_view key) {
+    std::vector<std::string> out;
+    for (const Json& item : strictListMember(object, key)) out.push_back(jsonTextForm(item));
+    return out;
+}
+
+std::vector<Json> strictObjectListMember(const Json& object, std::string_view key) {
+    std::vector<Json> out;
+    for (const Json& item : strictListMember(object, key)) {
+        if (item.is_object()) out.push_back(item);
+    }
+    return out;
+}
+
 }  // namespace quillon

@@ -9,7 +9,7 @@
 
 #include "app/features/floating_ui/models/assistant_category.h"
 #include "app/features/floating_ui/models/floating_ui_mode.h"
-#include "app/features/floating_ui/models/ui_preferences.h"
+#include "app/features/preferences/ui_preferences.h"
 
 #include <QSizeF>
 

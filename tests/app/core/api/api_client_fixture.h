@@ -6,7 +6,7 @@
 #include "app/core/identity/install_key_store.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/startup_gate.h"
-#include "app/features/preferences/preference_store.h"
+#include "app/core/preferences/preference_store.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/stand_in_backend_test.h"
 #include "tools/backend/stand_in_backend.h"

@@ -13,6 +13,10 @@
 #include "app/core/api/records/presentation_file_info.h"
 #include "app/core/api/records/record_reading.h"
 #include "app/core/api/records/registered_app.h"
+#include "app/core/api/records/sheet_change_request.h"
+#include "app/core/api/records/sheet_inspection.h"
+#include "app/core/api/records/sheet_plan.h"
+#include "app/core/api/records/sheet_result_file.h"
 #include "app/core/api/records/stored_upload.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
         WrongTypeCase{"AppExecutionResult", readerOf<AppExecutionResult>(), R"({"note":[]})"},
         WrongTypeCase{"AppExecutionResult", readerOf<AppExecutionResult>(), R"({"model":true})"},
         WrongTypeCase{"AppExecutionResult", readerOf<AppExecutionResult>(), R"({"app_id":{}})"},
+        WrongTypeCase{"SheetInspection", readerOf<SheetInspection>(), R"({"sheets":"Q1"})"},
+        WrongTypeCase{"SheetInspection", readerOf<SheetInspection>(), R"({"columns":{}})"},
+        WrongTypeCase{"SheetInspection", readerOf<SheetInspection>(), R"({"preview_rows":3})"},
+        WrongTypeCase{"SheetInspection", readerOf<SheetInspection>(), R"({"warnings":"w"})"},
+        WrongTypeCase{"SheetPlan", readerOf<SheetPlan>(), R"({"changes":"c"})"},
+        WrongTypeCase{"SheetPlan", readerOf<SheetPlan>(), R"({"warnings":{}})"},
+        WrongTypeCase{"SheetResultFile", readerOf<SheetResultFile>(), R"({"warnings":false})"},
         WrongTypeCase{"StoredUpload", readerOf<StoredUpload>(), R"({"id":12})"},
         WrongTypeCase{"StoredUpload", readerOf<StoredUpload>(), R"({"size":1.5})"},
         WrongTypeCase{"StoredUpload", readerOf<StoredUpload>(), R"({"format":2})"},
@@ -110,7 +121,55 @@ INSTANTIATE_TEST_SUITE_P(
         LenientCase{"AssistantResult", readerOf<AssistantResult>(), R"({"missing":{}})"},
         LenientCase{"BackendStatus", readerOf<BackendStatus>(),
                     R"({"dev_catalog_lab":"on","usage_meter":[],"modules":[1,"x",null]})"},
-        LenientCase{"AnalysisResult", readerOf<AnalysisResult>(), R"({"id":"a","file_id":5})"}));
+        LenientCase{"AnalysisResult", readerOf<AnalysisResult>(), R"({"id":"a","file_id":5})"},
+        LenientCase{"SheetInspection", readerOf<SheetInspection>(),
+                    R"({"sheets":null,"columns":null,"preview_rows":[1,"r"],"sheet":[1]})"},
+        LenientCase{"SheetPlan", readerOf<SheetPlan>(), R"({"executable":"yes","summary":{}})"},
+        LenientCase{"SheetResultFile", readerOf<SheetResultFile>(), R"({"id":7,"warnings":null})"}));
+
+TEST(SheetRecords, MembersReadAsTextFormsAndOnlyObjectsCountAsColumnsAndRows) {
+    const SheetInspection inspection = SheetInspection::fromJson(parseJson(
+        R"({"sheets":["Q1",2],"sheet":3,"columns":[{"name":"a"},"b",null],"preview_rows":[[1],{"row":1}],)"
+        R"("warnings":[null],"preview_text":"Read"})"));
+    EXPECT_EQ(inspection.sheets(), (std::vector<std::string>{"Q1", "2"}));
+    EXPECT_EQ(inspection.sheet(), std::optional<std::string>("3"));
+    EXPECT_EQ(inspection.columns(), (std::vector<Json>{parseJson(R"({"name":"a"})")}));
+    EXPECT_EQ(inspection.previewRows(), (std::vector<Json>{parseJson(R"({"row":1})")}));
+    EXPECT_EQ(inspection.warnings(), (std::vector<std::string>{"null"}));
+    EXPECT_EQ(inspection.previewText(), std::optional<std::string>("Read"));
+
+    const SheetInspection empty = SheetInspection::fromJson(parseJson(R"({"sheet":null})"));
+    EXPECT_TRUE(empty.sheets().empty());
+    EXPECT_FALSE(empty.sheet().has_value());
+    EXPECT_FALSE(empty.previewText().has_value());
+
+    EXPECT_FALSE(SheetPlan::fromJson(parseJson(R"({"executable":1})")).executable());
+    const SheetPlan plan =
+        SheetPlan::fromJson(parseJson(R"({"executable":true,"changes":["c",1.5],"summary":null,"preview_text":4})"));
+    EXPECT_TRUE(plan.executable());
+    EXPECT_EQ(plan.changes(), (std::vector<std::string>{"c", "1.5"}));
+    EXPECT_FALSE(plan.summary().has_value());
+    EXPECT_EQ(plan.previewText(), std::optional<std::string>("4"));
+
+    // Warnings that the reply does not speak of are none, not an empty list that would clear
+    // the ones shown.
+    const SheetResultFile silent = SheetResultFile::fromJson(parseJson(R"({"filename":"out.xlsx"})"));
+    EXPECT_EQ(silent.id(), "");
+    EXPECT_EQ(silent.filename(), std::optional<std::string>("out.xlsx"));
+    EXPECT_FALSE(silent.warnings().has_value());
+    const SheetResultFile cleared = SheetResultFile::fromJson(parseJson(R"({"id":"r1","warnings":[]})"));
+    EXPECT_EQ(cleared.id(), "r1");
+    EXPECT_EQ(cleared.warnings(), std::optional<std::vector<std::string>>(std::vector<std::string>{}));
+}
+
+TEST(SheetChangeRequest, BodyKeepsItsMembersAndTheOptionsInOrder) {
+    SheetChangeRequest request{.toolId = "clean", .fileId = "f1", .sheet = "S", .instruction = "Trim",
+                               .secondFileId = "", .options = {}};
+    request.options["b"] = "2";
+    request.options["a"] = "1";
+    EXPECT_EQ(toJsonText(request.toJson()),
+              R"({"tool_id":"clean","file_id":"f1","sheet":"S","instruction":"Trim","second_file_id":"","options":{"b":"2","a":"1"}})");
+}
 
 TEST(AppExecutionResult, TextFallsBackToTextualContent) {
     const auto onlyContent = AppExecutionResult::fromJson(parseJson(R"({"content":"Hello"})"));

@@ -48,6 +48,31 @@ TEST_P(TypedRequest, SendsItsPathHeadersAndBodyInOrder) {
     EXPECT_EQ(applicationHeaders(got), want);
 }
 
+SheetChangeRequest sheetChange() {
+    SheetChangeRequest request{.toolId = "merge", .fileId = "f/1", .sheet = "Q1", .instruction = "Join them",
+                               .secondFileId = "f2", .options = {}};
+    request.options["key"] = "id";
+    return request;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, TypedRequest,
+    ::testing::Values(
+        TypedCase{"SheetTools", [](ApiClient& a) -> QCoro::Task<> { co_await a.sheetTools(); },
+                  "/api/v1/sheets/tools", Sent::client, ""},
+        TypedCase{"InspectSheet",
+                  [](ApiClient& a) -> QCoro::Task<> { co_await a.inspectSheet("f/1", "Q1"); },
+                  "/api/v1/sheets/workspace/inspect", Sent::client, R"({"file_id":"f/1","sheet":"Q1"})"},
+        TypedCase{"PlanSheetChange",
+                  [](ApiClient& a) -> QCoro::Task<> { co_await a.planSheetChange(sheetChange()); },
+                  "/api/v1/sheets/workspace/plan", Sent::client,
+                  R"({"tool_id":"merge","file_id":"f/1","sheet":"Q1","instruction":"Join them","second_file_id":"f2","options":{"key":"id"}})"},
+        TypedCase{"ExecuteSheetChangeApproves",
+                  [](ApiClient& a) -> QCoro::Task<> { co_await a.executeSheetChange(sheetChange()); },
+                  "/api/v1/sheets/workspace/execute", Sent::client,
+                  R"({"tool_id":"merge","file_id":"f/1","sheet":"Q1","instruction":"Join them","second_file_id":"f2","options":{"key":"id"},"approve":true})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Documents, TypedRequest,
     ::testing::Values(
@@ -173,6 +198,35 @@ INSTANTIATE_TEST_SUITE_P(
             co_await a.combineDocuments(std::vector<std::string>(), std::move(files), "", "");
         }, "POST", "/api/v1/documents/combine", 120s)),
     [](const auto& info) { return std::string(info.param.name); });
+
+using SheetReplies = ApiClientTest;
+
+// A spreadsheet reply that is not a JSON object cannot be read, whichever operation asked; the
+// tool list alone reads such a reply as no tools, so the built-in ones stay.
+TEST_F(SheetReplies, OnlyJsonObjectsRead) {
+    const std::vector<Response> replies = {Response::bytes(200, "[1]", "application/json"),
+                                           Response::bytes(200, "\"ok\"", "application/json"),
+                                           Response::empty(204)};
+    for (const Response& reply : replies) {
+        server->script(ScriptRule::on("*", "/api/v1/sheets/workspace/inspect").forNext(1).answer(reply));
+        server->script(ScriptRule::on("*", "/api/v1/sheets/workspace/plan").forNext(1).answer(reply));
+        server->script(ScriptRule::on("*", "/api/v1/sheets/workspace/execute").forNext(1).answer(reply));
+        server->script(ScriptRule::on("*", "/api/v1/sheets/tools").forNext(1).answer(reply));
+        EXPECT_THROW(settle(client->inspectSheet("f1", "S")), JsonFormatError);
+        EXPECT_THROW(settle(client->planSheetChange(sheetChange())), JsonFormatError);
+        EXPECT_THROW(settle(client->executeSheetChange(sheetChange())), JsonFormatError);
+        EXPECT_TRUE(settle(client->sheetTools()).empty());
+    }
+}
+
+TEST_F(SheetReplies, ToolsAreTheListedObjects) {
+    server->script(ScriptRule::on("GET", "/api/v1/sheets/tools")
+                       .forNext(1)
+                       .answer(Response::json(parseJson(R"({"tools":[{"id":"a"},"b",7,{"id":"c"}]})"))));
+    EXPECT_EQ(settle(client->sheetTools()), (std::vector<Json>{parseJson(R"({"id":"a"})"), parseJson(R"({"id":"c"})")}));
+    server->script(ScriptRule::on("GET", "/api/v1/sheets/tools").forNext(1).answer(Response::json(parseJson(R"({"tools":{"id":"a"}})"))));
+    EXPECT_TRUE(settle(client->sheetTools()).empty());
+}
 
 // --- Round trips through the stand-in's own routes ---
 

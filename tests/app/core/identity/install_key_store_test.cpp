@@ -4,7 +4,7 @@
 
 #include "app/core/kit/async.h"
 #include "app/core/kit/json.h"
-#include "app/features/preferences/preference_store.h"
+#include "app/core/preferences/preference_store.h"
 #include "tests/support/qt_test_support.h"
 
 #include <QFile>

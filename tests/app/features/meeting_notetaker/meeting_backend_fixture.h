@@ -3,13 +3,13 @@
 // meetings through the REST routes and read the request log.
 #pragma once
 
+#include "app/core/api/brindlex_api.h"
 #include "app/core/config/app_config.h"
 #include "app/core/identity/install_key_store.h"
 #include "app/core/kit/provider_container.h"
+#include "app/core/preferences/preference_store.h"
 #include "app/core/window/fake_file_dialog_service.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
-#include "app/features/preferences/preference_store.h"
-#include "app/core/api/brindlex_api.h"
 #include "app/providers.h"
 #include "tests/support/stand_in_backend_test.h"
 

@@ -1,4 +1,4 @@
-#include "app/features/preferences/preference_store.h"
+#include "app/core/preferences/preference_store.h"
 
 #include "app/core/identity/install_key_store.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/features/comms/comms_tools.h"
 #include "app/features/document_review/review_tools.h"
+#include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/grants/grant_tools.h"
 #include "app/features/literature/literature_tools.h"
 #include "app/features/research_design/design_tools.h"

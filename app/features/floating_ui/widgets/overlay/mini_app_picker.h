@@ -1,5 +1,5 @@
-// The single-choice tool picker at the top of every tool workspace, with `MiniAppOption`, the
-// record of one choice.
+// The single-choice tool picker at the top of every tool workspace; its choices are
+// `MiniAppOption` records (app/core/kit/mini_app_option.h).
 //
 // Closed, it shows the chosen tool compactly (badge, label, description); a tap on the head
 // opens a search field and the list of all tools, filtered as the user types (label,
@@ -13,6 +13,7 @@
 // its parent widget; UI thread only.
 #pragma once
 
+#include "app/core/kit/mini_app_option.h"
 #include "app/core/kit/observable.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 
@@ -28,16 +29,6 @@ class QVBoxLayout;
 namespace quillon {
 
 class ElidedLabel;
-
-struct MiniAppOption {
-    QString id;
-    QString label;
-    // May be empty.
-    QString description;
-    Icon icon = Icon::biotechOutlined;
-
-    bool operator==(const MiniAppOption&) const = default;
-};
 
 class MiniAppPicker : public QWidget {
     Q_OBJECT

@@ -7,8 +7,8 @@
 // it, and follows every change of the preferences. Owned by its parent widget; UI thread only.
 #pragma once
 
-#include "app/features/floating_ui/models/ui_preferences.h"
 #include "app/features/floating_ui/widgets/panels/settings_section.h"
+#include "app/features/preferences/ui_preferences.h"
 
 #include <QString>
 

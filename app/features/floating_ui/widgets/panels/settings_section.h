@@ -6,7 +6,7 @@
 // The container outlives the part. Owned by its parent widget; UI thread only.
 #pragma once
 
-#include "app/features/floating_ui/models/ui_preferences.h"
+#include "app/features/preferences/ui_preferences.h"
 
 #include <QPointer>
 #include <QWidget>

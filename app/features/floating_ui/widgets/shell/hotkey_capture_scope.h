@@ -8,7 +8,7 @@
 // when no shortcut is being recorded. Owned by the view it wraps; UI thread only.
 #pragma once
 
-#include "app/features/floating_ui/models/hotkey_binding.h"
+#include "app/features/preferences/hotkey_binding.h"
 
 #include <QObject>
 #include <QPointer>

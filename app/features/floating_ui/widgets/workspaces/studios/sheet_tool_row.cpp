@@ -1,6 +1,7 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/sheet_tool_row.h"
 
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
 #include <QHBoxLayout>

@@ -51,10 +51,6 @@ namespace quillon {
 
 namespace {
 
-constexpr char kToolsPath[] = "/api/v1/sheets/tools";
-constexpr char kInspectPath[] = "/api/v1/sheets/workspace/inspect";
-constexpr char kPlanPath[] = "/api/v1/sheets/workspace/plan";
-constexpr char kExecutePath[] = "/api/v1/sheets/workspace/execute";
 constexpr int kButtonIconSize = 16;
 constexpr int kListRadius = 10;
 constexpr int kChipSpacing = 6;
@@ -95,39 +91,15 @@ bool present(const Json& object, const char* key) {
     return it != object.end() && !it->is_null();
 }
 
-// The text form of a member; none when absent or null.
-std::optional<QString> textMember(const Json& object, const char* key) {
-    if (!present(object, key)) return std::nullopt;
-    return toQString(jsonTextForm(object[key]));
-}
-
-// A list member; empty when absent or null, a reply of the wrong shape for any other kind.
-const Json& listMember(const Json& object, const char* key) {
-    static const Json empty = Json::array();
-    if (!present(object, key)) return empty;
-    const Json& value = object[key];
-    if (!value.is_array()) throw JsonTypeError(std::string(key) + " is not a list");
-    return value;
-}
-
-QStringList textList(const Json& object, const char* key) {
+QStringList textList(const std::vector<std::string>& texts) {
     QStringList out;
-    for (const Json& entry : listMember(object, key)) out.append(toQString(jsonTextForm(entry)));
+    for (const std::string& text : texts) out.append(toQString(text));
     return out;
 }
 
-std::vector<Json> objectList(const Json& object, const char* key) {
-    std::vector<Json> out;
-    for (const Json& entry : listMember(object, key)) {
-        if (entry.is_object()) out.push_back(entry);
-    }
-    return out;
-}
-
-// A reply the workspace can read: a JSON object, or the unreadable-reply failure.
-const Json& replyObject(const std::optional<Json>& reply) {
-    if (!reply || !reply->is_object()) throw JsonFormatError(kUnreadableReplyMessage);
-    return *reply;
+std::optional<QString> optionalText(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return toQString(*text);
 }
 
 // A value as one line of the preview: null reads as nothing, a line break as a space.
@@ -414,23 +386,23 @@ QString SpreadsheetWorkspace::previewText() const {
     return lines.join(u'\n');
 }
 
-Json SpreadsheetWorkspace::planBody() const {
+SheetChangeRequest SpreadsheetWorkspace::changeRequest() const {
     const Upload* active = primary();
     QString second;
     if (_secondIndex && *_secondIndex >= 0 && *_secondIndex < static_cast<int>(_uploads.size()) &&
         *_secondIndex != _primaryIndex) {
         second = _uploads[static_cast<std::size_t>(*_secondIndex)].fileId;
     }
-    Json options = Json::object();
-    for (auto it = _options.cbegin(); it != _options.cend(); ++it) options[it.key().toStdString()] = it.value().toStdString();
-    Json body = Json::object();
-    body["tool_id"] = tool().id.toStdString();
-    body["file_id"] = active ? active->fileId.toStdString() : std::string();
-    body["sheet"] = active ? active->sheet.toStdString() : std::string();
-    body["instruction"] = trimWhiteSpace(_instruction->toPlainText()).toStdString();
-    body["second_file_id"] = second.toStdString();
-    body["options"] = std::move(options);
-    return body;
+    SheetChangeRequest request;
+    request.toolId = tool().id.toStdString();
+    request.fileId = active ? active->fileId.toStdString() : std::string();
+    request.sheet = active ? active->sheet.toStdString() : std::string();
+    request.instruction = trimWhiteSpace(_instruction->toPlainText()).toStdString();
+    request.secondFileId = second.toStdString();
+    for (auto it = _options.cbegin(); it != _options.cend(); ++it) {
+        request.options[it.key().toStdString()] = it.value().toStdString();
+    }
+    return request;
 }
 
 // --- Rules ---
@@ -549,9 +521,9 @@ void SpreadsheetWorkspace::chooseOption(const QString& name, const QString& valu
 // --- Operations ---
 
 QCoro::Task<> SpreadsheetWorkspace::loadToolsTask(Liveness::Token life) {
-    std::optional<Json> reply;
+    std::vector<Json> entries;
     try {
-        reply = co_await _ref.get(apiClientProvider)->sheetsApi(kToolsPath);
+        entries = co_await _ref.get(apiClientProvider)->sheetTools();
     } catch (...) {
         // Whatever went wrong, the built-in tools stay.
         co_return;
@@ -559,9 +531,7 @@ QCoro::Task<> SpreadsheetWorkspace::loadToolsTask(Liveness::Token life) {
     if (!life) co_return;
     std::vector<SheetTool> tools;
     try {
-        if (!reply || !reply->is_object() || !present(*reply, "tools") || !(*reply)["tools"].is_array()) co_return;
-        for (const Json& entry : (*reply)["tools"]) {
-            if (!entry.is_object()) continue;
+        for (const Json& entry : entries) {
             SheetTool read = SheetTool::fromJson(entry);
             if (!read.id.isEmpty()) tools.push_back(std::move(read));
         }
@@ -647,27 +617,20 @@ QCoro::Task<> SpreadsheetWorkspace::importTask(OperationRunner::Operation op, QS
 QCoro::Task<> SpreadsheetWorkspace::inspectTask(OperationRunner::Operation op, bool keepStatus) {
     if (!primary()) co_return;
     const int index = std::clamp(_primaryIndex, 0, static_cast<int>(_uploads.size()) - 1);
-    Json body = Json::object();
-    body["file_id"] = _uploads[static_cast<std::size_t>(index)].fileId.toStdString();
-    body["sheet"] = _uploads[static_cast<std::size_t>(index)].sheet.toStdString();
-    const std::optional<Json> reply = co_await _ref.get(apiClientProvider)->sheetsApi(kInspectPath, "POST", body);
+    std::string fileId = _uploads[static_cast<std::size_t>(index)].fileId.toStdString();
+    std::string sheetName = _uploads[static_cast<std::size_t>(index)].sheet.toStdString();
+    // The reply is read whole before anything changes, so one of the wrong shape changes nothing.
+    const SheetInspection read =
+        co_await _ref.get(apiClientProvider)->inspectSheet(std::move(fileId), std::move(sheetName));
     if (!op) co_return;
-    const Json& read = replyObject(reply);
-    // Everything is read before anything changes, so a reply of the wrong shape changes nothing.
-    const QStringList sheets = textList(read, "sheets");
-    const std::optional<QString> sheet = textMember(read, "sheet");
-    std::vector<Json> columns = objectList(read, "columns");
-    std::vector<Json> rows = objectList(read, "preview_rows");
-    const QStringList warnings = textList(read, "warnings");
-    const std::optional<QString> text = textMember(read, "preview_text");
     Upload& upload = _uploads[static_cast<std::size_t>(index)];
-    upload.sheets = sheets;
-    if (sheet) upload.sheet = *sheet;
-    _columns = std::move(columns);
-    _previewRows = std::move(rows);
-    _warnings = warnings;
+    upload.sheets = textList(read.sheets());
+    if (read.sheet()) upload.sheet = toQString(*read.sheet());
+    _columns = read.columns();
+    _previewRows = read.previewRows();
+    _warnings = textList(read.warnings());
     if (!keepStatus) {
-        _status = text.value_or(fromUtf8(kSheetsInspected));
+        _status = optionalText(read.previewText()).value_or(fromUtf8(kSheetsInspected));
         _statusIsError = false;
     }
     refresh();
@@ -692,20 +655,16 @@ void SpreadsheetWorkspace::reviewPlan() {
 }
 
 QCoro::Task<> SpreadsheetWorkspace::planTask(OperationRunner::Operation op) {
-    const Json body = planBody();
-    const std::optional<Json> reply = co_await _ref.get(apiClientProvider)->sheetsApi(kPlanPath, "POST", body);
+    SheetChangeRequest request = changeRequest();
+    SheetPlan read = co_await _ref.get(apiClientProvider)->planSheetChange(std::move(request));
     if (!op) co_return;
-    const Json& read = replyObject(reply);
-    const bool executable = read.contains("executable") && read["executable"].is_boolean() && read["executable"].get<bool>();
-    const QStringList changes = textList(read, "changes");
-    const QStringList warnings = textList(read, "warnings");
-    const std::optional<QString> summary = textMember(read, "summary");
-    _plan = read;
-    _executable = executable;
-    _changes = changes;
-    _warnings = warnings;
+    _executable = read.executable();
+    _changes = textList(read.changes());
+    _warnings = textList(read.warnings());
     _resultFileId.reset();
-    _status = executable ? fromUtf8(kSheetsReviewResult) : summary.value_or(fromUtf8(kSheetsPlanNeedsMore));
+    _status = _executable ? fromUtf8(kSheetsReviewResult)
+                          : optionalText(read.summary()).value_or(fromUtf8(kSheetsPlanNeedsMore));
+    _plan = std::move(read);
     _statusIsError = false;
 }
 
@@ -716,20 +675,13 @@ void SpreadsheetWorkspace::createFile() {
 }
 
 QCoro::Task<> SpreadsheetWorkspace::executeTask(OperationRunner::Operation op) {
-    Json body = planBody();
-    body["approve"] = true;
-    const std::optional<Json> reply = co_await _ref.get(apiClientProvider)->sheetsApi(kExecutePath, "POST", body);
+    SheetChangeRequest request = changeRequest();
+    const SheetResultFile read = co_await _ref.get(apiClientProvider)->executeSheetChange(std::move(request));
     if (!op) co_return;
-    const Json& read = replyObject(reply);
-    const QString id = textMember(read, "id").value_or(QString());
-    const QString filename = textMember(read, "filename").value_or(fromUtf8(kSheetsDefaultPlanName));
-    const std::optional<QStringList> warnings =
-        present(read, "warnings") ? std::optional<QStringList>(textList(read, "warnings")) : std::nullopt;
-    const std::optional<QString> text = textMember(read, "preview_text");
-    _resultFileId = id;
-    _resultFilename = filename;
-    if (warnings) _warnings = *warnings;
-    _status = text.value_or(fromUtf8(kSheetsCopySaved));
+    _resultFileId = toQString(read.id());
+    _resultFilename = optionalText(read.filename()).value_or(fromUtf8(kSheetsDefaultPlanName));
+    if (read.warnings()) _warnings = textList(*read.warnings());
+    _status = optionalText(read.previewText()).value_or(fromUtf8(kSheetsCopySaved));
     _statusIsError = false;
 }
 
@@ -921,10 +873,8 @@ void SpreadsheetWorkspace::refreshOutcome() {
 
     _planGroup->setVisible(_plan.has_value());
     if (!_plan) return;
-    const Json& plan = *_plan;
-    _planSummary->setText(present(plan, "summary")        ? toQString(jsonTextForm(plan["summary"]))
-                          : present(plan, "preview_text") ? toQString(jsonTextForm(plan["preview_text"]))
-                                                          : QString());
+    const std::optional<std::string>& summary = _plan->summary() ? _plan->summary() : _plan->previewText();
+    _planSummary->setText(summary ? toQString(*summary) : QString());
     std::vector<QWidget*> children = {_planSummary};
     for (int i = 0; i < kShownChanges && i < _changes.size(); ++i) {
         _planChanges[static_cast<std::size_t>(i)]->setText(_changes[i]);

@@ -21,6 +21,8 @@
 // provider container (backend client, file dialogs) outlives it. UI thread only.
 #pragma once
 
+#include "app/core/api/records/sheet_change_request.h"
+#include "app/core/api/records/sheet_plan.h"
 #include "app/core/kit/json.h"
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
@@ -128,7 +130,7 @@ public:
     const QStringList& changes() const { return _changes; }
     bool executable() const { return _executable; }
     const QString& busyLabel() const { return _busyLabel; }
-    const std::optional<Json>& plan() const { return _plan; }
+    const std::optional<SheetPlan>& plan() const { return _plan; }
     const std::optional<QString>& resultFileId() const { return _resultFileId; }
     const QString& resultFilename() const { return _resultFilename; }
     const QMap<QString, QString>& options() const { return _options; }
@@ -189,7 +191,7 @@ private:
     // What choosing a tool drops: the plan, its changes and the created file.
     void dropPlanForToolChange();
     void applyPendingTools();
-    Json planBody() const;
+    SheetChangeRequest changeRequest() const;
     void fieldTapped() const;
     void fail(const OperationRunner::Failure& failure);
     void start(OperationRunner::Body body);
@@ -229,7 +231,7 @@ private:
     QStringList _changes;
     bool _executable = false;
     QString _busyLabel;
-    std::optional<Json> _plan;
+    std::optional<SheetPlan> _plan;
     std::optional<QString> _resultFileId;
     QString _resultFilename;
     QMap<QString, QString> _options;

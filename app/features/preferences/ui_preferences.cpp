@@ -1,4 +1,4 @@
-#include "app/features/floating_ui/models/ui_preferences.h"
+#include "app/features/preferences/ui_preferences.h"
 
 #include <algorithm>
 #include <cmath>

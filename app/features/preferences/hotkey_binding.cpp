@@ -1,4 +1,4 @@
-#include "app/features/floating_ui/models/hotkey_binding.h"
+#include "app/features/preferences/hotkey_binding.h"
 
 #include <QKeyEvent>
 #include <QStringList>

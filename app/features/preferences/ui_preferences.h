@@ -6,7 +6,7 @@
 // and views read the copy they were given. Pure data and functions; any thread.
 #pragma once
 
-#include "app/features/floating_ui/models/hotkey_binding.h"
+#include "app/features/preferences/hotkey_binding.h"
 
 #include <QSizeF>
 #include <QString>
