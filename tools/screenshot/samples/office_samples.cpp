@@ -10,7 +10,7 @@
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/workspaces/office/office_assistant_panel.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/preferences/preference_store.h"
 #include "app/providers.h"
 #include "tools/screenshot/sample_views.h"

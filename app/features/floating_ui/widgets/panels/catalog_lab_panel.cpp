@@ -22,7 +22,7 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/panels/access_code_entry.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/providers.h"
 
 #include <QClipboard>
@@ -173,13 +173,13 @@ CatalogLabPanel::CatalogLabPanel(ProviderContainer& container, Arguments argumen
     backLayout->addStretch(1);
 
     _name = lineField(QStringLiteral("Name"), QStringLiteral("lab-name"), _editorView);
-    _description = new StudioTextField(1, 2, _editorView);
+    _description = new GrowingTextField(1, 2, _editorView);
     _description->setObjectName(QStringLiteral("lab-description"));
-    _systemInstruction = new StudioTextField(4, 10, _editorView);
+    _systemInstruction = new GrowingTextField(4, 10, _editorView);
     _systemInstruction->setObjectName(QStringLiteral("lab-system-instruction"));
-    _userPromptTemplate = new StudioTextField(2, 6, _editorView);
+    _userPromptTemplate = new GrowingTextField(2, 6, _editorView);
     _userPromptTemplate->setObjectName(QStringLiteral("lab-user-prompt-template"));
-    for (StudioTextField* field : {_description, _systemInstruction, _userPromptTemplate}) {
+    for (GrowingTextField* field : {_description, _systemInstruction, _userPromptTemplate}) {
         field->setOnTap([this] {
             if (_arguments.onFieldTap) {
                 const auto onFieldTap = _arguments.onFieldTap;

@@ -32,7 +32,7 @@
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/text_styles.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
 #include "app/features/office/office_tools.h"
 #include "app/providers.h"
@@ -224,7 +224,7 @@ void OfficeAssistantPanel::buildEmail(QVBoxLayout* column, QWidget* body) {
     _toolHint->setObjectName(QStringLiteral("office-tool-hint"));
     _toolHint->setMaxLines(ElidedLabel::kUnlimitedLines);
     auto* notesLabel = new OverlaySectionLabel({.text = QStringLiteral("Instructions for this draft (optional)")}, body);
-    _notes = new PersonalTextField(kNotesMinLines, kNotesMaxLines, body);
+    _notes = new GrowingTextField(kNotesMinLines, kNotesMaxLines, body);
     _notes->setObjectName(QStringLiteral("office-instructions"));
     _notes->setAccessibleName(QStringLiteral("Instructions for this draft (optional)"));
     _notes->setPlaceholderText(QStringLiteral("The draft must follow this. Agree to the amount. Ask for the link."));
@@ -246,7 +246,7 @@ void OfficeAssistantPanel::buildEmail(QVBoxLayout* column, QWidget* body) {
 
     _sourceLabel = new OverlaySectionLabel(body);
     column->addWidget(_sourceLabel);
-    _source = new PersonalTextField(kEmailMinLines, kEmailMaxLines, nullptr);
+    _source = new GrowingTextField(kEmailMinLines, kEmailMaxLines, nullptr);
     _source->setObjectName(QStringLiteral("office-source"));
     _source->setAccessibleName(QStringLiteral("Email"));
     _source->setPlaceholderText(QStringLiteral("Selected text appears here. You can also type or paste."));
@@ -264,7 +264,7 @@ void OfficeAssistantPanel::buildEmail(QVBoxLayout* column, QWidget* body) {
 }
 
 void OfficeAssistantPanel::buildMeetings(QVBoxLayout* column, QWidget* body) {
-    _source = new PersonalTextField(kMeetingMinLines, kMeetingMaxLines, body);
+    _source = new GrowingTextField(kMeetingMinLines, kMeetingMaxLines, body);
     _source->setObjectName(QStringLiteral("office-source"));
     _source->setAccessibleName(QStringLiteral("Meeting notes"));
     _source->setPlaceholderText(QStringLiteral("Paste or type notes"));

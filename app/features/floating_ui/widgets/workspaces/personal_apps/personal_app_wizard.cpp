@@ -11,7 +11,7 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/linear_progress_bar.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -79,7 +79,7 @@ PersonalAppWizard::PersonalAppWizard(QWidget* parent) : QWidget(parent) {
     // Instruction.
     std::vector<QWidget*> instructionChildren;
     instructionChildren.push_back(new OverlaySectionLabel({.text = QStringLiteral("System instruction")}, body));
-    _instruction = new PersonalTextField(kInstructionMinLines, kInstructionMaxLines, body);
+    _instruction = new GrowingTextField(kInstructionMinLines, kInstructionMaxLines, body);
     _instruction->setObjectName(QStringLiteral("personal-instruction"));
     _instruction->setAccessibleName(QStringLiteral("System instruction"));
     _instruction->setOnTap([this] { fieldTapped(); });

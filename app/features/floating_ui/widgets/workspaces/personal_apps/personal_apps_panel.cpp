@@ -25,7 +25,7 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_row.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_output_box.h"
 #include "app/features/text_capture/selection_service.h"
 #include "app/providers.h"
@@ -223,7 +223,7 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     _runnerTextSlot = new QWidget(runnerBody);
     auto* slotLayout = new QVBoxLayout(_runnerTextSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    _text = new PersonalTextField(kTextMinLines, kTextMaxLines, _runnerTextSlot);
+    _text = new GrowingTextField(kTextMinLines, kTextMaxLines, _runnerTextSlot);
     slotLayout->addWidget(_text);
     _text->setObjectName(QStringLiteral("personal-text"));
     _text->setAccessibleName(QStringLiteral("Text"));

@@ -7,13 +7,13 @@
 #include "app/features/comms/comms_tools.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_export_toggle.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/research/research_text_field.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_template_picker.h"
 #include "app/providers.h"
 
@@ -98,7 +98,8 @@ CommsWorkspace::CommsWorkspace(ProviderContainer& ref, Arguments arguments, QWid
     uploadLayout->addWidget(_upload);
     uploadLayout->addWidget(_fileLine, 1, Qt::AlignVCenter);
 
-    _content = makeResearchTextField(QStringLiteral("comms-content"), kContentLines[0], kContentLines[1], this);
+    _content = new GrowingTextField(kContentLines[0], kContentLines[1], this);
+    _content->setObjectName(QStringLiteral("comms-content"));
     addField(_content);
     _contentBlock = labelledField(QStringLiteral("Research content"), _content);
     // Clear follows the field as the user types, not only at the next state change.

@@ -8,7 +8,7 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -100,7 +100,7 @@ DocumentReviewWorkspace::DocumentReviewWorkspace(ProviderContainer& ref, Argumen
     _sectionBlock = labelledField(QStringLiteral("Section focus (optional)"), _section);
 
     auto textField = [this](const char* key, int minLines, int maxLines) {
-        auto* field = new PersonalTextField(minLines, maxLines, this);
+        auto* field = new GrowingTextField(minLines, maxLines, this);
         field->setObjectName(QString::fromLatin1(key));
         addField(field);
         return field;

@@ -9,7 +9,7 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/literature/literature_corpus.h"
 #include "app/features/literature/literature_run_inputs.h"
 #include "app/features/literature/literature_tools.h"
@@ -105,12 +105,12 @@ LiteratureWorkspace::LiteratureWorkspace(ProviderContainer& ref, Arguments argum
     connect(_index, &QPushButton::clicked, this, [this] { buildCorpus(); });
     row->addWidget(_index);
 
-    _paste = new PersonalTextField(kPasteMinLines, kPasteMaxLines, this);
+    _paste = new GrowingTextField(kPasteMinLines, kPasteMaxLines, this);
     _paste->setObjectName(QStringLiteral("literature-paste"));
     addField(_paste);
     _pasteBlock = labelledField(QStringLiteral("Paste text / citations (optional)"), _paste);
 
-    _notes = new PersonalTextField(kNotesMinLines, kNotesMaxLines, this);
+    _notes = new GrowingTextField(kNotesMinLines, kNotesMaxLines, this);
     _notes->setObjectName(QStringLiteral("literature-notes"));
     addField(_notes);
     _notesBlock = labelledField(QStringLiteral("Analysis notes (optional)"), _notes);

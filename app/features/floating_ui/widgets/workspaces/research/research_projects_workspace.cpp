@@ -20,7 +20,7 @@
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_project_card_list.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/research_projects/project_tool_catalog.h"
 #include "app/features/research_projects/research_project_record.h"
 #include "app/features/research_projects/research_projects_controller.h"
@@ -341,9 +341,9 @@ QLineEdit* ResearchProjectsWorkspace::lineField(ProjectField field, const QStrin
     return edit;
 }
 
-StudioTextField* ResearchProjectsWorkspace::boxField(ProjectField field, const QString& key, int minLines,
+GrowingTextField* ResearchProjectsWorkspace::boxField(ProjectField field, const QString& key, int minLines,
                                                      int maxLines) {
-    auto* box = new StudioTextField(minLines, maxLines, this);
+    auto* box = new GrowingTextField(minLines, maxLines, this);
     box->setObjectName(key);
     box->setOnTap([this] {
         if (_arguments.onFieldTap) _arguments.onFieldTap();

@@ -31,7 +31,7 @@
 #include "app/providers.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_pane.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -191,7 +191,7 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     // 2.–3. The Original: the editable box, or its side of the comparison.
     _originalLabel = new OverlaySectionLabel({.text = QStringLiteral("Original")}, body);
     items->addWidget(spaced(_originalLabel, kItemGap + 4, body));
-    _source = new StudioTextField(kOriginalMinLines, kOriginalMaxLines);
+    _source = new GrowingTextField(kOriginalMinLines, kOriginalMaxLines);
     _source->setObjectName(QStringLiteral("writing-source"));
     _source->setFrameShape(QFrame::NoFrame);
     _source->setPlaceholderText(QString::fromUtf8(kWritingSourceHint));
@@ -394,7 +394,7 @@ PanelDropDownField* WritingPreview::optionDropDown(const QString& id) const {
     return found == _options.end() ? nullptr : found->second.dropDown;
 }
 
-StudioTextField* WritingPreview::optionField(const QString& id) const {
+GrowingTextField* WritingPreview::optionField(const QString& id) const {
     const auto found = _options.find(id);
     return found == _options.end() ? nullptr : found->second.field;
 }
@@ -480,7 +480,7 @@ void WritingPreview::rebuildOptions() {
     }
     for (const WritingOption& option : tool.textInputs) {
         const int minLines = option.key == kGuidelinesOption ? kGuidelinesMinLines : kTextInputMinLines;
-        auto* field = new StudioTextField(minLines, kTextInputMaxLines);
+        auto* field = new GrowingTextField(minLines, kTextInputMaxLines);
         field->setObjectName(QStringLiteral("writing-field-") + option.key);
         field->setPlainText(optionValue(option));
         field->setOnTap([this] { call(_fields.onFieldTap); });
@@ -508,7 +508,7 @@ void WritingPreview::refreshOptions() {
         dropDown->setEnabled(!busy);
     }
     for (const WritingOption& option : tool.textInputs) {
-        StudioTextField* field = optionField(option.key);
+        GrowingTextField* field = optionField(option.key);
         if (!field) continue;
         const QString value = optionValue(option);
         // The echo of the user's own keystroke equals the field's text: setting it again would

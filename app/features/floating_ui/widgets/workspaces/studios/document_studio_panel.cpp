@@ -20,7 +20,7 @@
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_file_export.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_file_row.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/providers.h"
 
 #include <QClipboard>
@@ -167,7 +167,7 @@ DocumentStudioPanel::DocumentStudioPanel(ProviderContainer& ref, Arguments argum
     _titleHint->apply({.text = QStringLiteral("Shown at the top of the Word or PDF.")});
 
     _briefLabel = new OverlaySectionLabel(body);
-    _brief = new StudioTextField(kBriefMinLines, kBriefMaxLines, body);
+    _brief = new GrowingTextField(kBriefMinLines, kBriefMaxLines, body);
     _brief->setObjectName(QStringLiteral("document-brief"));
     _brief->setOnTap([this] { fieldTapped(); });
     _briefHint = hintLine(QStringLiteral("document-brief-hint"), body, kBriefHintLines);
@@ -180,7 +180,7 @@ DocumentStudioPanel::DocumentStudioPanel(ProviderContainer& ref, Arguments argum
     _draftTitle = new ElidedLabel(QString(), ElidedLabel::kUnlimitedLines, body);
     _draftTitle->setObjectName(QStringLiteral("document-draft-title"));
     _draftLabel = new OverlaySectionLabel({.text = QStringLiteral("Draft")}, body);
-    _draft = new StudioTextField(kDraftMinLines, kDraftMaxLines, body);
+    _draft = new GrowingTextField(kDraftMinLines, kDraftMaxLines, body);
     _draft->setObjectName(QStringLiteral("document-draft"));
     _draft->setAccessibleName(QStringLiteral("Draft"));
     _draft->setOnTap([this] { fieldTapped(); });

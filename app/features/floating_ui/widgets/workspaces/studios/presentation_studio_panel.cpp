@@ -22,7 +22,7 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_step.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_file_export.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_template_picker.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/providers.h"
 
 #include <QClipboard>
@@ -141,7 +141,7 @@ PresentationStudioPanel::PresentationStudioPanel(ProviderContainer& ref, Argumen
     auto* contentColumn = columnOf(content, kRowGap);
     _sourceHint = hintLine(QStringLiteral("presentation-source-label"), content);
     contentColumn->addWidget(_sourceHint);
-    _source = new StudioTextField(kSourceMinLines, kSourceMaxLines, content);
+    _source = new GrowingTextField(kSourceMinLines, kSourceMaxLines, content);
     _source->setObjectName(QStringLiteral("presentation-source"));
     _source->setPlaceholderText(QStringLiteral("Paste or capture text for the deck"));
     _source->setAccessibleName(QStringLiteral("Paste or capture text for the deck"));
@@ -182,7 +182,7 @@ PresentationStudioPanel::PresentationStudioPanel(ProviderContainer& ref, Argumen
     _guidanceLabel = new OverlaySectionLabel({.text = QStringLiteral("Extra guidance (optional)")}, detail);
     detailColumn->addWidget(_guidanceLabel);
     detailColumn->addSpacing(kHintGap);
-    _guidance = new StudioTextField(kGuidanceMinLines, kGuidanceMaxLines, detail);
+    _guidance = new GrowingTextField(kGuidanceMinLines, kGuidanceMaxLines, detail);
     _guidance->setObjectName(QStringLiteral("presentation-guidance"));
     _guidance->setAccessibleName(QStringLiteral("Extra guidance (optional)"));
     _guidance->setPlaceholderText(QStringLiteral("e.g. Focus on methods; keep limitations short"));
@@ -210,7 +210,7 @@ PresentationStudioPanel::PresentationStudioPanel(ProviderContainer& ref, Argumen
     auto* outlineColumn = columnOf(outline, kHintGap);
     _outlineLabel = new OverlaySectionLabel(outline);
     outlineColumn->addWidget(_outlineLabel);
-    _outline = new StudioTextField(kOutlineMinLines, kOutlineMaxLines, outline);
+    _outline = new GrowingTextField(kOutlineMinLines, kOutlineMaxLines, outline);
     _outline->setObjectName(QStringLiteral("presentation-outline-text"));
     _outline->setOnTap([this] { fieldTapped(); });
     // The panel follows the text as it is typed; refresh never writes it back, so the cursor stays.
@@ -496,7 +496,7 @@ void PresentationStudioPanel::refresh() {
 
     _sourceHint->apply({.text = _arguments.sourceLabel});
     _sourceHint->setVisible(!_arguments.sourceLabel.isEmpty());
-    for (StudioTextField* field : {_source, _guidance, _outline}) field->setReadOnly(!idle);
+    for (GrowingTextField* field : {_source, _guidance, _outline}) field->setReadOnly(!idle);
     _title->setReadOnly(!idle);
     _title->setFixedWidth(theme.scaled(kTitleFieldWidth));
     _capture->apply({.onPressed = free ? std::function<void()>([this] { captureSelection(); }) : std::function<void()>(),

@@ -53,7 +53,7 @@ class OverlaySectionLabel;
 class PresentationStep;
 class PresentationTemplatePicker;
 class ProviderContainer;
-class StudioTextField;
+class GrowingTextField;
 
 inline constexpr char kPresentationDeckFolderPrefix[] = "brindlex-deck-";
 inline constexpr char kPresentationDefaultDepth[] = "talking_points";
@@ -122,18 +122,18 @@ public:
 
     OverlayHeader* header() const { return _header; }
     OverlayHint* sourceHint() const { return _sourceHint; }
-    StudioTextField* sourceField() const { return _source; }
+    GrowingTextField* sourceField() const { return _source; }
     QLineEdit* titleField() const { return _title; }
     CaptureSelectionButton* captureButton() const { return _capture; }
     const std::vector<Chip*>& depthChips() const { return _depthChips; }
     OverlayHint* depthHint() const { return _depthHint; }
-    StudioTextField* guidanceField() const { return _guidance; }
+    GrowingTextField* guidanceField() const { return _guidance; }
     PresentationTemplatePicker* picker() const { return _picker; }
     OverlayHint* noteHint() const { return _noteHint; }
     OverlayHint* statusHint() const { return _statusHint; }
     const std::vector<PresentationStep*>& steps() const { return _steps; }
     OverlaySectionLabel* outlineLabelView() const { return _outlineLabel; }
-    StudioTextField* outlineField() const { return _outline; }
+    GrowingTextField* outlineField() const { return _outline; }
     OverlayBusyBanner* busyBanner() const { return _busyBanner; }
     OverlayPrimaryAction* outlineButton() const { return _outlineButton; }
     OverlayPrimaryAction* saveButton() const { return _save; }
@@ -179,20 +179,20 @@ private:
     QScrollArea* _scroll = nullptr;
     std::vector<PresentationStep*> _steps;
     OverlayHint* _sourceHint = nullptr;
-    StudioTextField* _source = nullptr;
+    GrowingTextField* _source = nullptr;
     CaptureSelectionButton* _capture = nullptr;
     QLineEdit* _title = nullptr;
     std::vector<Chip*> _depthChips;
     OverlayHint* _depthHint = nullptr;
     OverlaySectionLabel* _guidanceLabel = nullptr;
-    StudioTextField* _guidance = nullptr;
+    GrowingTextField* _guidance = nullptr;
     PresentationTemplatePicker* _picker = nullptr;
     QWidget* _messages = nullptr;
     OverlayHint* _noteHint = nullptr;
     OverlayHint* _statusHint = nullptr;
     QWidget* _outlineGap = nullptr;
     OverlaySectionLabel* _outlineLabel = nullptr;
-    StudioTextField* _outline = nullptr;
+    GrowingTextField* _outline = nullptr;
     OverlayActions* _actions = nullptr;
     OverlayBusyBanner* _busyBanner = nullptr;
     OverlayPrimaryAction* _outlineButton = nullptr;

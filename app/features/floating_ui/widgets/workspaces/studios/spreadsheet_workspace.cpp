@@ -26,7 +26,7 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/sheet_option_field.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/sheet_selected_tool_bar.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/sheet_tool_row.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/spreadsheet/sheet_tools.h"
 #include "app/providers.h"
 
@@ -290,7 +290,7 @@ SpreadsheetWorkspace::SpreadsheetWorkspace(ProviderContainer& ref, Arguments arg
 
     // --- Instruction and options ---
     _instructionLabel = new OverlaySectionLabel(body);
-    _instruction = new StudioTextField(kInstructionMinLines, kInstructionMaxLines, body);
+    _instruction = new GrowingTextField(kInstructionMinLines, kInstructionMaxLines, body);
     _instruction->setObjectName(QStringLiteral("sheet-instruction"));
     _instruction->setOnTap([this] { fieldTapped(); });
     _optionBox = new QWidget(body);

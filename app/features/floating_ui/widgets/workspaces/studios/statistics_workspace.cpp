@@ -24,7 +24,7 @@
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_preview_table.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_split.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/providers.h"
 
 #include <QBuffer>
@@ -421,7 +421,7 @@ void StatisticsWorkspace::buildFields(QWidget* parent, QVBoxLayout* column) {
         QWidget* editor = nullptr;
         if (key == QLatin1String("text") || key == QLatin1String("assumptions_notes")) {
             const bool notes = key == QLatin1String("assumptions_notes");
-            view.box = new StudioTextField(notes ? 2 : 4, notes ? 3 : 4, view.block);
+            view.box = new GrowingTextField(notes ? 2 : 4, notes ? 3 : 4, view.block);
             view.box->setTabChangesFocus(true);
             view.box->setOnTap([this] { fieldTapped(); });
             editor = view.box;

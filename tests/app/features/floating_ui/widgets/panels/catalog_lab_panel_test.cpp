@@ -13,7 +13,7 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_nav_tile.h"
 #include "app/features/floating_ui/widgets/panels/access_code_entry.h"
 #include "app/features/floating_ui/widgets/panels/catalog_lab_panel.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "tests/support/workspace_test_fixture.h"
 
 #include <QClipboard>

@@ -10,9 +10,11 @@
 #include "app/features/floating_ui/widgets/panels/analysis_frame.h"
 #include "app/features/floating_ui/widgets/panels/task_extractor_panel.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/text_capture/fake_selection_service.h"
 #include "app/providers.h"
 #include "tests/support/qt_test_support.h"
+#include "tests/support/text_field_probe.h"
 #include "tests/support/workspace_test_fixture.h"
 #include "tools/backend/request_log.h"
 #include "tools/backend/routes/route_helpers.h"
@@ -24,9 +26,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace quillon::test {
@@ -329,6 +334,51 @@ TEST_F(TasksFixture, CopyTakesTheWholeResultAndSaysNothing) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), " - [ ] a \n");
     EXPECT_EQ(panel->message(), shown);
 }
+
+// The source box at each UI scale: its least four lines show whole, and a paragraph that wraps
+// past them grows the box (up to eight lines) instead of scrolling.
+struct SourceBoxCase {
+    const char* name;
+    double scale;
+    bool wrapped;
+};
+
+void PrintTo(const SourceBoxCase& c, std::ostream* os) { *os << c.name; }
+
+class TasksSourceBox : public TasksFixture, public testing::WithParamInterface<SourceBoxCase> {
+public:
+    void SetUp() override {
+        Theme::setCurrent(Theme::forBrightness(Brightness::light, GetParam().scale));
+        TasksFixture::SetUp();
+    }
+    void TearDown() override {
+        TasksFixture::TearDown();
+        Theme::setCurrent(Theme());
+    }
+};
+
+TEST_P(TasksSourceBox, ShowsItsLinesWhole) {
+    const SourceBoxCase& c = GetParam();
+    const QString text = c.wrapped ? paragraphOfWords(50) : shortLines(TaskExtractorPanel::kMinSourceLines);
+    open(text);
+    processEventsFor(20ms);
+    QPlainTextEdit& source = *panel->sourceField();
+    const bool whole = showsWhole(source, static_cast<int>(text.size()));
+    if (c.wrapped) {
+        const int lines = source.document()->firstBlock().layout()->lineCount();
+        ASSERT_GT(lines, TaskExtractorPanel::kMinSourceLines);
+        ASSERT_LT(lines, TaskExtractorPanel::kMaxSourceLines);
+    }
+    EXPECT_TRUE(whole) << "the last line is cut";
+    EXPECT_EQ(source.verticalScrollBar()->maximum(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(UiScales, TasksSourceBox,
+                         testing::Values(SourceBoxCase{"FourLinesAtTheNormalScale", 1.0, false},
+                                         SourceBoxCase{"FourLinesAtTheLargestScale", 1.3, false},
+                                         SourceBoxCase{"AWrappedParagraphAtTheNormalScale", 1.0, true},
+                                         SourceBoxCase{"AWrappedParagraphAtTheLargestScale", 1.3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillon::test

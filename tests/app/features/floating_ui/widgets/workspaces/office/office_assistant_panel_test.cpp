@@ -15,7 +15,7 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/office/office_assistant_panel.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
 #include "app/features/preferences/preference_store.h"
 #include "app/features/text_capture/fake_selection_service.h"

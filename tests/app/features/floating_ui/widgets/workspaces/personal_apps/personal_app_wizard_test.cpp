@@ -15,7 +15,7 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_history_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_row.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "tests/app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_fixture.h"
 
 #include <QClipboard>

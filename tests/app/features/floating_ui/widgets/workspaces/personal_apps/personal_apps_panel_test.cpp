@@ -26,7 +26,7 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_row.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_output_box.h"
 #include "app/features/text_capture/fake_selection_service.h"
 #include "app/providers.h"

@@ -18,6 +18,7 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/research/design_workspace.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_output_box.h"
 #include "app/features/research_design/design_tools.h"
@@ -25,6 +26,7 @@
 #include "app/providers.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/stand_in_backend_test.h"
+#include "tests/support/text_field_probe.h"
 #include "tools/backend/files/rendered_document.h"
 #include "tools/backend/request_log.h"
 #include "tools/backend/routes/route_helpers.h"
@@ -38,6 +40,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -644,6 +648,51 @@ TEST_F(DesignFixture, ClosingMidRunAndReopeningGivesAFreshWorkspace) {
     EXPECT_FALSE(ws->busy());
     EXPECT_EQ(status(), "");
 }
+
+// The proposal box at each UI scale: its least four lines show whole, and a paragraph that wraps
+// past them grows the box (up to ten lines) instead of scrolling.
+struct ProposalBoxCase {
+    const char* name;
+    double scale;
+    bool wrapped;
+};
+
+void PrintTo(const ProposalBoxCase& c, std::ostream* os) { *os << c.name; }
+
+class DesignProposalBox : public DesignFixture, public testing::WithParamInterface<ProposalBoxCase> {
+public:
+    void SetUp() override {
+        Theme::setCurrent(Theme::forBrightness(Brightness::light, GetParam().scale));
+        DesignFixture::SetUp();
+    }
+    void TearDown() override {
+        DesignFixture::TearDown();
+        Theme::setCurrent(Theme());
+    }
+};
+
+TEST_P(DesignProposalBox, ShowsItsLinesWhole) {
+    const ProposalBoxCase& c = GetParam();
+    const QString text = c.wrapped ? paragraphOfWords(60) : shortLines(DesignWorkspace::kMinTextLines);
+    open(kBias, text);
+    processEventsFor(20ms);
+    QPlainTextEdit& box = *ws->textField();
+    const bool whole = showsWhole(box, static_cast<int>(text.size()));
+    if (c.wrapped) {
+        const int lines = box.document()->firstBlock().layout()->lineCount();
+        ASSERT_GT(lines, DesignWorkspace::kMinTextLines);
+        ASSERT_LT(lines, DesignWorkspace::kMaxTextLines);
+    }
+    EXPECT_TRUE(whole) << "the last line is cut";
+    EXPECT_EQ(box.verticalScrollBar()->maximum(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(UiScales, DesignProposalBox,
+                         testing::Values(ProposalBoxCase{"FourLinesAtTheNormalScale", 1.0, false},
+                                         ProposalBoxCase{"FourLinesAtTheLargestScale", 1.3, false},
+                                         ProposalBoxCase{"AWrappedParagraphAtTheNormalScale", 1.0, true},
+                                         ProposalBoxCase{"AWrappedParagraphAtTheLargestScale", 1.3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillon::test

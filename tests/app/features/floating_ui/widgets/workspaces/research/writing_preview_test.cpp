@@ -26,7 +26,7 @@
 #include "app/features/floating_ui/widgets/workspaces/research/pieces_view.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_pane.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_preview.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/providers.h"
 #include "tests/app/features/floating_ui/widgets/shell/root_fixture.h"
 #include "tools/backend/files/rendered_document.h"
@@ -492,7 +492,7 @@ std::vector<WritingJourney> journeys() {
          [](WritingTest& t) {
              WritingPreview& view = t.open();
              t.chooseTool(view, "qx_reviewer_response_drafter");
-             StudioTextField* field = view.optionField(QStringLiteral("reviewer_comments"));
+             GrowingTextField* field = view.optionField(QStringLiteral("reviewer_comments"));
              ASSERT_NE(field, nullptr);
              QTest::keyClicks(field, QStringLiteral("abc"));
              QTextCursor cursor = field->textCursor();

@@ -18,7 +18,7 @@
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/document_studio_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_file_row.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/providers.h"
 #include "tests/support/document_reader.h"
 #include "tests/support/qt_test_support.h"

@@ -22,7 +22,7 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_studio_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_template_card.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_template_picker.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/text_capture/selection_outcome.h"
 #include "tests/support/document_reader.h"
 #include "tests/support/qt_test_support.h"
@@ -387,7 +387,7 @@ TEST_F(PresentationFixture, AnUntitledDraftTakesTheDraftsTitle) {
 TEST_F(PresentationFixture, TypingInTheOutlineUpdatesThePanelAndKeepsTheCursor) {
     open();
     draft();
-    StudioTextField* outline = panel->outlineField();
+    GrowingTextField* outline = panel->outlineField();
     outline->setFocus();
     QTextCursor cursor = outline->textCursor();
     cursor.setPosition(2);

@@ -18,7 +18,7 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/sheet_option_field.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/sheet_tool_row.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/spreadsheet_workspace.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/spreadsheet/sheet_tools.h"
 #include "tests/support/document_reader.h"
 #include "tests/support/qt_test_support.h"
