@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillon {
 
@@ -57,30 +58,34 @@ int GrowingTextField::wrappedLineCount(int limit) const {
     // The document's own count holds only its blocks until the box has been laid out at its
     // width, so the text is wrapped here as the box wraps it.
     const QFont font = document()->defaultFont();
-    const qreal width = std::max<qreal>(1.0, viewport()->width() - 2 * document()->documentMargin());
-    QTextOption option;
-    option.setWrapMode(wordWrapMode());
-    const QFontMetricsF metrics(font);
+    const qreal width = viewport()->width() - 2 * document()->documentMargin();
     int lines = 0;
     for (QTextBlock block = document()->begin(); block.isValid() && lines < limit; block = block.next()) {
-        const QString text = block.text();
-        // Most lines are shorter than the width; they need no layout.
-        if (metrics.horizontalAdvance(text) <= width) {
-            ++lines;
-            continue;
-        }
-        QTextLayout layout(text, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        int here = 0;
-        for (QTextLine line = layout.createLine(); line.isValid() && lines + here < limit; line = layout.createLine()) {
-            line.setLineWidth(width);
-            ++here;
-        }
-        layout.endLayout();
-        lines += std::max(1, here);
+        lines += paragraphLineCount(block.text(), font, width, limit - lines);
     }
     return lines;
+}
+
+int GrowingTextField::paragraphLineCount(const QString& paragraph, const QFont& font, qreal width, int limit) {
+    width = std::max<qreal>(1.0, width);
+    // A line holds at most about one character per pixel of its width, so `limit` lines come from
+    // that many characters at most: a long paste is not shaped whole on every keystroke.
+    const qint64 enough = qint64{limit} * (qint64(std::ceil(width)) + 1);
+    const QString counted = paragraph.size() > enough ? paragraph.left(enough) : paragraph;
+    // Most lines are shorter than the width; they need no layout.
+    if (QFontMetricsF(font).horizontalAdvance(counted) <= width) return 1;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextLayout layout(counted, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid() && lines < limit; line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return std::max(1, lines);
 }
 
 void GrowingTextField::fitHeight() {

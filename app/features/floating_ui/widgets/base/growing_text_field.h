@@ -32,6 +32,9 @@ public:
     // The lines the box's text takes at its width, counted up to `limit` (so a long paste is
     // not wrapped whole on every keystroke).
     int wrappedLineCount(int limit) const;
+    // The lines one paragraph (no line feed) takes when wrapped at `width` in `font` as a box
+    // wraps it at word boundaries, else anywhere, counted up to `limit`; at least one.
+    static int paragraphLineCount(const QString& paragraph, const QFont& font, qreal width, int limit);
 
 protected:
     bool event(QEvent* event) override;

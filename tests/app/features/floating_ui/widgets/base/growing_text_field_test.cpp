@@ -4,6 +4,7 @@
 #include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "tests/support/qt_test_support.h"
+#include "tests/support/text_field_probe.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
@@ -33,9 +34,7 @@ TEST_P(GrowingTextFieldTest, ShowsUpToItsMostLinesWholeInTheStyledFont) {
     auto* column = new QVBoxLayout(&window);
     auto* field = new GrowingTextField(2, 4, &window);
     column->addWidget(field);
-    QStringList text;
-    for (int i = 0; i < c.lines; ++i) text << QStringLiteral("Line %1").arg(i + 1);
-    field->setPlainText(text.join(u'\n'));
+    field->setPlainText(shortLines(c.lines));
     window.resize(360, 400);
     window.show();
     processEventsFor(std::chrono::milliseconds(20));
@@ -67,11 +66,8 @@ protected:
         window.show();
         processEventsFor(std::chrono::milliseconds(20));
     }
-    // Lines of the same short word, one paragraph: it wraps into several lines.
     void setParagraph(int words) {
-        QStringList text;
-        for (int i = 0; i < words; ++i) text << QStringLiteral("word");
-        field->setPlainText(text.join(u' '));
+        field->setPlainText(paragraphOfWords(words));
         processEventsFor(std::chrono::milliseconds(20));
     }
     bool scrolls() const { return field->verticalScrollBar()->maximum() > 0; }
@@ -110,6 +106,17 @@ TEST_P(WrappingField, ANewLineRangeRefitsTheEmptyBox) {
     field->setLineRange(2, 1);
     EXPECT_EQ(field->height(), two);
     EXPECT_EQ(field->maxLines(), 2) << "the most is never fewer than the least";
+}
+
+TEST(GrowingTextFieldLines, AParagraphIsCountedUpToTheLimitAndAtLeastOnce) {
+    const QFont font = Theme::forBrightness(Brightness::light).text().bodyMedium.font();
+    // A paste of a million characters on one line counts only as far as the box can grow.
+    EXPECT_EQ(GrowingTextField::paragraphLineCount(QString(1'000'000, u'x'), font, 200, 6), 6);
+    EXPECT_EQ(GrowingTextField::paragraphLineCount(QString(), font, 200, 6), 1);
+    EXPECT_EQ(GrowingTextField::paragraphLineCount(QStringLiteral("short"), font, 200, 6), 1);
+    const int many = GrowingTextField::paragraphLineCount(paragraphOfWords(60), font, 200, 100);
+    EXPECT_GT(many, 6);
+    EXPECT_EQ(GrowingTextField::paragraphLineCount(paragraphOfWords(60), font, 200, many - 1), many - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(UiScales, WrappingField, testing::Values(1.0, 1.3));
