@@ -11,7 +11,7 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/linear_progress_bar.h"
-#include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -175,6 +175,9 @@ QLineEdit* PersonalAppWizard::lineField(const QString& label, const QString& key
     auto* field = new QLineEdit(parent);
     field->setObjectName(key);
     field->setAccessibleName(label);
+    // No field of a definition has a bound of its own, so a stored tool's text is never cut: the
+    // box takes as much as a whole definition may hold.
+    field->setMaxLength(static_cast<int>(PersonalDefinitionField::kMaxLength));
     field->installEventFilter(this);
     children.push_back(field);
     return field;

@@ -300,6 +300,27 @@ TEST_F(PersonalWizardFixture, EditLoadsTheToolAndSavesItWithPutKeepingItsStoredN
     EXPECT_EQ(panel->rows()[0]->fields().name, QStringLiteral("Imported, fixed"));
 }
 
+// A stored tool's one-line texts past a line box's usual 32,767 characters load and save whole.
+TEST_F(PersonalWizardFixture, EditKeepsLongOneLineTextsWhole) {
+    const std::string name(40'000, 'n');
+    const std::string model(50'000, 'm');
+    const Json stored = {{"name", name}, {"description", "Long"}, {"system_instruction", "Tighten."}, {"model", model}};
+    const std::string definition = stored.dump();
+    const QString id = seed(definition.c_str());
+    open();
+    edit(0);
+    ASSERT_EQ(panel->view(), PersonalAppsPanel::View::wizard);
+    EXPECT_EQ(wizard()->nameField()->text().size(), 40'000);
+    EXPECT_EQ(wizard()->modelField()->text().size(), 50'000);
+    server->log().clear();
+    saveAndSettle();
+    const auto puts = requests("PUT", kList + u'/' + id);
+    ASSERT_EQ(puts.size(), 1u);
+    const Json sent = Json::parse(puts[0].request.body.toStdString());
+    EXPECT_EQ(sent.at("name"), name);
+    EXPECT_EQ(sent.at("model"), model);
+}
+
 TEST_F(PersonalWizardFixture, EditShowsDefaultsForMissingMembersAndKeepsAValueOutsideTheChoices) {
     server->script(ScriptRule::on("GET", kList).answer(Response::json(parseJson(R"({"apps":[{"id":"p1","name":"Odd"}]})"))));
     server->script(ScriptRule::on("GET", QStringLiteral("/api/v1/personal-apps/p1"))
