@@ -92,7 +92,6 @@ QCoro::Task<std::optional<QString>> exportFormattedDocument(QWidget* caller, Pro
 
         QString stem = safeSaveName(safeName(fileStem));
         if (stem.isEmpty()) stem = QString::fromLatin1(kDefaultExportStem);
-        // Built outside the co_await: GCC 12 miscompiles an initializer list inside one.
         FileTypeGroup group;
         group.label = groupLabel(format);
         group.extensions.append(format);

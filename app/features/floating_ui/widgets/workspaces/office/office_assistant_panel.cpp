@@ -724,7 +724,6 @@ QCoro::Task<> OfficeAssistantPanel::saveTask(OperationRunner::Operation op) {
     if (!op) co_return;
     QString name = safeSaveName(toQString(info.filename()));
     if (name.isEmpty()) name = tool + u'.' + format;
-    // Built outside the co_await: GCC 12 miscompiles an initializer list inside one.
     FileTypeGroup group;
     group.label = format.toUpper();
     group.extensions.append(format);

@@ -424,7 +424,6 @@ QCoro::Task<> DocumentStudioPanel::exportTask(OperationRunner::Operation op, Exp
 
     if (kind == Export::save) {
         const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
-        // Built outside the co_await: GCC 12 miscompiles an initializer list inside one.
         FileTypeGroup group;
         group.label = extension.toUpper();
         group.extensions.append(extension);

@@ -459,7 +459,6 @@ QCoro::Task<> PresentationStudioPanel::exportTask(OperationRunner::Operation op,
 
     if (kind == Export::save) {
         const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
-        // Built outside the co_await: GCC 12 miscompiles an initializer list inside one.
         FileTypeGroup group;
         group.label = kPowerPointGroup;
         group.extensions.append(kPptx);

@@ -745,8 +745,6 @@ void StatisticsWorkspace::downloadChart() {
 QCoro::Task<> StatisticsWorkspace::chartTask(QByteArray bytes, QString toolId) {
     const QPointer<StatisticsWorkspace> self(this);
     const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
-    // Built before the co_await: GCC 12 cannot initialise a braced list inside
-    // one.
     FileTypeGroup group;
     group.label = QStringLiteral("PNG");
     group.extensions = QStringList{QStringLiteral("png")};
