@@ -17,6 +17,7 @@
 #pragma once
 
 #include "app/core/kit/liveness.h"
+#include "app/core/kit/reply_messages.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -29,7 +30,6 @@
 
 namespace quillon {
 
-inline constexpr char kUnreadableReplyMessage[] = "The backend's reply could not be read.";
 inline constexpr char kNoAnswerInTimeMessage[] = "The backend did not answer in time. Try again.";
 inline constexpr char kNoConnectionMessage[] = "The backend could not be reached. Try again.";
 inline constexpr char kOperationFailedMessage[] = "Something went wrong on this computer, so this did not finish. Try again.";

@@ -35,6 +35,7 @@
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
 #include "app/core/kit/provider_container.h"
+#include "app/core/kit/reply_messages.h"
 #include "app/features/meeting_notetaker/meeting_recorder_state.h"
 
 #include <QCoroTask>
@@ -73,7 +74,6 @@ inline constexpr char kRecordingFailedMessage[] = "Recording failed.";
 inline constexpr char kPreviousStopRunningMessage[] =
     "The last recording is still being saved. Try again in a moment.";
 inline constexpr char kBadStatePrefix[] = "Bad state: ";
-inline constexpr char kUnexpectedPayloadMessage[] = "Backend returned an unexpected payload.";
 
 // What startRecording takes from the set-up page.
 struct RecordingRequest {

@@ -6,6 +6,7 @@
 #include "app/features/floating_ui/widgets/base/delayed_tooltip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_child_list.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_status_dot.h"
@@ -115,10 +116,7 @@ DiagnosticsPanel::DiagnosticsPanel(ProviderContainer& container, std::function<v
     _echo->setPlainText(QString::fromUtf8(kDefaultEchoText));
     _echo->viewport()->installEventFilter(this);
     echoRow->addWidget(_echo, 1, Qt::AlignTop);
-    _send = new QPushButton(QStringLiteral("Send echo"), this);
-    _send->setObjectName(QStringLiteral("diagnostics-send"));
-    _send->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(_send, ButtonStyle::tonal);
+    _send = makeStyledButton(QStringLiteral("Send echo"), QStringLiteral("diagnostics-send"), ButtonStyle::tonal, this);
     connect(_send, &QPushButton::clicked, this, [this] { sendEcho(); });
     echoRow->addWidget(_send, 0, Qt::AlignTop);
     column->addLayout(echoRow);

@@ -7,6 +7,7 @@
 #include "app/core/kit/provider_container.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
 #include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
@@ -100,10 +101,7 @@ TaskExtractorPanel::TaskExtractorPanel(ProviderContainer& ref, Arguments argumen
     _picker = new MiniAppPicker(_frame);
     _group = new OverlayFormGroup(_frame);
     _extractButton = new OverlayPrimaryAction(_frame);
-    _saveButton = new QPushButton(QStringLiteral("Save list"), _frame);
-    _saveButton->setObjectName(QStringLiteral("tasks-save"));
-    _saveButton->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(_saveButton, ButtonStyle::outlined);
+    _saveButton = makeStyledButton(QStringLiteral("Save list"), QStringLiteral("tasks-save"), ButtonStyle::outlined, _frame);
     connect(_saveButton, &QPushButton::clicked, this, [this] { exportList(); });
 
     auto* help = new CategoryHelpButton(AssistantCategory::tasks, _frame);

@@ -3,6 +3,7 @@
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
 #include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
@@ -77,11 +78,8 @@ DesignWorkspace::DesignWorkspace(ProviderContainer& ref, Arguments arguments, QW
     _uploadRow = new QWidget(this);
     auto* row = new FlowLayout(_uploadRow, 8, 6);
     row->setContentsMargins(0, 0, 0, 0);
-    _upload = new QPushButton(QStringLiteral("Upload DOCX/PDF"), _uploadRow);
-    _upload->setObjectName(QStringLiteral("design-upload"));
-    _upload->setCursor(Qt::PointingHandCursor);
+    _upload = makeStyledButton(QStringLiteral("Upload DOCX/PDF"), QStringLiteral("design-upload"), ButtonStyle::outlined, _uploadRow);
     _upload->setIconSize(QSize(kUploadIconSize, kUploadIconSize));
-    Theme::setButtonStyle(_upload, ButtonStyle::outlined);
     connect(_upload, &QPushButton::clicked, this, [this] { upload(); });
     row->addWidget(_upload);
     // A display chip (no action): a name from the user's disk carries no mnemonic this way.

@@ -4,6 +4,7 @@
 #include "app/core/api/records/stored_upload.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_export_toggle.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
@@ -97,11 +98,8 @@ ElidedLabel* fileLine(QWidget* parent) {
 }
 
 QPushButton* uploadButton(const QString& key, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
+    QPushButton* button = makeStyledButton(QString(), key, ButtonStyle::tonal, parent);
     button->setIconSize(QSize(kUploadIconSize, kUploadIconSize));
-    Theme::setButtonStyle(button, ButtonStyle::tonal);
     return button;
 }
 

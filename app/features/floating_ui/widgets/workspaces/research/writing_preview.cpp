@@ -10,7 +10,9 @@
 #include "app/features/floating_ui/widgets/base/content_scroll_area.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
 #include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
 #include "app/features/floating_ui/widgets/overlay/action_labels.h"
@@ -31,7 +33,6 @@
 #include "app/providers.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_pane.h"
-#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -72,14 +73,6 @@ QString tooLongNote(qsizetype length) {
            QStringLiteral(" characters). Choose a section under \u201CWork on\u201D, or paste a shorter excerpt (up to ") +
            QString::number(WritingPreview::kMaxRewriteLength) +
            QStringLiteral(" characters). For whole-manuscript critique, use Document Review.");
-}
-
-QPushButton* actionButton(const char* key, const QString& text, ButtonStyle style, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(key));
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, style);
-    return button;
 }
 
 // A block of the body: `gap` pixels above its one child.
@@ -210,11 +203,13 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     row->setContentsMargins(0, 0, 0, 0);
     _capture = new CaptureSelectionButton(sourceActions);
     row->addWidget(_capture);
-    _upload = actionButton("writing-upload", QStringLiteral("Upload manuscript"), ButtonStyle::outlined, sourceActions);
+    _upload = makeStyledButton(QStringLiteral("Upload manuscript"), QStringLiteral("writing-upload"),
+                               ButtonStyle::outlined, sourceActions);
     _upload->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     connect(_upload, &QPushButton::clicked, this, &WritingPreview::startUpload);
     row->addWidget(_upload);
-    _clear = actionButton("clear-source", QStringLiteral("Clear"), ButtonStyle::outlined, sourceActions);
+    _clear = makeStyledButton(QStringLiteral("Clear"), QStringLiteral("clear-source"), ButtonStyle::outlined,
+                              sourceActions);
     _clear->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     connect(_clear, &QPushButton::clicked, this, [this] {
         if (!isBusy()) clearSource();
@@ -322,19 +317,21 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     // The action bar.
     _banner = new OverlayBusyBanner(this);
     _run = new OverlayPrimaryAction(this);
-    _apply = actionButton("writing-apply", {}, ButtonStyle::filled, this);
+    _apply = makeStyledButton({}, QStringLiteral("writing-apply"), ButtonStyle::filled, this);
     connect(_apply, &QPushButton::clicked, this, &WritingPreview::pressApply);
-    _copy = actionButton("writing-copy", QStringLiteral("Copy"), ButtonStyle::outlined, this);
+    _copy = makeStyledButton(QStringLiteral("Copy"), QStringLiteral("writing-copy"), ButtonStyle::outlined, this);
     connect(_copy, &QPushButton::clicked, this, [this] {
         if (isBusy() || !_fields.session.canCopy() || !_fields.onCopy) return;
         const auto onCopy = _fields.onCopy;
         runDetached(onCopy());
     });
-    _download = actionButton("writing-download", QStringLiteral("Download"), ButtonStyle::outlined, this);
+    _download = makeStyledButton(QStringLiteral("Download"), QStringLiteral("writing-download"), ButtonStyle::outlined,
+                                 this);
     connect(_download, &QPushButton::clicked, this, &WritingPreview::startDownload);
-    _retry = actionButton("writing-retry", QStringLiteral("Try again"), ButtonStyle::outlined, this);
+    _retry = makeStyledButton(QStringLiteral("Try again"), QStringLiteral("writing-retry"), ButtonStyle::outlined,
+                              this);
     connect(_retry, &QPushButton::clicked, this, &WritingPreview::startRetry);
-    _cancel = actionButton("writing-cancel", QStringLiteral("Cancel"), ButtonStyle::text, this);
+    _cancel = makeStyledButton(QStringLiteral("Cancel"), QStringLiteral("writing-cancel"), ButtonStyle::text, this);
     connect(_cancel, &QPushButton::clicked, this, &WritingPreview::cancel);
     _actions = new OverlayActions(this);
     column->addWidget(_actions);

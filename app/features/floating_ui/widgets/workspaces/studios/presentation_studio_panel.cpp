@@ -10,6 +10,8 @@
 #include "app/features/floating_ui/floating_shell_controller.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
@@ -22,7 +24,6 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_step.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_file_export.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_template_picker.h"
-#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/providers.h"
 
 #include <QClipboard>
@@ -67,14 +68,6 @@ OverlayHint* hintLine(const QString& key, QWidget* parent) {
     auto* hint = new OverlayHint(parent);
     hint->setObjectName(key);
     return hint;
-}
-
-QPushButton* outlinedButton(const QString& text, const QString& key, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, ButtonStyle::outlined);
-    return button;
 }
 
 QVBoxLayout* columnOf(QWidget* widget, int spacing) {
@@ -240,9 +233,10 @@ PresentationStudioPanel::PresentationStudioPanel(ProviderContainer& ref, Argumen
     _busyBanner->setObjectName(QStringLiteral("presentation-busy"));
     _outlineButton = new OverlayPrimaryAction(this);
     _save = new OverlayPrimaryAction(this);
-    _open = outlinedButton(QStringLiteral("Open"), QStringLiteral("presentation-open"), this);
+    _open = makeStyledButton(QStringLiteral("Open"), QStringLiteral("presentation-open"), ButtonStyle::outlined, this);
     connect(_open, &QPushButton::clicked, this, [this] { open(); });
-    _copy = outlinedButton(QStringLiteral("Copy outline"), QStringLiteral("presentation-copy"), this);
+    _copy = makeStyledButton(QStringLiteral("Copy outline"), QStringLiteral("presentation-copy"), ButtonStyle::outlined,
+                             this);
     connect(_copy, &QPushButton::clicked, this, [this] { copyOutline(); });
     _actions = new OverlayActions(
         {.actions = {_save, _open, _copy}, .primary = _outlineButton, .busyBanner = _busyBanner}, this);
@@ -334,7 +328,7 @@ QCoro::Task<std::optional<QString>> PresentationStudioPanel::captureText(Livenes
 void PresentationStudioPanel::captureSelection() {
     if (busy() || _capturing) return;
     _capturing = true;
-    _status = QString::fromUtf8(kPresentationReadingSelectionMessage);
+    _status = QString::fromUtf8(kReadingSelectionMessage);
     refresh();
     runDetached(captureTask(_life.token()));
 }
@@ -344,10 +338,10 @@ QCoro::Task<> PresentationStudioPanel::captureTask(Liveness::Token life) {
     if (!text) co_return;
     _capturing = false;
     if (isBlank(*text)) {
-        _status = QString::fromUtf8(kPresentationNothingSelectedMessage);
+        _status = QString::fromUtf8(kNothingSelectedMessage);
     } else {
         seed(*text);
-        _status = QString::fromUtf8(kPresentationSelectionTakenMessage);
+        _status = QString::fromUtf8(kSelectionInBoxMessage);
     }
     refresh();
 }

@@ -26,6 +26,7 @@
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
 #include "app/core/kit/operation_runner.h"
+#include "app/features/text_capture/capture_messages.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -58,9 +59,6 @@ class GrowingTextField;
 inline constexpr char kPresentationDeckFolderPrefix[] = "brindlex-deck-";
 inline constexpr char kPresentationDefaultDepth[] = "talking_points";
 
-inline constexpr char kPresentationReadingSelectionMessage[] = "Reading the selected text…";
-inline constexpr char kPresentationSelectionTakenMessage[] = "Selected text is in the box.";
-inline constexpr char kPresentationNothingSelectedMessage[] = "Nothing was selected. Highlight text, then capture again.";
 inline constexpr char kPresentationNoContentMessage[] = "Select text in Word or paste it here first.";
 inline constexpr char kPresentationNoOutlineMessage[] = "Create or paste an outline before export.";
 inline constexpr char kPresentationNothingToCopyMessage[] = "Create an outline before copying.";

@@ -2,6 +2,7 @@
 // the panel frame against the stand-in backend over loopback. Journeys walk the four steps, save
 // new and stored tools, try the unsaved definition on the sample box, and use the tool buttons;
 // they check what the backend was sent (the exact definition text) and what the panel shows.
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
@@ -15,7 +16,6 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_history_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_row.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
-#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "tests/app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_fixture.h"
 
 #include <QClipboard>
