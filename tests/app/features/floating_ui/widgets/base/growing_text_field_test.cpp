@@ -62,7 +62,8 @@ protected:
         column->setAlignment(Qt::AlignTop);
         field = new GrowingTextField(2, 6, &window);
         column->addWidget(field);
-        window.resize(320, 600);
+        // As wide as a panel at this scale, so a paragraph wraps into as many lines at each.
+        window.resize(scaled(320), 600);
         window.show();
         processEventsFor(std::chrono::milliseconds(20));
     }
@@ -71,6 +72,7 @@ protected:
         processEventsFor(std::chrono::milliseconds(20));
     }
     bool scrolls() const { return field->verticalScrollBar()->maximum() > 0; }
+    static int scaled(int width) { return static_cast<int>(width * GetParam()); }
 
     QWidget window;
     GrowingTextField* field = nullptr;
@@ -90,9 +92,9 @@ TEST_P(WrappingField, AParagraphThatWrapsGrowsTheBoxUntilItsMostLines) {
 }
 
 TEST_P(WrappingField, ANarrowerBoxWrapsAgainAndGrows) {
-    setParagraph(20);
+    setParagraph(14);
     const int wide = field->height();
-    window.resize(200, 600);
+    window.resize(scaled(200), 600);
     processEventsFor(std::chrono::milliseconds(20));
     EXPECT_GT(field->height(), wide);
     EXPECT_FALSE(scrolls());
