@@ -317,8 +317,9 @@ TEST_F(PersonalWizardFixture, EditKeepsLongOneLineTextsWhole) {
     const auto puts = requests("PUT", kList + u'/' + id);
     ASSERT_EQ(puts.size(), 1u);
     const Json sent = Json::parse(puts[0].request.body.toStdString());
-    EXPECT_EQ(sent.at("name"), name);
-    EXPECT_EQ(sent.at("model"), model);
+    // Compared as a whole but reported by length: the texts are too long to print.
+    EXPECT_TRUE(sent.at("name") == name) << sent.at("name").get<std::string>().size() << " characters sent";
+    EXPECT_TRUE(sent.at("model") == model) << sent.at("model").get<std::string>().size() << " characters sent";
 }
 
 TEST_F(PersonalWizardFixture, EditShowsDefaultsForMissingMembersAndKeepsAValueOutsideTheChoices) {
