@@ -26,8 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -337,15 +335,7 @@ TEST_F(TasksFixture, CopyTakesTheWholeResultAndSaysNothing) {
 
 // The source box at each UI scale: its least four lines show whole, and a paragraph that wraps
 // past them grows the box (up to eight lines) instead of scrolling.
-struct SourceBoxCase {
-    const char* name;
-    double scale;
-    bool wrapped;
-};
-
-void PrintTo(const SourceBoxCase& c, std::ostream* os) { *os << c.name; }
-
-class TasksSourceBox : public TasksFixture, public testing::WithParamInterface<SourceBoxCase> {
+class TasksSourceBox : public TasksFixture, public testing::WithParamInterface<BoxCase> {
 public:
     void SetUp() override {
         Theme::setCurrent(Theme::forBrightness(Brightness::light, GetParam().scale));
@@ -358,26 +348,15 @@ public:
 };
 
 TEST_P(TasksSourceBox, ShowsItsLinesWhole) {
-    const SourceBoxCase& c = GetParam();
+    const BoxCase& c = GetParam();
     const QString text = c.wrapped ? paragraphOfWords(50) : shortLines(TaskExtractorPanel::kMinSourceLines);
     open(text);
     processEventsFor(20ms);
-    QPlainTextEdit& source = *panel->sourceField();
-    const bool whole = showsWhole(source, static_cast<int>(text.size()));
-    if (c.wrapped) {
-        const int lines = source.document()->firstBlock().layout()->lineCount();
-        ASSERT_GT(lines, TaskExtractorPanel::kMinSourceLines);
-        ASSERT_LT(lines, TaskExtractorPanel::kMaxSourceLines);
-    }
-    EXPECT_TRUE(whole) << "the last line is cut";
-    EXPECT_EQ(source.verticalScrollBar()->maximum(), 0);
+    expectShowsItsLinesWhole(*panel->sourceField(), text, c.wrapped, TaskExtractorPanel::kMinSourceLines,
+                             TaskExtractorPanel::kMaxSourceLines);
 }
 
-INSTANTIATE_TEST_SUITE_P(UiScales, TasksSourceBox,
-                         testing::Values(SourceBoxCase{"FourLinesAtTheNormalScale", 1.0, false},
-                                         SourceBoxCase{"FourLinesAtTheLargestScale", 1.3, false},
-                                         SourceBoxCase{"AWrappedParagraphAtTheNormalScale", 1.0, true},
-                                         SourceBoxCase{"AWrappedParagraphAtTheLargestScale", 1.3, true}),
+INSTANTIATE_TEST_SUITE_P(UiScales, TasksSourceBox, boxCases(),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

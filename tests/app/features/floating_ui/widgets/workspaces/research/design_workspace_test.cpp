@@ -40,8 +40,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -651,15 +649,7 @@ TEST_F(DesignFixture, ClosingMidRunAndReopeningGivesAFreshWorkspace) {
 
 // The proposal box at each UI scale: its least four lines show whole, and a paragraph that wraps
 // past them grows the box (up to ten lines) instead of scrolling.
-struct ProposalBoxCase {
-    const char* name;
-    double scale;
-    bool wrapped;
-};
-
-void PrintTo(const ProposalBoxCase& c, std::ostream* os) { *os << c.name; }
-
-class DesignProposalBox : public DesignFixture, public testing::WithParamInterface<ProposalBoxCase> {
+class DesignProposalBox : public DesignFixture, public testing::WithParamInterface<BoxCase> {
 public:
     void SetUp() override {
         Theme::setCurrent(Theme::forBrightness(Brightness::light, GetParam().scale));
@@ -672,26 +662,15 @@ public:
 };
 
 TEST_P(DesignProposalBox, ShowsItsLinesWhole) {
-    const ProposalBoxCase& c = GetParam();
+    const BoxCase& c = GetParam();
     const QString text = c.wrapped ? paragraphOfWords(60) : shortLines(DesignWorkspace::kMinTextLines);
     open(kBias, text);
     processEventsFor(20ms);
-    QPlainTextEdit& box = *ws->textField();
-    const bool whole = showsWhole(box, static_cast<int>(text.size()));
-    if (c.wrapped) {
-        const int lines = box.document()->firstBlock().layout()->lineCount();
-        ASSERT_GT(lines, DesignWorkspace::kMinTextLines);
-        ASSERT_LT(lines, DesignWorkspace::kMaxTextLines);
-    }
-    EXPECT_TRUE(whole) << "the last line is cut";
-    EXPECT_EQ(box.verticalScrollBar()->maximum(), 0);
+    expectShowsItsLinesWhole(*ws->textField(), text, c.wrapped, DesignWorkspace::kMinTextLines,
+                             DesignWorkspace::kMaxTextLines);
 }
 
-INSTANTIATE_TEST_SUITE_P(UiScales, DesignProposalBox,
-                         testing::Values(ProposalBoxCase{"FourLinesAtTheNormalScale", 1.0, false},
-                                         ProposalBoxCase{"FourLinesAtTheLargestScale", 1.3, false},
-                                         ProposalBoxCase{"AWrappedParagraphAtTheNormalScale", 1.0, true},
-                                         ProposalBoxCase{"AWrappedParagraphAtTheLargestScale", 1.3, true}),
+INSTANTIATE_TEST_SUITE_P(UiScales, DesignProposalBox, boxCases(),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
