@@ -466,7 +466,6 @@ QCoro::Task<AppExecutionResult> ApiClient::executeApp(std::string appId, ToolInp
                                                       StreamCancellation cancel) {
     std::string path = "/api/v1/apps/" + pathSegment(appId) + "/execute";
     Json body = {{"inputs", inputsJson(inputs)}};
-    // Built apart: GCC 12 mishandles a braced list inside a co_await expression.
     Headers extra;
     const Reply reply = co_await _call(HeaderSet::client, "POST", std::move(path), std::move(body),
                                        kExecuteTimeout, std::move(extra), std::move(cancel));
@@ -576,7 +575,6 @@ QCoro::Task<StoredUpload> ApiClient::importAnalysis(UploadSource file, std::stri
     const std::shared_ptr<const bool> closed = _closedFlag;
     Form form;
     appendFile(form, "file", filename, file);
-    // Built apart: GCC 12 mishandles a braced list inside a co_await expression.
     Headers headers;
     headers.emplace_back("Accept", "application/json");
     QObject* session = co_await _sessionAfterStart();
@@ -621,7 +619,6 @@ QCoro::Task<DocumentDraft> ApiClient::combineDocuments(std::vector<std::string> 
 }
 
 QCoro::Task<QByteArray> ApiClient::_download(std::string path) {
-    // Built apart: GCC 12 mishandles a braced list inside a co_await expression.
     Headers extra;
     Reply reply = co_await _call(HeaderSet::jsonPair, "GET", std::move(path), std::nullopt,
                                  kDownloadTimeout, std::move(extra), std::nullopt, kMaxDownloadBytes);

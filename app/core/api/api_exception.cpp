@@ -1,5 +1,6 @@
 #include "app/core/api/api_exception.h"
 
+#include "app/core/api/error_codes.h"
 #include "app/core/api/reply_text.h"
 #include "app/core/kit/json.h"
 #include "app/core/kit/text.h"
@@ -39,7 +40,7 @@ ApiException::ApiException(std::string message, std::optional<int> statusCode,
       _code(std::move(code)) {}
 
 bool ApiException::isLlmUnavailable() const {
-    return _code == "llm_not_configured" || _statusCode == 503;
+    return _code == kLlmNotConfiguredCode || _statusCode == 503;
 }
 
 bool ApiException::isProviderFailure() const {

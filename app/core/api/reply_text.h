@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/core/kit/json.h"
+#include "app/core/kit/reply_messages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,10 +17,6 @@
 
 namespace quillon {
 
-// What a user reads when a reply could not be used. The parser's own text (offsets, the bytes it
-// last read) says nothing to them and never reaches a view.
-inline constexpr const char* kUnexpectedPayloadMessage = "Backend returned an unexpected payload.";
-inline constexpr const char* kUnreadableReplyMessage = "The backend's reply could not be read.";
 // The message of a reply nested deeper than kMaxJsonDepth.
 std::string replyTooDeepMessage();
 // The message of a reply whose body passed its bound of `maxBytes`.

@@ -1,17 +1,17 @@
-// Coroutine helpers shared by every asynchronous operation of the application.
-//
+// Coroutine helpers shared by every asynchronous operation of the application; UI thread only.
 // - withTimeout: a time limit on any task. When the limit passes first, the awaiting coroutine
 //   resumes with TimeoutError; the inner task runs on to its end unobserved (QCoro tasks cannot
 //   be cancelled), so callers that own a network reply abort it themselves.
 // - scaledLimit: every named time limit goes through it, so tests can shorten them all at once.
-// - runDetached: starts a task nobody awaits; every exception it throws is caught and reported,
-//   so nothing ever reaches the event loop.
-//
-// All of it is for the UI thread.
-//
-// Two traps of this toolchain (GCC 12, QCoro 0.8) that every coroutine here must avoid:
-// `co_return member;` moves out of the member (return a local copy instead), and an awaiter
-// temporary that owns a shared_ptr can be destroyed twice inside co_await (hold a plain pointer).
+// - runDetached: starts a task nobody awaits; every exception it throws is caught and reported.
+// Traps of this toolchain (GCC 12, QCoro 0.8) that every coroutine must avoid:
+// - Temporaries inside a co_await expression: GCC 12 destroys those of a full-expression holding
+//   a co_await twice once the coroutine has suspended, and miscompiles a braced list there. Build
+//   each argument (a braced list, a struct filled in, a lambda, a call's result) as a named local
+//   in a statement of its own, then await with the locals: `FileTypeGroup group; ...; co_await
+//   dialogs->saveLocation(name, std::move(group));`, never `saveLocation(name, {...})` inline.
+// - `co_return member;` moves out of the member: return a local copy instead.
+// - An awaiter that owns a shared_ptr can be destroyed twice inside co_await: hold a plain pointer.
 #pragma once
 
 #include <QCoroTask>
@@ -83,8 +83,8 @@ QCoro::Task<> driveInner(QCoro::Task<T> task, std::shared_ptr<TimeoutState<T>> s
     }
 }
 
-// Holds a plain pointer: GCC 12 may destroy a co_await operand twice, which a shared_ptr member
-// turns into a double release. The awaiting frame keeps the state alive.
+// Holds a plain pointer (the awaiter trap above): a shared_ptr member would be released twice.
+// The awaiting frame keeps the state alive.
 template <typename T>
 struct SettledAwaiter {
     TimeoutState<T>* state;

@@ -23,8 +23,8 @@ struct ChannelReplyState {
     std::coroutine_handle<> waiter;
 };
 
-// Holds a plain pointer: GCC 12 may destroy a co_await operand twice, which a shared_ptr member
-// turns into a double release. The awaiting frame keeps the state alive.
+// Holds a plain pointer (the awaiter trap in app/core/kit/async.h); the awaiting frame keeps
+// the state alive.
 struct ChannelReplyAwaiter {
     ChannelReplyState* state;
     bool await_ready() const noexcept { return state->reply.has_value(); }

@@ -21,6 +21,7 @@
 
 #include "app/core/api/reply_text.h"
 #include "app/core/kit/liveness.h"
+#include "app/core/kit/reply_messages.h"
 
 #include <QCoroTask>
 #include <QString>

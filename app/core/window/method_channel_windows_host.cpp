@@ -139,7 +139,6 @@ bool readRegistered(const EncodableValue& reply) {
     return *registered;
 }
 
-// The arguments are built outside the coroutines: GCC 12 miscompiles braced lists inside them.
 QCoro::Task<> callIgnoringReply(engine::MethodChannel& channel, std::string method, EncodableValue arguments = {}) {
     co_await call(channel, std::move(method), std::move(arguments));
 }

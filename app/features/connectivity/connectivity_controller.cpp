@@ -2,6 +2,7 @@
 
 #include "app/core/api/api_exception.h"
 #include "app/core/kit/async.h"
+#include "app/core/kit/reply_messages.h"
 #include "app/providers.h"
 
 #include <QTimer>
@@ -16,15 +17,13 @@ namespace {
 
 // A reply the client could not read (wrong shape, not JSON) says as much as a refusal: the
 // backend cannot be used as it is.
-constexpr const char* kUnreadableReply = "Backend returned an unexpected payload.";
-
 std::string failureMessage(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const ApiException& e) {
         return e.message();
     } catch (...) {
-        return kUnreadableReply;
+        return kUnexpectedPayloadMessage;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/api/api_exception.h"
 #include "app/core/api/brindlex_api.h"
+#include "app/core/api/error_codes.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/startup_gate.h"
 #include "app/core/kit/json.h"
@@ -110,7 +111,7 @@ std::optional<QString> memberText(const Json& object, const char* key) {
 
 QString failureCode(const ApiException& error) {
     if (error.code()) return toQString(*error.code());
-    return error.isLlmUnavailable() ? QStringLiteral("llm_not_configured") : QStringLiteral("failed");
+    return error.isLlmUnavailable() ? QString::fromLatin1(kLlmNotConfiguredCode) : QStringLiteral("failed");
 }
 
 std::optional<QString> noteOrNone(const QString& note) {

@@ -36,6 +36,7 @@
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
 #include "app/core/kit/provider_container.h"
+#include "app/core/kit/reply_messages.h"
 #include "app/features/meeting_notetaker/meeting_recorder_state.h"
 
 #include <QCoroTask>

@@ -197,9 +197,6 @@ void UiPreferencesController::_publish(UiPreferences next, unsigned fields) {
     Q_EMIT stateChanged(_state);
 }
 
-// Each write is started in a statement of its own and then awaited: GCC 12 destroys the
-// temporaries of a full-expression that holds a co_await twice once the coroutine has suspended.
-
 QCoro::Task<bool> UiPreferencesController::setThemeMode(ThemeMode mode) {
     _publish(_state.copyWith({.themeMode = mode}), kThemeModeField);
     auto store = _store;

@@ -3,6 +3,7 @@
 #include "app/core/api/api_client.h"
 #include "app/core/api/api_exception.h"
 #include "app/core/api/brindlex_api.h"
+#include "app/core/api/error_codes.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/operation_runner.h"
 #include "app/core/kit/text.h"
@@ -18,7 +19,6 @@ namespace quillon {
 
 namespace {
 
-constexpr char kLlmUnavailableCode[] = "llm_not_configured";
 constexpr char kReaderArea[] = "reader";
 constexpr char kSheetsArea[] = "sheets";
 
@@ -154,7 +154,7 @@ QCoro::Task<> ResearchProjectsController::_drive(ResearchProjectsController* sel
 }
 
 void ResearchProjectsController::_fail(const QString& message, const std::optional<std::string>& code) {
-    const QString shown = code == kLlmUnavailableCode ? QString::fromUtf8(kProjectLlmUnavailable) : message;
+    const QString shown = code == kLlmNotConfiguredCode ? QString::fromUtf8(kProjectLlmUnavailable) : message;
     _update([&](ResearchProjectsState& s) {
         s.busy = false;
         s.error = shown;

@@ -81,8 +81,6 @@ QCoro::Task<std::shared_ptr<SecureBytes>> deriveKey(QString passphrase, QByteArr
     auto secret = std::make_shared<SecureBytes>(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     wipe(utf8);
     auto key = std::make_shared<SecureBytes>(kKeyBytes);
-    // The worker is started in its own statement: GCC 12 destroys the temporaries of a
-    // full-expression that holds a co_await twice.
     auto derivation = [secret, key, salt, memoryKiB, passes, lanes] {
         const int result = argon2id_hash_raw(passes, memoryKiB, lanes, secret->data(), secret->size(),
                                              salt.constData(), static_cast<std::size_t>(salt.size()),

@@ -7,11 +7,11 @@
 #include "app/core/kit/json.h"
 #include "app/core/kit/provider_container.h"
 #include "app/core/preferences/preference_store.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/workspaces/office/office_assistant_panel.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
 #include "app/providers.h"
 #include "tools/screenshot/sample_views.h"
 

@@ -4,6 +4,7 @@
 // (a new tool, and a stored tool whose settings lie outside the wizard's choices). A loopback server answers
 // every request with one reply that holds what each of the sample's requests reads (sample_backend.h).
 #include "app/core/kit/provider_container.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
@@ -12,7 +13,6 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
 #include "app/providers.h"
 #include "tools/screenshot/sample_backend.h"
 #include "tools/screenshot/sample_views.h"

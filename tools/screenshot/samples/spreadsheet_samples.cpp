@@ -4,8 +4,8 @@
 // the workbooks are real files in the sample's folder, picked through the fake dialogs.
 #include "app/core/kit/provider_container.h"
 #include "app/core/window/fake_file_dialog_service.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/spreadsheet_workspace.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/providers.h"
 #include "tools/screenshot/sample_backend.h"
 #include "tools/screenshot/sample_views.h"

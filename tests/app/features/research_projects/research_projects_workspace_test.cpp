@@ -7,6 +7,7 @@
 #include "app/core/api/brindlex_api.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_export_sheet.h"
@@ -20,7 +21,6 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_nav_tile.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_project_card_list.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/features/research_projects/research_projects_controller.h"
 #include "tests/support/workspace_test_fixture.h"
 #include "tools/backend/script_rule.h"
@@ -406,7 +406,7 @@ TEST_F(ProjectsWorkspaceTest, ASavedCardMadeLateCopiesItsOwnOutput) {
 TEST_F(ProjectsWorkspaceTest, FocusCursorAndScrollSurviveAChangeOfState) {
     seed("Keep");
     refreshAndOpen();
-    StudioTextField* problem = view->problemField();
+    GrowingTextField* problem = view->problemField();
     const QPointer<QWidget> before = problem;
     problem->setFocus();
     QTest::keyClicks(problem, QStringLiteral("Typed text"));

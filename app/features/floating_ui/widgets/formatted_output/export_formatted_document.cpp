@@ -97,7 +97,6 @@ QCoro::Task<std::optional<FormattedExportOutcome>> exportFormattedDocument(QWidg
 
         QString stem = safeSaveName(safeName(fileStem));
         if (stem.isEmpty()) stem = QString::fromLatin1(kDefaultExportStem);
-        // Built outside the co_await: GCC 12 miscompiles an initializer list inside one.
         FileTypeGroup group;
         group.label = groupLabel(format);
         group.extensions.append(format);

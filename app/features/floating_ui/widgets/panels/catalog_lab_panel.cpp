@@ -8,7 +8,9 @@
 #include "app/core/kit/provider_container.h"
 #include "app/features/connectivity/connectivity_controller.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_body.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
@@ -22,7 +24,6 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/panels/access_code_entry.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/providers.h"
 
 #include <QClipboard>
@@ -67,14 +68,6 @@ bool usableId(const QString& id) { return !id.isEmpty() && id != u"." && id != u
 
 std::string toolPath(const QString& id, const char* suffix = "") {
     return std::string(kCatalogPath) + "/" + ApiClient::pathSegment(id.toStdString()) + suffix;
-}
-
-QPushButton* outlinedButton(const QString& text, const QString& key, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, ButtonStyle::outlined);
-    return button;
 }
 
 QLineEdit* lineField(const QString& label, const QString& key, QWidget* parent) {
@@ -173,13 +166,13 @@ CatalogLabPanel::CatalogLabPanel(ProviderContainer& container, Arguments argumen
     backLayout->addStretch(1);
 
     _name = lineField(QStringLiteral("Name"), QStringLiteral("lab-name"), _editorView);
-    _description = new StudioTextField(1, 2, _editorView);
+    _description = new GrowingTextField(1, 2, _editorView);
     _description->setObjectName(QStringLiteral("lab-description"));
-    _systemInstruction = new StudioTextField(4, 10, _editorView);
+    _systemInstruction = new GrowingTextField(4, 10, _editorView);
     _systemInstruction->setObjectName(QStringLiteral("lab-system-instruction"));
-    _userPromptTemplate = new StudioTextField(2, 6, _editorView);
+    _userPromptTemplate = new GrowingTextField(2, 6, _editorView);
     _userPromptTemplate->setObjectName(QStringLiteral("lab-user-prompt-template"));
-    for (StudioTextField* field : {_description, _systemInstruction, _userPromptTemplate}) {
+    for (GrowingTextField* field : {_description, _systemInstruction, _userPromptTemplate}) {
         field->setOnTap([this] {
             if (_arguments.onFieldTap) {
                 const auto onFieldTap = _arguments.onFieldTap;
@@ -217,10 +210,12 @@ CatalogLabPanel::CatalogLabPanel(ProviderContainer& container, Arguments argumen
     actionFlow->setContentsMargins(0, 0, 0, 0);
     _saveButton = new OverlayPrimaryAction(actions);
     actionFlow->addWidget(_saveButton);
-    _exportButton = outlinedButton(QStringLiteral("Copy export"), QStringLiteral("lab-export"), actions);
+    _exportButton = makeStyledButton(QStringLiteral("Copy export"), QStringLiteral("lab-export"), ButtonStyle::outlined,
+                                     actions);
     connect(_exportButton, &QPushButton::clicked, this, [this] { copyExport(); });
     actionFlow->addWidget(_exportButton);
-    _resetButton = outlinedButton(QStringLiteral("Reset to code"), QStringLiteral("lab-reset"), actions);
+    _resetButton = makeStyledButton(QStringLiteral("Reset to code"), QStringLiteral("lab-reset"), ButtonStyle::outlined,
+                                    actions);
     connect(_resetButton, &QPushButton::clicked, this, [this] { reset(); });
     actionFlow->addWidget(_resetButton);
 

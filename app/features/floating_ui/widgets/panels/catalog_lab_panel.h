@@ -47,7 +47,7 @@ class OverlayHint;
 class OverlayNavTile;
 class OverlayPrimaryAction;
 class PanelDropDownField;
-class StudioTextField;
+class GrowingTextField;
 class ToggleSwitch;
 
 inline constexpr char kCatalogLabOffHint[] =
@@ -104,9 +104,9 @@ public:
     QWidget* editorView() const { return _editorView; }
     OverlayFormGroup* editorGroup() const { return _editorGroup; }
     QLineEdit* nameField() const { return _name; }
-    StudioTextField* descriptionField() const { return _description; }
-    StudioTextField* systemInstructionField() const { return _systemInstruction; }
-    StudioTextField* userPromptTemplateField() const { return _userPromptTemplate; }
+    GrowingTextField* descriptionField() const { return _description; }
+    GrowingTextField* systemInstructionField() const { return _systemInstruction; }
+    GrowingTextField* userPromptTemplateField() const { return _userPromptTemplate; }
     QLineEdit* temperatureField() const { return _temperature; }
     QLineEdit* maxTokensField() const { return _maxTokens; }
     ToggleSwitch* enabledSwitch() const { return _enabledSwitch; }
@@ -163,9 +163,9 @@ private:
     std::vector<QWidget*> _editorChildren;
     QPushButton* _backToList = nullptr;
     QLineEdit* _name = nullptr;
-    StudioTextField* _description = nullptr;
-    StudioTextField* _systemInstruction = nullptr;
-    StudioTextField* _userPromptTemplate = nullptr;
+    GrowingTextField* _description = nullptr;
+    GrowingTextField* _systemInstruction = nullptr;
+    GrowingTextField* _userPromptTemplate = nullptr;
     QLineEdit* _temperature = nullptr;
     QLineEdit* _maxTokens = nullptr;
     ToggleSwitch* _enabledSwitch = nullptr;

@@ -5,6 +5,8 @@
 #include "app/features/connectivity/connectivity_controller.h"
 #include "app/features/floating_ui/widgets/base/delayed_tooltip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_child_list.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_status_dot.h"
@@ -16,11 +18,8 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace quillon {
 
@@ -110,20 +109,14 @@ DiagnosticsPanel::DiagnosticsPanel(ProviderContainer& container, std::function<v
     auto* echoRow = new QHBoxLayout;
     echoRow->setContentsMargins(0, 0, 0, 0);
     echoRow->setSpacing(kEchoGap);
-    _echo = new QPlainTextEdit(this);
+    _echo = new GrowingTextField(kMinEchoLines, kMaxEchoLines, this);
     _echo->setObjectName(QStringLiteral("diagnostics-echo"));
     _echo->setAccessibleName(kEchoLabel);
-    _echo->setTabChangesFocus(true);
-    _echo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     _echo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _echo->setPlainText(QString::fromUtf8(kDefaultEchoText));
     _echo->viewport()->installEventFilter(this);
-    connect(_echo->document(), &QTextDocument::contentsChanged, this, [this] { _fitEchoHeight(); });
     echoRow->addWidget(_echo, 1, Qt::AlignTop);
-    _send = new QPushButton(QStringLiteral("Send echo"), this);
-    _send->setObjectName(QStringLiteral("diagnostics-send"));
-    _send->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(_send, ButtonStyle::tonal);
+    _send = makeStyledButton(QStringLiteral("Send echo"), QStringLiteral("diagnostics-send"), ButtonStyle::tonal, this);
     connect(_send, &QPushButton::clicked, this, [this] { sendEcho(); });
     echoRow->addWidget(_send, 0, Qt::AlignTop);
     column->addLayout(echoRow);
@@ -143,7 +136,6 @@ DiagnosticsPanel::DiagnosticsPanel(ProviderContainer& container, std::function<v
     _restyle();
     _connectivityListener = _connectivity->listen([this](const ConnectivityState& state) { _apply(state); });
     _apply(_connectivity->state());
-    _fitEchoHeight();
 }
 
 DiagnosticsPanel::~DiagnosticsPanel() { _echo->viewport()->removeEventFilter(this); }
@@ -192,16 +184,6 @@ void DiagnosticsPanel::_restyle() {
     _refresh->setIconSize(QSize(icon, icon));
     _refresh->setIcon(Icons::icon(Icon::refresh, colors.onSurfaceVariant, icon));
     _dot->apply({.color = connectionStatusColor(_shownStatus, colors)});
-    _fitEchoHeight();
-}
-
-void DiagnosticsPanel::_fitEchoHeight() {
-    // One line for a short text, two for a longer one; past two the field scrolls.
-    const int lines = std::clamp(_echo->document()->lineCount(), kMinEchoLines, kMaxEchoLines);
-    const int lineHeight = _echo->fontMetrics().lineSpacing();
-    const QMargins margins = _echo->contentsMargins();
-    const int frame = static_cast<int>(_echo->document()->documentMargin() * 2) + margins.top() + margins.bottom();
-    _echo->setFixedHeight(lines * lineHeight + frame + 2 * Theme::kTextFieldPaddingY);
 }
 
 }  // namespace quillon

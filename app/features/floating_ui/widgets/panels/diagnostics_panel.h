@@ -81,7 +81,6 @@ protected:
 private:
     void _apply(const ConnectivityState& state);
     void _restyle();
-    void _fitEchoHeight();
 
     std::shared_ptr<ConnectivityController> _connectivity;
     std::function<void()> _onFieldTap;

@@ -5,6 +5,7 @@
 #include "app/core/kit/async.h"
 #include "app/core/kit/provider_container.h"
 #include "app/core/window/file_dialog_service.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
@@ -33,14 +34,6 @@ constexpr char kReaderKind[] = "reader";
 const QString kIntroHint = QStringLiteral("Pick a tool, then choose the file. Answers come from that file only.");
 const QString kChooseFile = QStringLiteral("Choose DOCX, PDF, or TXT");
 const QString kChooseOther = QStringLiteral("Choose the other version");
-
-QPushButton* makeFileButton(const QString& key, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, ButtonStyle::outlined);
-    return button;
-}
 
 std::vector<MiniAppOption> pickerOptions() {
     std::vector<MiniAppOption> options;
@@ -93,14 +86,14 @@ DocumentReaderPanel::DocumentReaderPanel(ProviderContainer& ref, Arguments argum
                                  .onSelected = [this](const QString& id) { selectAction(id); },
                                  .key = QStringLiteral("reader-action")},
                                 _frame);
-    _fileButton = makeFileButton(QStringLiteral("reader-file"), _frame);
+    _fileButton = makeStyledButton(QString(), QStringLiteral("reader-file"), ButtonStyle::outlined, _frame);
     connect(_fileButton, &QPushButton::clicked, this, [this] { importFile(false); });
     _question = new QLineEdit(_frame);
     _question->setObjectName(QStringLiteral("reader-question"));
     _question->setPlaceholderText(QStringLiteral("Question"));
     _question->setAccessibleName(QStringLiteral("Question"));
     _question->installEventFilter(this);
-    _otherButton = makeFileButton(QStringLiteral("reader-other-file"), _frame);
+    _otherButton = makeStyledButton(QString(), QStringLiteral("reader-other-file"), ButtonStyle::outlined, _frame);
     connect(_otherButton, &QPushButton::clicked, this, [this] { importFile(true); });
     _group = new OverlayFormGroup(_frame);
     _runButton = new OverlayPrimaryAction(_frame);

@@ -7,6 +7,8 @@
 #include "app/core/kit/provider_container.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
 #include "app/features/floating_ui/widgets/base/category_help_button.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
@@ -20,7 +22,6 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -89,34 +90,24 @@ TaskExtractorPanel::TaskExtractorPanel(ProviderContainer& ref, Arguments argumen
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(kLabelGap);
     block->addWidget(new OverlaySectionLabel({.text = kSourceLabel}, _sourceBlock));
-    _source = new QPlainTextEdit(_sourceBlock);
+    _source = new GrowingTextField(kMinSourceLines, kMaxSourceLines, _sourceBlock);
     _source->setObjectName(QStringLiteral("tasks-source"));
     _source->setAccessibleName(kSourceLabel);
-    _source->setTabChangesFocus(true);
-    _source->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     _source->setPlainText(_arguments.text);
     _source->viewport()->installEventFilter(this);
-    // The theme's style sheet gives the field its own, larger font only when it is polished:
-    // the height is fitted again then, or the box shows two and a half lines at a large UI scale.
-    _source->installEventFilter(this);
-    connect(_source->document(), &QTextDocument::contentsChanged, this, [this] { fitSourceHeight(); });
     block->addWidget(_source);
 
     _capture = new CaptureSelectionButton(_frame);
     _picker = new MiniAppPicker(_frame);
     _group = new OverlayFormGroup(_frame);
     _extractButton = new OverlayPrimaryAction(_frame);
-    _saveButton = new QPushButton(QStringLiteral("Save list"), _frame);
-    _saveButton->setObjectName(QStringLiteral("tasks-save"));
-    _saveButton->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(_saveButton, ButtonStyle::outlined);
+    _saveButton = makeStyledButton(QStringLiteral("Save list"), QStringLiteral("tasks-save"), ButtonStyle::outlined, _frame);
     connect(_saveButton, &QPushButton::clicked, this, [this] { exportList(); });
 
     auto* help = new CategoryHelpButton(AssistantCategory::tasks, _frame);
     help->setObjectName(QStringLiteral("tasks-help"));
     _frame->apply({.headerActions = {help}});
     refresh();
-    fitSourceHeight();
 }
 
 TaskExtractorPanel::~TaskExtractorPanel() { _source->viewport()->removeEventFilter(this); }
@@ -258,17 +249,7 @@ bool TaskExtractorPanel::eventFilter(QObject* watched, QEvent* event) {
         auto onFieldTap = _arguments.onFieldTap;
         onFieldTap();
     }
-    if (watched == _source && event->type() == QEvent::FontChange) fitSourceHeight();
     return QWidget::eventFilter(watched, event);
-}
-
-void TaskExtractorPanel::fitSourceHeight() {
-    // Grows with the text from four lines to eight, then scrolls.
-    const int lines = std::clamp(_source->document()->lineCount(), kMinSourceLines, kMaxSourceLines);
-    const int lineHeight = _source->fontMetrics().lineSpacing();
-    const QMargins margins = _source->contentsMargins();
-    const int frame = static_cast<int>(_source->document()->documentMargin() * 2) + margins.top() + margins.bottom();
-    _source->setFixedHeight(lines * lineHeight + frame + 2 * Theme::current().scaled(Theme::kTextFieldPaddingY));
 }
 
 void TaskExtractorPanel::refresh() {

@@ -116,7 +116,6 @@ private:
     QCoro::Task<> extractTask(OperationRunner::Operation op, QString source);
     QCoro::Task<> exportTask(OperationRunner::Operation op, QString source, QString kind);
     QCoro::Task<> captureTask(Liveness::Token alive);
-    void fitSourceHeight();
     void refresh();
 
     ProviderContainer& _ref;

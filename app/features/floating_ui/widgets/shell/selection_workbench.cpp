@@ -2,6 +2,7 @@
 
 #include "app/features/floating_ui/widgets/base/content_scroll_area.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
@@ -36,14 +37,6 @@ QWidget* block(QWidget* parent, int gap, std::initializer_list<std::pair<QWidget
         column->addWidget(child);
     }
     return box;
-}
-
-QPushButton* actionButton(const char* key, ButtonStyle style, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(key));
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, style);
-    return button;
 }
 
 bool hasPreview(const SelectionSession& session) {
@@ -152,19 +145,19 @@ SelectionWorkbench::SelectionWorkbench(AskTextHolder* askText, Fields fields, QW
     // The action bar.
     _banner = new OverlayBusyBanner({.label = QString::fromUtf8(kWorkbenchBusyLabel)}, this);
     _run = new OverlayPrimaryAction(this);
-    _writeBack = actionButton("workbench-write-back", ButtonStyle::filled, this);
+    _writeBack = makeStyledButton(QString(), QStringLiteral("workbench-write-back"), ButtonStyle::filled, this);
     connect(_writeBack, &QPushButton::clicked, this, &SelectionWorkbench::pressWriteBack);
-    _copy = actionButton("workbench-copy", ButtonStyle::outlined, this);
+    _copy = makeStyledButton(QString(), QStringLiteral("workbench-copy"), ButtonStyle::outlined, this);
     _copy->setText(QStringLiteral("Copy"));
     connect(_copy, &QPushButton::clicked, this, [this] {
         if (!isBusy() && _fields.session.canCopy()) run(_fields.onCopy);
     });
-    _retry = actionButton("workbench-retry", ButtonStyle::outlined, this);
+    _retry = makeStyledButton(QString(), QStringLiteral("workbench-retry"), ButtonStyle::outlined, this);
     _retry->setText(QStringLiteral("Try again"));
     connect(_retry, &QPushButton::clicked, this, [this] {
         if (!isBusy()) run(_fields.onRetry);
     });
-    _cancel = actionButton("workbench-cancel", ButtonStyle::text, this);
+    _cancel = makeStyledButton(QString(), QStringLiteral("workbench-cancel"), ButtonStyle::text, this);
     _cancel->setText(QStringLiteral("Cancel"));
     connect(_cancel, &QPushButton::clicked, this, [this] {
         if (_fields.session.phase() != SelectionPhase::replacing) run(_fields.onCancel);

@@ -5,18 +5,17 @@
 #include "app/core/kit/json.h"
 #include "app/core/kit/operation_runner.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/meeting_notetaker/meeting_page_edits.h"
 
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace quillon {
 
@@ -143,29 +142,11 @@ int MeetingEditField::wrappedLineCount() const {
 }
 
 int MeetingEditField::wrappedLineCount(const QString& text, const QFont& font, qreal width, int limit) {
-    width = std::max<qreal>(1.0, width);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    const QFontMetricsF metrics(font);
     int lines = 0;
     for (const QString& paragraph : text.split(u'\n')) {
         if (limit > 0 && lines >= limit) break;
-        // Most lines of a transcript fit on one line; that needs no layout.
-        if (metrics.horizontalAdvance(paragraph) <= width) {
-            ++lines;
-            continue;
-        }
-        QTextLayout layout(paragraph, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        int here = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            ++here;
-            if (limit > 0 && lines + here >= limit) break;
-        }
-        layout.endLayout();
-        lines += std::max(1, here);
+        lines += GrowingTextField::paragraphLineCount(paragraph, font, width,
+                                                      limit > 0 ? limit - lines : std::numeric_limits<int>::max());
     }
     return lines;
 }

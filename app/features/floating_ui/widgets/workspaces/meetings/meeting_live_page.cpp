@@ -1,11 +1,11 @@
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_live_page.h"
 
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_card.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/meetings/meeting_button.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_edit_field.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_live_transcript.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_notes_view.h"
@@ -90,12 +90,12 @@ MeetingLivePage::MeetingLivePage(Arguments arguments, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     buttons->addStretch(1);
-    _pause = meetingButton(QStringLiteral("Pause"), QStringLiteral("meeting-pause"), ButtonStyle::outlined, this);
+    _pause = makeStyledButton(QStringLiteral("Pause"), QStringLiteral("meeting-pause"), ButtonStyle::outlined, this);
     connect(_pause, &QPushButton::clicked, this, [this] {
         const auto action = _paused ? _arguments.onResume : _arguments.onPause;
         if (action) action();
     });
-    _stop = meetingButton(QStringLiteral("Stop"), QStringLiteral("meeting-stop"), ButtonStyle::tonal, this);
+    _stop = makeStyledButton(QStringLiteral("Stop"), QStringLiteral("meeting-stop"), ButtonStyle::tonal, this);
     connect(_stop, &QPushButton::clicked, this, [this] {
         if (_arguments.onStop) _arguments.onStop();
     });

@@ -1,6 +1,7 @@
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_notes_view.h"
 
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/meeting_notetaker/meeting_page_tabs.h"
 
@@ -26,10 +27,7 @@ MeetingNotesView::MeetingNotesView(MeetingEditField::Context context, QWidget* p
     _lineLayout = new QVBoxLayout(_lineBox);
     _lineLayout->setContentsMargins(0, 0, 0, 0);
     _lineLayout->setSpacing(4);
-    _review = new QPushButton(QStringLiteral("Mark notes reviewed"), this);
-    _review->setObjectName(QStringLiteral("notes-mark-reviewed"));
-    _review->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(_review, ButtonStyle::text);
+    _review = makeStyledButton(QStringLiteral("Mark notes reviewed"), QStringLiteral("notes-mark-reviewed"), ButtonStyle::text, this);
     connect(_review, &QPushButton::clicked, this, [this] {
         if (auto review = _fields.onMarkReviewed) review();
     });

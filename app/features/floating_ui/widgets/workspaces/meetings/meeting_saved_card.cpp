@@ -1,9 +1,9 @@
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_saved_card.h"
 
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_card.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/meetings/meeting_button.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -32,8 +32,9 @@ MeetingSavedCard::MeetingSavedCard(QWidget* parent) : QWidget(parent) {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(4);
-    _open = meetingButton(QStringLiteral("Open"), QStringLiteral("saved-meeting-open"), ButtonStyle::text, inner);
-    _delete = meetingButton(QStringLiteral("Delete"), QStringLiteral("saved-meeting-delete"), ButtonStyle::text, inner);
+    _open = makeStyledButton(QStringLiteral("Open"), QStringLiteral("saved-meeting-open"), ButtonStyle::text, inner);
+    _delete = makeStyledButton(QStringLiteral("Delete"), QStringLiteral("saved-meeting-delete"), ButtonStyle::text,
+                               inner);
     connect(_open, &QPushButton::clicked, this, [this] {
         if (_fields.onOpen) _fields.onOpen(_fields.meeting.id);
     });

@@ -3,6 +3,7 @@
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_export_toggle.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
@@ -11,7 +12,6 @@
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_saved_card.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
 #include "app/features/meeting_notetaker/audio_device.h"
 #include "app/features/meeting_notetaker/meeting_labels.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
@@ -99,7 +99,7 @@ MeetingSetupPage::MeetingSetupPage(Arguments arguments, QWidget* parent)
     connect(_detailsButton, &QPushButton::clicked, this, [this] { setShowDetails(!_showDetails); });
     children.push_back(detailsRow);
     _participants = lineField(QStringLiteral("meeting-participants"), QStringLiteral("People, separated by commas"), body);
-    _agenda = new PersonalTextField(kAgendaMinLines, kAgendaMaxLines, body);
+    _agenda = new GrowingTextField(kAgendaMinLines, kAgendaMaxLines, body);
     _agenda->setObjectName(QStringLiteral("meeting-agenda"));
     _agenda->setPlaceholderText(QStringLiteral("Agenda"));
     _agenda->setAccessibleName(QStringLiteral("Agenda"));

@@ -32,7 +32,7 @@ class OverlayExportToggle;
 class OverlayFormGroup;
 class OverlayHint;
 class PanelDropDownField;
-class PersonalTextField;
+class GrowingTextField;
 struct AudioDevice;
 struct RecordingRequest;
 
@@ -92,7 +92,7 @@ public:
     QLineEdit* titleField() const { return _title; }
     QPushButton* detailsButton() const { return _detailsButton; }
     QLineEdit* participantsField() const { return _participants; }
-    PersonalTextField* agendaField() const { return _agenda; }
+    GrowingTextField* agendaField() const { return _agenda; }
     QLineEdit* whenField() const { return _when; }
     const std::vector<Chip*>& sourceChips() const { return _sourceChips; }
     const std::vector<Chip*>& languageChips() const { return _languageChips; }
@@ -131,7 +131,7 @@ private:
     QLineEdit* _title = nullptr;
     QPushButton* _detailsButton = nullptr;
     QLineEdit* _participants = nullptr;
-    PersonalTextField* _agenda = nullptr;
+    GrowingTextField* _agenda = nullptr;
     QLineEdit* _when = nullptr;
     std::vector<Chip*> _sourceChips;
     std::vector<Chip*> _languageChips;

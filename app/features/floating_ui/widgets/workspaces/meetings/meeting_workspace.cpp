@@ -8,13 +8,13 @@
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_panel.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_card.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/meetings/meeting_button.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_live_page.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_setup_page.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace_page.h"
@@ -70,18 +70,20 @@ MeetingWorkspace::MeetingWorkspace(ProviderContainer& ref, Arguments arguments, 
     _liveChip->setObjectName(QStringLiteral("meeting-live-chip"));
     // A chip, not a card: as tall as its label, centred in the header row.
     _liveChip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    _minimise = meetingButton(QStringLiteral("Minimise"), QStringLiteral("meeting-minimise"), ButtonStyle::text, this);
+    _minimise = makeStyledButton(QStringLiteral("Minimise"), QStringLiteral("meeting-minimise"), ButtonStyle::text,
+                                 this);
     connect(_minimise, &QPushButton::clicked, this, [this] {
         const auto onMinimise = _arguments.onMinimise;
         if (onMinimise) onMinimise();
     });
-    _delete = meetingButton(QStringLiteral("Delete"), QStringLiteral("meeting-delete"), ButtonStyle::text, this);
+    _delete = makeStyledButton(QStringLiteral("Delete"), QStringLiteral("meeting-delete"), ButtonStyle::text, this);
     connect(_delete, &QPushButton::clicked, this, [this] {
         const MeetingRecorderState& state = _recorder->state();
         if (state.meeting) confirmDelete(state.meeting->id);
     });
     _recordAgain =
-        meetingButton(QStringLiteral("Record again"), QStringLiteral("meeting-record-again"), ButtonStyle::text, this);
+        makeStyledButton(QStringLiteral("Record again"), QStringLiteral("meeting-record-again"), ButtonStyle::text,
+                         this);
     connect(_recordAgain, &QPushButton::clicked, this, [this] { recordAgain(); });
     _help = new CategoryHelpButton(AssistantCategory::meetings, this);
     for (QWidget* action : {static_cast<QWidget*>(_liveChip), static_cast<QWidget*>(_minimise),
@@ -122,8 +124,8 @@ MeetingWorkspace::MeetingWorkspace(ProviderContainer& ref, Arguments arguments, 
     _startRow = new QWidget(this);
     auto* startLayout = new QHBoxLayout(_startRow);
     startLayout->setContentsMargins(12, 6, 12, 10);
-    _start = meetingButton(QStringLiteral("Start recording"), QStringLiteral("start-meeting-recording"), ButtonStyle::filled,
-                           _startRow);
+    _start = makeStyledButton(QStringLiteral("Start recording"), QStringLiteral("start-meeting-recording"),
+                              ButtonStyle::filled, _startRow);
     connect(_start, &QPushButton::clicked, this, [this] { start(); });
     startLayout->addWidget(_start, 1);
     column->addWidget(_startRow);

@@ -15,6 +15,7 @@
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_card.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
@@ -88,11 +89,8 @@ Json notesContent(const LiveNotes& notes, const QString& summary, bool provision
 }
 
 QPushButton* rowButton(const QString& text, const QString& name, ButtonStyle style, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
+    QPushButton* button = makeStyledButton(text, name, style, parent);
     button->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
-    Theme::setButtonStyle(button, style);
     return button;
 }
 

@@ -1,4 +1,5 @@
 #include "app/features/floating_ui/widgets/base/confirmation_dialog.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/workspaces/office/office_assistant_panel.h"
 
 #include "app/core/api/api_client.h"
@@ -13,6 +14,7 @@
 #include "app/features/floating_ui/floating_shell_controller.h"
 #include "app/features/floating_ui/widgets/base/category_help_button.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
@@ -32,7 +34,6 @@
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/text_styles.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
 #include "app/features/office/office_tools.h"
 #include "app/providers.h"
@@ -134,14 +135,6 @@ void setScaledIcon(QPushButton* button, Icon icon, const QColor& color) {
     button->setIcon(Icons::icon(icon, color, side));
 }
 
-QPushButton* styledButton(const QString& label, const QString& key, ButtonStyle style, QWidget* parent) {
-    auto* button = new QPushButton(label, parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, style);
-    return button;
-}
-
 }  // namespace
 
 OfficeAssistantPanel::OfficeAssistantPanel(ProviderContainer& ref, Arguments arguments, QWidget* parent)
@@ -171,16 +164,18 @@ OfficeAssistantPanel::OfficeAssistantPanel(ProviderContainer& ref, Arguments arg
     bodyColumn->addStretch(1);
 
     _runButton = new OverlayPrimaryAction(this);
-    _copyButton = styledButton(isEmail() ? QStringLiteral("Copy draft") : QStringLiteral("Copy"),
-                               QStringLiteral("office-copy"), ButtonStyle::outlined, this);
+    _copyButton = makeStyledButton(isEmail() ? QStringLiteral("Copy draft") : QStringLiteral("Copy"),
+                                   QStringLiteral("office-copy"), ButtonStyle::outlined, this);
     connect(_copyButton, &QPushButton::clicked, this, [this] { copy(); });
     std::vector<QWidget*> actions = {_copyButton};
     if (isEmail()) {
-        _retryButton = styledButton(QStringLiteral("Try again"), QStringLiteral("office-retry"), ButtonStyle::outlined, this);
+        _retryButton = makeStyledButton(QStringLiteral("Try again"), QStringLiteral("office-retry"),
+                                        ButtonStyle::outlined, this);
         connect(_retryButton, &QPushButton::clicked, this, [this] { retry(); });
         actions.push_back(_retryButton);
     } else {
-        _exportButton = styledButton(QStringLiteral("Export"), QStringLiteral("office-export"), ButtonStyle::tonal, this);
+        _exportButton = makeStyledButton(QStringLiteral("Export"), QStringLiteral("office-export"), ButtonStyle::tonal,
+                                         this);
         _exportButton->setToolTip(QStringLiteral("Export as Word, PDF, or CSV"));
         _exportMenu = PanelMenu::attachTo(_exportButton);
         for (const OfficeChoice& format : officeExportFormats()) {
@@ -205,7 +200,7 @@ void OfficeAssistantPanel::buildEmail(QVBoxLayout* column, QWidget* body) {
     _toolHint->setObjectName(QStringLiteral("office-tool-hint"));
     _toolHint->setMaxLines(ElidedLabel::kUnlimitedLines);
     auto* notesLabel = new OverlaySectionLabel({.text = QStringLiteral("Instructions for this draft (optional)")}, body);
-    _notes = new PersonalTextField(kNotesMinLines, kNotesMaxLines, body);
+    _notes = new GrowingTextField(kNotesMinLines, kNotesMaxLines, body);
     _notes->setObjectName(QStringLiteral("office-instructions"));
     _notes->setAccessibleName(QStringLiteral("Instructions for this draft (optional)"));
     _notes->setPlaceholderText(QStringLiteral("The draft must follow this. Agree to the amount. Ask for the link."));
@@ -227,7 +222,7 @@ void OfficeAssistantPanel::buildEmail(QVBoxLayout* column, QWidget* body) {
 
     _sourceLabel = new OverlaySectionLabel(body);
     column->addWidget(_sourceLabel);
-    _source = new PersonalTextField(kEmailMinLines, kEmailMaxLines, nullptr);
+    _source = new GrowingTextField(kEmailMinLines, kEmailMaxLines, nullptr);
     _source->setObjectName(QStringLiteral("office-source"));
     _source->setAccessibleName(QStringLiteral("Email"));
     _source->setPlaceholderText(QStringLiteral("Selected text appears here. You can also type or paste."));
@@ -245,7 +240,7 @@ void OfficeAssistantPanel::buildEmail(QVBoxLayout* column, QWidget* body) {
 }
 
 void OfficeAssistantPanel::buildMeetings(QVBoxLayout* column, QWidget* body) {
-    _source = new PersonalTextField(kMeetingMinLines, kMeetingMaxLines, body);
+    _source = new GrowingTextField(kMeetingMinLines, kMeetingMaxLines, body);
     _source->setObjectName(QStringLiteral("office-source"));
     _source->setAccessibleName(QStringLiteral("Meeting notes"));
     _source->setPlaceholderText(QStringLiteral("Paste or type notes"));
@@ -257,7 +252,8 @@ void OfficeAssistantPanel::buildMeetings(QVBoxLayout* column, QWidget* body) {
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(kGap);
     _capture = new CaptureSelectionButton({.expand = true}, captureRow);
-    _record = styledButton(QStringLiteral("Record"), QStringLiteral("open-meeting-notetaker"), ButtonStyle::tonal, captureRow);
+    _record = makeStyledButton(QStringLiteral("Record"), QStringLiteral("open-meeting-notetaker"), ButtonStyle::tonal,
+                               captureRow);
     connect(_record, &QPushButton::clicked, this, [this] { openNotetaker(); });
     rowLayout->addWidget(_capture, 1);
     rowLayout->addWidget(_record);
@@ -271,8 +267,8 @@ void OfficeAssistantPanel::buildMeetings(QVBoxLayout* column, QWidget* body) {
     // The field itself is made by refreshMeetingField, after this caption.
     auto* deleteRow = new QHBoxLayout;
     deleteRow->setContentsMargins(0, 0, 0, 0);
-    _deleteMeeting = styledButton(QStringLiteral("Delete saved meeting"), QStringLiteral("office-delete-meeting"),
-                                  ButtonStyle::text, _meetingBlock);
+    _deleteMeeting = makeStyledButton(QStringLiteral("Delete saved meeting"), QStringLiteral("office-delete-meeting"),
+                                      ButtonStyle::text, _meetingBlock);
     connect(_deleteMeeting, &QPushButton::clicked, this, [this] { deleteSavedMeeting(_meetingId); });
     deleteRow->addWidget(_deleteMeeting);
     deleteRow->addStretch(1);
@@ -697,7 +693,6 @@ QCoro::Task<> OfficeAssistantPanel::saveTask(OperationRunner::Operation op) {
     if (!op) co_return;
     QString name = safeSaveName(toQString(info.filename()));
     if (name.isEmpty()) name = tool + u'.' + format;
-    // Built outside the co_await: GCC 12 miscompiles an initializer list inside one.
     FileTypeGroup group;
     group.label = format.toUpper();
     group.extensions.append(format);

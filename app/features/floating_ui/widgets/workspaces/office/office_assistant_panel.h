@@ -54,7 +54,7 @@ class OverlayPrimaryAction;
 class OverlaySectionLabel;
 class PanelDropDownField;
 class PanelMenu;
-class PersonalTextField;
+class GrowingTextField;
 class ProviderContainer;
 
 inline constexpr char kEmailCapturedMessage[] =
@@ -150,10 +150,10 @@ public:
 
     MiniAppPicker* picker() const { return _picker; }
     OverlayHint* toolHint() const { return _toolHint; }
-    PersonalTextField* notesField() const { return _notes; }
+    GrowingTextField* notesField() const { return _notes; }
     PanelDropDownField* styleField() const { return _styleField; }
     OverlaySectionLabel* sourceLabel() const { return _sourceLabel; }
-    PersonalTextField* sourceField() const { return _source; }
+    GrowingTextField* sourceField() const { return _source; }
     CaptureSelectionButton* captureButton() const { return _capture; }
     QPushButton* recordButton() const { return _record; }
     // Null while there are no saved meetings.
@@ -210,11 +210,11 @@ private:
 
     MiniAppPicker* _picker = nullptr;
     OverlayHint* _toolHint = nullptr;
-    PersonalTextField* _notes = nullptr;
+    GrowingTextField* _notes = nullptr;
     OverlaySectionLabel* _styleLabel = nullptr;
     PanelDropDownField* _styleField = nullptr;
     OverlaySectionLabel* _sourceLabel = nullptr;
-    PersonalTextField* _source = nullptr;
+    GrowingTextField* _source = nullptr;
     CaptureSelectionButton* _capture = nullptr;
     QPushButton* _record = nullptr;
     QWidget* _meetingBlock = nullptr;

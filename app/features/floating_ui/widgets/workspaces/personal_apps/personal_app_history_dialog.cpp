@@ -2,6 +2,7 @@
 
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
 #include <QLabel>
@@ -26,10 +27,7 @@ PersonalAppHistoryDialog::PersonalAppHistoryDialog(QString text, QWidget* parent
     _text->setTextFormat(Qt::PlainText);
     _text->setWordWrap(true);
     column->addWidget(_text);
-    _close = new QPushButton(QStringLiteral("Close"), this);
-    _close->setObjectName(QStringLiteral("personal-history-close"));
-    _close->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(_close, ButtonStyle::text);
+    _close = makeStyledButton(QStringLiteral("Close"), QStringLiteral("personal-history-close"), ButtonStyle::text, this);
     connect(_close, &QPushButton::clicked, this, [this] { PanelDialogHost::closeFrom(this); });
     column->addWidget(_close, 0, Qt::AlignRight);
 }

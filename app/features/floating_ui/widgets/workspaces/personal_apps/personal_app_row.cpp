@@ -2,6 +2,7 @@
 
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_card.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_icon_badge.h"
@@ -79,10 +80,7 @@ PersonalAppRow::PersonalAppRow(QWidget* parent) : QWidget(parent) {
 
 QPushButton* PersonalAppRow::textButton(const QString& label, const QString& key,
                                         std::function<void()> Fields::*action) {
-    auto* button = new QPushButton(label, this);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, ButtonStyle::text);
+    auto* button = makeStyledButton(label, key, ButtonStyle::text, this);
     connect(button, &QPushButton::clicked, this, [this, action] {
         // The action may reload the list and so apply new fields to this row.
         auto run = _fields.*action;

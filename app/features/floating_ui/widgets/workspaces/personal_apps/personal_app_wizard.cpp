@@ -1,7 +1,9 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
 
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
@@ -11,7 +13,7 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/linear_progress_bar.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -30,14 +32,6 @@ namespace {
 
 const std::array<QString, PersonalAppWizard::kStepCount> kStepTitles = {
     QStringLiteral("Name"), QStringLiteral("Instruction"), QStringLiteral("Settings"), QStringLiteral("Test")};
-
-QPushButton* styledButton(const QString& label, const QString& key, ButtonStyle style, QWidget* parent) {
-    auto* button = new QPushButton(label, parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, style);
-    return button;
-}
 
 }  // namespace
 
@@ -79,7 +73,7 @@ PersonalAppWizard::PersonalAppWizard(QWidget* parent) : QWidget(parent) {
     // Instruction.
     std::vector<QWidget*> instructionChildren;
     instructionChildren.push_back(new OverlaySectionLabel({.text = QStringLiteral("System instruction")}, body));
-    _instruction = new PersonalTextField(kInstructionMinLines, kInstructionMaxLines, body);
+    _instruction = new GrowingTextField(kInstructionMinLines, kInstructionMaxLines, body);
     _instruction->setObjectName(QStringLiteral("personal-instruction"));
     _instruction->setAccessibleName(QStringLiteral("System instruction"));
     _instruction->setOnTap([this] { fieldTapped(); });
@@ -109,7 +103,8 @@ PersonalAppWizard::PersonalAppWizard(QWidget* parent) : QWidget(parent) {
     auto* testRowLayout = new FlowLayout(testRow, kGap, 6);
     testRowLayout->setContentsMargins(0, 0, 0, 0);
     _capture = new CaptureSelectionButton(testRow);
-    _test = styledButton(QStringLiteral("Test prompt"), QStringLiteral("personal-test"), ButtonStyle::outlined, testRow);
+    _test = makeStyledButton(QStringLiteral("Test prompt"), QStringLiteral("personal-test"), ButtonStyle::outlined,
+                             testRow);
     connect(_test, &QPushButton::clicked, this, [this] {
         auto onTest = _fields.onTest;
         if (onTest) onTest();
@@ -154,7 +149,7 @@ PersonalAppWizard::PersonalAppWizard(QWidget* parent) : QWidget(parent) {
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(0, 0, 0, 0);
     barRow->setSpacing(kGap);
-    _back = styledButton(QStringLiteral("Back"), QStringLiteral("personal-back"), ButtonStyle::text, bar);
+    _back = makeStyledButton(QStringLiteral("Back"), QStringLiteral("personal-back"), ButtonStyle::text, bar);
     connect(_back, &QPushButton::clicked, this, [this] {
         auto onStep = _fields.onStep;
         if (onStep && _fields.step > 0) onStep(_fields.step - 1);
@@ -175,6 +170,9 @@ QLineEdit* PersonalAppWizard::lineField(const QString& label, const QString& key
     auto* field = new QLineEdit(parent);
     field->setObjectName(key);
     field->setAccessibleName(label);
+    // No field of a definition has a bound of its own, so a stored tool's text is never cut: the
+    // box takes as much as a whole definition may hold.
+    field->setMaxLength(static_cast<int>(PersonalDefinitionField::kMaxLength));
     field->installEventFilter(this);
     children.push_back(field);
     return field;
@@ -211,7 +209,7 @@ QWidget* PersonalAppWizard::switchRow(SwitchKind kind, const QString& label, QWi
 
 QPushButton* PersonalAppWizard::textButton(const QString& label, const QString& key,
                                            std::function<void()> Fields::*action, QWidget* parent) {
-    QPushButton* button = styledButton(label, key, ButtonStyle::text, parent);
+    QPushButton* button = makeStyledButton(label, key, ButtonStyle::text, parent);
     connect(button, &QPushButton::clicked, this, [this, action] {
         // The action may leave the wizard and so apply new fields to this view.
         auto run = _fields.*action;

@@ -4,9 +4,12 @@
 #include "app/core/kit/async.h"
 #include "app/core/kit/operation_runner.h"
 #include "app/core/kit/provider_container.h"
+#include "app/core/kit/reply_messages.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/overlay/action_labels.h"
@@ -25,7 +28,6 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_row.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_output_box.h"
 #include "app/features/text_capture/selection_service.h"
 #include "app/providers.h"
@@ -49,8 +51,6 @@ namespace quillon {
 namespace {
 
 constexpr int kButtonIconSize = 16;
-// The client's words for a reply of the wrong shape (its header cannot sit beside the runner's).
-constexpr char kWrongShapeMessage[] = "Backend returned an unexpected payload.";
 
 // Readers that never throw: a member of another type than expected reads as its default, so a
 // wrongly typed list entry still shows a usable row.
@@ -128,14 +128,6 @@ QString versionLines(const std::optional<Json>& reply) {
     return text.isEmpty() ? QString::fromUtf8(kNoVersionsText) : text;
 }
 
-QPushButton* outlinedButton(const QString& label, const QString& key, QWidget* parent) {
-    auto* button = new QPushButton(label, parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, ButtonStyle::outlined);
-    return button;
-}
-
 }  // namespace
 
 PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments, QWidget* parent)
@@ -160,10 +152,7 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     busyColumn->addStretch(1);
     _busyPanel = new OverlayBusyPanel(_busyBox);
     busyColumn->addWidget(_busyPanel);
-    _cancelButton = new QPushButton(QStringLiteral("Cancel"), _busyBox);
-    _cancelButton->setObjectName(QStringLiteral("personal-cancel"));
-    _cancelButton->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(_cancelButton, ButtonStyle::outlined);
+    _cancelButton = makeStyledButton(QStringLiteral("Cancel"), QStringLiteral("personal-cancel"), ButtonStyle::outlined, _busyBox);
     connect(_cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
     busyColumn->addWidget(_cancelButton, 0, Qt::AlignHCenter);
     busyColumn->addStretch(1);
@@ -182,13 +171,11 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     _listColumn->setSpacing(kGap);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
-    _newButton = new QPushButton(QStringLiteral("New tool"), listBody);
-    _newButton->setObjectName(QStringLiteral("new-personal-tool"));
-    _newButton->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(_newButton, ButtonStyle::filled);
+    _newButton = makeStyledButton(QStringLiteral("New tool"), QStringLiteral("new-personal-tool"), ButtonStyle::filled, listBody);
     connect(_newButton, &QPushButton::clicked, this, [this] { startNew(); });
     buttons->addWidget(_newButton);
-    _importButton = outlinedButton(QStringLiteral("Import"), QStringLiteral("personal-import"), listBody);
+    _importButton = makeStyledButton(QStringLiteral("Import"), QStringLiteral("personal-import"), ButtonStyle::outlined,
+                                     listBody);
     connect(_importButton, &QPushButton::clicked, this, [this] { importTool(); });
     buttons->addWidget(_importButton);
     buttons->addStretch(1);
@@ -223,7 +210,7 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     _runnerTextSlot = new QWidget(runnerBody);
     auto* slotLayout = new QVBoxLayout(_runnerTextSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    _text = new PersonalTextField(kTextMinLines, kTextMaxLines, _runnerTextSlot);
+    _text = new GrowingTextField(kTextMinLines, kTextMaxLines, _runnerTextSlot);
     slotLayout->addWidget(_text);
     _text->setObjectName(QStringLiteral("personal-text"));
     _text->setAccessibleName(QStringLiteral("Text"));
@@ -248,9 +235,12 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     runnerColumn->addWidget(scroll, 1);
 
     _runButton = new OverlayPrimaryAction(_runner);
-    _copyButton = outlinedButton(QStringLiteral("Copy"), QStringLiteral("personal-copy"), _runner);
-    _insertButton = outlinedButton(QStringLiteral("Insert"), QStringLiteral("personal-insert"), _runner);
-    _downloadButton = outlinedButton(QStringLiteral("Download"), QStringLiteral("personal-download"), _runner);
+    _copyButton = makeStyledButton(QStringLiteral("Copy"), QStringLiteral("personal-copy"), ButtonStyle::outlined,
+                                   _runner);
+    _insertButton = makeStyledButton(QStringLiteral("Insert"), QStringLiteral("personal-insert"), ButtonStyle::outlined,
+                                     _runner);
+    _downloadButton = makeStyledButton(QStringLiteral("Download"), QStringLiteral("personal-download"),
+                                       ButtonStyle::outlined, _runner);
     connect(_copyButton, &QPushButton::clicked, this, [this] { copyOutput(); });
     connect(_insertButton, &QPushButton::clicked, this, [this] { insertOutput(); });
     connect(_downloadButton, &QPushButton::clicked, this, [this] { saveOutput(); });
@@ -505,7 +495,7 @@ QCoro::Task<> PersonalAppsPanel::loadTask(std::uint64_t navigation) {
                 if (entry.is_object()) apps.push_back(entry);
             }
         } else if (list != reply->end() && !list->is_null()) {
-            error = std::make_exception_ptr(ApiException(kWrongShapeMessage));
+            error = std::make_exception_ptr(ApiException(kUnexpectedPayloadMessage));
         }
     }
     if (!error && navigation >= _appsNavigation) {

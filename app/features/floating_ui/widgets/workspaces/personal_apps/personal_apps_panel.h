@@ -62,7 +62,7 @@ class OverlayHint;
 class OverlayPrimaryAction;
 class PersonalAppRow;
 class PersonalAppWizard;
-class PersonalTextField;
+class GrowingTextField;
 class ProviderContainer;
 class ResearchOutputBox;
 
@@ -171,7 +171,7 @@ public:
     PersonalAppWizard* wizardView() const { return _wizard; }
     QWidget* runnerView() const { return _runner; }
     // The text box: the runner's Text and the wizard's Sample text.
-    PersonalTextField* textField() const { return _text; }
+    GrowingTextField* textField() const { return _text; }
     CaptureSelectionButton* captureButton() const { return _capture; }
     OverlayFormGroup* resultGroup() const { return _resultGroup; }
     FormattedOutputView* resultView() const { return _result; }
@@ -273,7 +273,7 @@ private:
     QWidget* _runner = nullptr;
     // Where the text box sits in the runner.
     QWidget* _runnerTextSlot = nullptr;
-    PersonalTextField* _text = nullptr;
+    GrowingTextField* _text = nullptr;
     CaptureSelectionButton* _capture = nullptr;
     OverlayFormGroup* _resultGroup = nullptr;
     FormattedOutputView* _result = nullptr;

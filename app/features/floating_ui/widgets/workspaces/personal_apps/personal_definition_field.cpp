@@ -16,7 +16,7 @@ QString count(qsizetype n) { return QLocale(QLocale::English, QLocale::UnitedSta
 }  // namespace
 
 PersonalDefinitionField::PersonalDefinitionField(int minLines, int maxLines, QWidget* parent)
-    : PersonalTextField(minLines, maxLines, parent) {
+    : GrowingTextField(minLines, maxLines, parent) {
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         // The user changed the start shown: from now on the box holds the definition.
         if (_placing || _kept.isEmpty() || toPlainText() == _preview) return;
@@ -39,7 +39,7 @@ void PersonalDefinitionField::setDefinition(const QString& text) {
 
 void PersonalDefinitionField::insertFromMimeData(const QMimeData* source) {
     if (!source || !source->hasText()) {
-        PersonalTextField::insertFromMimeData(source);
+        GrowingTextField::insertFromMimeData(source);
         return;
     }
     const QString pasted = source->text();
@@ -51,7 +51,7 @@ void PersonalDefinitionField::insertFromMimeData(const QMimeData* source) {
     const qsizetype length = current - (end - start) + pasted.size();
     if (length <= kShownLength) {
         if (_kept.isEmpty()) {
-            PersonalTextField::insertFromMimeData(source);
+            GrowingTextField::insertFromMimeData(source);
         } else {
             setDefinition(pasted);
         }

@@ -10,7 +10,7 @@
 // nothing); `onNote` runs after every change of it. Owned by its parent widget. UI thread only.
 #pragma once
 
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 
 #include <QString>
 
@@ -20,7 +20,7 @@ class QMimeData;
 
 namespace quillon {
 
-class PersonalDefinitionField : public PersonalTextField {
+class PersonalDefinitionField : public GrowingTextField {
     Q_OBJECT
 
 public:

@@ -7,13 +7,14 @@
 #include "app/features/comms/comms_tools.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_export_toggle.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/research/research_text_field.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_template_picker.h"
 #include "app/providers.h"
 
@@ -85,11 +86,8 @@ CommsWorkspace::CommsWorkspace(ProviderContainer& ref, Arguments arguments, QWid
     auto* uploadLayout = new QHBoxLayout(_uploadRow);
     uploadLayout->setContentsMargins(0, 0, 0, 0);
     uploadLayout->setSpacing(8);
-    _upload = new QPushButton(_uploadRow);
-    _upload->setObjectName(QStringLiteral("comms-upload"));
-    _upload->setCursor(Qt::PointingHandCursor);
+    _upload = makeStyledButton(QString(), QStringLiteral("comms-upload"), ButtonStyle::tonal, _uploadRow);
     _upload->setIconSize(QSize(kUploadIconSize, kUploadIconSize));
-    Theme::setButtonStyle(_upload, ButtonStyle::tonal);
     connect(_upload, &QPushButton::clicked, this, [this] { upload(); });
     _fileLine = new ElidedLabel(QString(), 1, _uploadRow);
     _fileLine->setObjectName(QStringLiteral("comms-file"));
@@ -98,7 +96,8 @@ CommsWorkspace::CommsWorkspace(ProviderContainer& ref, Arguments arguments, QWid
     uploadLayout->addWidget(_upload);
     uploadLayout->addWidget(_fileLine, 1, Qt::AlignVCenter);
 
-    _content = makeResearchTextField(QStringLiteral("comms-content"), kContentLines[0], kContentLines[1], this);
+    _content = new GrowingTextField(kContentLines[0], kContentLines[1], this);
+    _content->setObjectName(QStringLiteral("comms-content"));
     addField(_content);
     _contentBlock = labelledField(QStringLiteral("Research content"), _content);
     // Clear follows the field as the user types, not only at the next state change.
@@ -109,11 +108,8 @@ CommsWorkspace::CommsWorkspace(ProviderContainer& ref, Arguments arguments, QWid
     sourceLayout->setContentsMargins(0, 0, 0, 0);
     sourceLayout->setSpacing(8);
     _capture = new CaptureSelectionButton(_sourceRow);
-    _clear = new QPushButton(QStringLiteral("Clear"), _sourceRow);
-    _clear->setObjectName(QStringLiteral("clear-source"));
-    _clear->setCursor(Qt::PointingHandCursor);
+    _clear = makeStyledButton(QStringLiteral("Clear"), QStringLiteral("clear-source"), ButtonStyle::outlined, _sourceRow);
     _clear->setIconSize(QSize(kClearIconSize, kClearIconSize));
-    Theme::setButtonStyle(_clear, ButtonStyle::outlined);
     connect(_clear, &QPushButton::clicked, this, [this] { clearSource(); });
     sourceLayout->addWidget(_capture);
     sourceLayout->addWidget(_clear);
@@ -309,7 +305,7 @@ QCoro::Task<> CommsWorkspace::captureTask(std::uint64_t ticket) {
             _content->setPlainText(text);
             setError(std::nullopt);
         } else {
-            setError(QString::fromUtf8(kCommsNothingSelectedMessage));
+            setError(QString::fromUtf8(kNothingSelectedMessage));
         }
     }
     refresh();

@@ -20,6 +20,7 @@
 
 #include "app/features/floating_ui/widgets/workspaces/research/research_export_file.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
+#include "app/features/text_capture/capture_messages.h"
 
 #include <QCoroTask>
 
@@ -38,7 +39,6 @@ class OverlayExportToggle;
 class PresentationTemplatePicker;
 
 inline constexpr char kCommsNoInputMessage[] = "Paste research content or upload a document.";
-inline constexpr char kCommsNothingSelectedMessage[] = "Nothing was selected. Highlight text, then capture again.";
 inline constexpr char kCommsPlannerDoneStatus[] = "Content planner only — not a finished visual design.";
 inline constexpr char kCommsDoneStatus[] = "Done. Claims stay grounded in your source text.";
 inline constexpr char kCommsExportDoneStatus[] = "Done. Editable export attached (tested generation).";

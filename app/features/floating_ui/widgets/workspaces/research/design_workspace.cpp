@@ -2,6 +2,8 @@
 
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
@@ -10,9 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
-
-#include <algorithm>
 
 namespace quillon {
 
@@ -71,22 +70,16 @@ DesignWorkspace::DesignWorkspace(ProviderContainer& ref, Arguments arguments, QW
     addField(_discipline);
     _disciplineBlock = labelledField(QStringLiteral("Discipline (optional)"), _discipline);
 
-    _text = new QPlainTextEdit(this);
+    _text = new GrowingTextField(kMinTextLines, kMaxTextLines, this);
     _text->setObjectName(QStringLiteral("design-text"));
-    _text->setTabChangesFocus(true);
-    _text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     addField(_text);
     _textBlock = labelledField(kProposalLabel, _text, &_textLabel);
-    connect(_text->document(), &QTextDocument::contentsChanged, this, [this] { fitTextHeight(); });
 
     _uploadRow = new QWidget(this);
     auto* row = new FlowLayout(_uploadRow, 8, 6);
     row->setContentsMargins(0, 0, 0, 0);
-    _upload = new QPushButton(QStringLiteral("Upload DOCX/PDF"), _uploadRow);
-    _upload->setObjectName(QStringLiteral("design-upload"));
-    _upload->setCursor(Qt::PointingHandCursor);
+    _upload = makeStyledButton(QStringLiteral("Upload DOCX/PDF"), QStringLiteral("design-upload"), ButtonStyle::outlined, _uploadRow);
     _upload->setIconSize(QSize(kUploadIconSize, kUploadIconSize));
-    Theme::setButtonStyle(_upload, ButtonStyle::outlined);
     connect(_upload, &QPushButton::clicked, this, [this] { upload(); });
     row->addWidget(_upload);
     // A display chip (no action): a name from the user's disk carries no mnemonic this way.
@@ -99,7 +92,6 @@ DesignWorkspace::DesignWorkspace(ProviderContainer& ref, Arguments arguments, QW
     const QString initial = this->arguments().initialText.trimmed();
     if (!initial.isEmpty()) _text->setPlainText(initial);
     build();
-    fitTextHeight();
 }
 
 QString DesignWorkspace::toolLabel(const QString& id) const { return designToolById(id).label; }
@@ -156,15 +148,6 @@ void DesignWorkspace::upload() {
         _fileName = name;
         setStatus(QStringLiteral("Uploaded ") + name + QStringLiteral(". Paste still overrides if filled."));
     });
-}
-
-void DesignWorkspace::fitTextHeight() {
-    // Grows with the text from four lines to ten, then scrolls.
-    const int lines = std::clamp(_text->document()->lineCount(), kMinTextLines, kMaxTextLines);
-    const int lineHeight = _text->fontMetrics().lineSpacing();
-    const QMargins margins = _text->contentsMargins();
-    const int frame = static_cast<int>(_text->document()->documentMargin() * 2) + margins.top() + margins.bottom();
-    _text->setFixedHeight(lines * lineHeight + frame + 2 * Theme::kTextFieldPaddingY);
 }
 
 }  // namespace quillon

@@ -63,7 +63,6 @@ protected:
     QString fileStem() const override;
 
 private:
-    void fitTextHeight();
 
     std::optional<QString> _fileId;
     std::optional<QString> _fileName;

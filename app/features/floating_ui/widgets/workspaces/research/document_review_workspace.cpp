@@ -4,11 +4,12 @@
 #include "app/features/document_review/review_tools.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_child_list.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -100,7 +101,7 @@ DocumentReviewWorkspace::DocumentReviewWorkspace(ProviderContainer& ref, Argumen
     _sectionBlock = labelledField(QStringLiteral("Section focus (optional)"), _section);
 
     auto textField = [this](const char* key, int minLines, int maxLines) {
-        auto* field = new PersonalTextField(minLines, maxLines, this);
+        auto* field = new GrowingTextField(minLines, maxLines, this);
         field->setObjectName(QString::fromLatin1(key));
         addField(field);
         return field;
@@ -118,11 +119,8 @@ DocumentReviewWorkspace::DocumentReviewWorkspace(ProviderContainer& ref, Argumen
     _uploadRow = new QWidget(this);
     _uploadLayout = new FlowLayout(_uploadRow, 8, kChipGap);
     _uploadLayout->setContentsMargins(0, 0, 0, 0);
-    _upload = new QPushButton(_uploadRow);
-    _upload->setObjectName(QStringLiteral("review-upload"));
-    _upload->setCursor(Qt::PointingHandCursor);
+    _upload = makeStyledButton(QString(), QStringLiteral("review-upload"), ButtonStyle::outlined, _uploadRow);
     _upload->setIconSize(QSize(kUploadIconSize, kUploadIconSize));
-    Theme::setButtonStyle(_upload, ButtonStyle::outlined);
     connect(_upload, &QPushButton::clicked, this, [this] { addFiles(); });
     _uploadLayout->addWidget(_upload);
 

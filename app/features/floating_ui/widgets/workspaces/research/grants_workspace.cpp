@@ -3,11 +3,12 @@
 #include "app/core/api/records/app_execution_result.h"
 #include "app/core/api/records/stored_upload.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_export_toggle.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/research/research_text_field.h"
 #include "app/features/floating_ui/widgets/workspaces/research/simple_table.h"
 #include "app/features/grants/grant_tools.h"
 
@@ -97,11 +98,8 @@ ElidedLabel* fileLine(QWidget* parent) {
 }
 
 QPushButton* uploadButton(const QString& key, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
+    QPushButton* button = makeStyledButton(QString(), key, ButtonStyle::tonal, parent);
     button->setIconSize(QSize(kUploadIconSize, kUploadIconSize));
-    Theme::setButtonStyle(button, ButtonStyle::tonal);
     return button;
 }
 
@@ -143,11 +141,13 @@ GrantsWorkspace::GrantsWorkspace(ProviderContainer& ref, Arguments arguments, QW
     _callRow = uploadRow(_uploadCall, _callFileLine, this);
     connect(_uploadCall, &QPushButton::clicked, this, [this] { uploadCall(); });
 
-    _call = makeResearchTextField(QStringLiteral("grant-call"), kCallLines[0], kCallLines[1], this);
+    _call = new GrowingTextField(kCallLines[0], kCallLines[1], this);
+    _call->setObjectName(QStringLiteral("grant-call"));
     addField(_call);
     _callBlock = labelledField(QStringLiteral("Funding call text"), _call);
 
-    _facts = makeResearchTextField(QStringLiteral("grant-facts"), kFactsLines[0], kFactsLines[1], this);
+    _facts = new GrowingTextField(kFactsLines[0], kFactsLines[1], this);
+    _facts->setObjectName(QStringLiteral("grant-facts"));
     _facts->setPlaceholderText(QStringLiteral("Institution type, career stage, country…"));
     addField(_facts);
     _factsBlock = labelledField(QStringLiteral("Applicant facts"), _facts);
@@ -158,7 +158,8 @@ GrantsWorkspace::GrantsWorkspace(ProviderContainer& ref, Arguments arguments, QW
     _projectRow = uploadRow(_uploadProject, _projectFileLine, this);
     connect(_uploadProject, &QPushButton::clicked, this, [this] { uploadProject(); });
 
-    _project = makeResearchTextField(QStringLiteral("grant-project"), kProjectLines[0], kProjectLines[1], this);
+    _project = new GrowingTextField(kProjectLines[0], kProjectLines[1], this);
+    _project->setObjectName(QStringLiteral("grant-project"));
     addField(_project);
     _projectBlock = labelledField(QStringLiteral("Project / proposal text"), _project, &_projectLabel);
 

@@ -6,10 +6,11 @@
 #include "app/core/kit/text.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
 #include "app/features/literature/literature_corpus.h"
 #include "app/features/literature/literature_run_inputs.h"
 #include "app/features/literature/literature_tools.h"
@@ -66,14 +67,6 @@ ResearchWorkspaceFrame::Arguments withoutInitialText(ResearchWorkspaceFrame::Arg
     return arguments;
 }
 
-QPushButton* outlinedButton(const QString& text, const QString& key, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, ButtonStyle::outlined);
-    return button;
-}
-
 }  // namespace
 
 LiteratureWorkspace::LiteratureWorkspace(ProviderContainer& ref, Arguments arguments, bool /*unused*/, QWidget* parent)
@@ -97,20 +90,22 @@ LiteratureWorkspace::LiteratureWorkspace(ProviderContainer& ref, Arguments argum
     _buttonRow = new QWidget(this);
     auto* row = new FlowLayout(_buttonRow, 8, 6);
     row->setContentsMargins(0, 0, 0, 0);
-    _upload = outlinedButton(QStringLiteral("Upload PDF/DOCX"), QStringLiteral("literature-upload"), _buttonRow);
+    _upload = makeStyledButton(QStringLiteral("Upload PDF/DOCX"), QStringLiteral("literature-upload"),
+                               ButtonStyle::outlined, _buttonRow);
     _upload->setIconSize(QSize(kUploadIconSize, kUploadIconSize));
     connect(_upload, &QPushButton::clicked, this, [this] { addFiles(); });
     row->addWidget(_upload);
-    _index = outlinedButton(QStringLiteral("Index session"), QStringLiteral("literature-index"), _buttonRow);
+    _index = makeStyledButton(QStringLiteral("Index session"), QStringLiteral("literature-index"),
+                              ButtonStyle::outlined, _buttonRow);
     connect(_index, &QPushButton::clicked, this, [this] { buildCorpus(); });
     row->addWidget(_index);
 
-    _paste = new PersonalTextField(kPasteMinLines, kPasteMaxLines, this);
+    _paste = new GrowingTextField(kPasteMinLines, kPasteMaxLines, this);
     _paste->setObjectName(QStringLiteral("literature-paste"));
     addField(_paste);
     _pasteBlock = labelledField(QStringLiteral("Paste text / citations (optional)"), _paste);
 
-    _notes = new PersonalTextField(kNotesMinLines, kNotesMaxLines, this);
+    _notes = new GrowingTextField(kNotesMinLines, kNotesMaxLines, this);
     _notes->setObjectName(QStringLiteral("literature-notes"));
     addField(_notes);
     _notesBlock = labelledField(QStringLiteral("Analysis notes (optional)"), _notes);

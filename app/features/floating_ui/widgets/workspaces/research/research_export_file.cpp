@@ -109,7 +109,6 @@ QCoro::Task<std::optional<DownloadOutcome>> saveResearchExportFile(QWidget* call
     const QPointer<QWidget> alive(caller);
     // Held for the dialog, so a container torn down meanwhile cannot free it under us.
     const std::shared_ptr<FileDialogService> dialogs = ref.get(fileDialogProvider);
-    // Built outside the co_await: GCC 12 miscompiles an initializer list inside one.
     FileTypeGroup group;
     group.label = file.extension.toUpper();
     group.extensions.append(file.extension);

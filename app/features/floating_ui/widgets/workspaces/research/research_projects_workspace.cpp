@@ -4,7 +4,9 @@
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/overlay/mini_app_picker.h"
@@ -20,7 +22,6 @@
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_project_card_list.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/features/research_projects/project_tool_catalog.h"
 #include "app/features/research_projects/research_project_record.h"
 #include "app/features/research_projects/research_projects_controller.h"
@@ -88,14 +89,6 @@ Icon chipIcon(ProjectToolCategory category) {
         return Icon::campaignOutlined;
     }
     return Icon::appsOutlined;
-}
-
-QPushButton* button(const QString& text, const QString& key, ButtonStyle style, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    if (!key.isEmpty()) b->setObjectName(key);
-    b->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(b, style);
-    return b;
 }
 
 ElidedLabel* smallLine(const QString& text, QWidget* parent) {
@@ -205,9 +198,10 @@ void ResearchProjectsWorkspace::build() {
     column->addLayout(lines);
 
     _busyBanner = new OverlayBusyBanner({.label = QStringLiteral("Working on project")}, this);
-    _gotoRun = button(QStringLiteral("Run"), QStringLiteral("project-goto-run"), ButtonStyle::filled, this);
-    _refresh = button(QStringLiteral("Refresh"), QStringLiteral("project-refresh"), ButtonStyle::outlined, this);
-    _close = button(QStringLiteral("Close"), QStringLiteral("project-close"), ButtonStyle::text, this);
+    _gotoRun = makeStyledButton(QStringLiteral("Run"), QStringLiteral("project-goto-run"), ButtonStyle::filled, this);
+    _refresh = makeStyledButton(QStringLiteral("Refresh"), QStringLiteral("project-refresh"), ButtonStyle::outlined,
+                                this);
+    _close = makeStyledButton(QStringLiteral("Close"), QStringLiteral("project-close"), ButtonStyle::text, this);
     connect(_gotoRun, &QPushButton::clicked, this, [this] { _controller->setTab(QString::fromUtf8(kTabRun)); });
     connect(_refresh, &QPushButton::clicked, this, [this] { _controller->loadList(); });
     connect(_close, &QPushButton::clicked, this, [this] {
@@ -240,7 +234,8 @@ QWidget* ResearchProjectsWorkspace::buildListPane() {
     _listTitle->setParent(_listContent);
     _listTitle->setPlaceholderText(QStringLiteral("Title"));
     layout->addWidget(_listTitle);
-    _create = button(QStringLiteral("Create"), QStringLiteral("project-create"), ButtonStyle::filled, _listContent);
+    _create = makeStyledButton(QStringLiteral("Create"), QStringLiteral("project-create"), ButtonStyle::filled,
+                               _listContent);
     connect(_create, &QPushButton::clicked, this, [this] { _controller->create(); });
     layout->addWidget(_create);
     layout->addStretch(1);
@@ -271,8 +266,9 @@ QWidget* ResearchProjectsWorkspace::buildDetailPane() {
     auto* flow = new FlowLayout(_tabStrip, 4, 4);
     flow->setContentsMargins(8, 4, 8, 0);
     for (const TabSpec& tab : kTabs) {
-        auto* b = button(QString::fromLatin1(tab.label), QStringLiteral("project-tab-") + QLatin1String(tab.id),
-                         ButtonStyle::outlined, _tabStrip);
+        auto* b = makeStyledButton(QString::fromLatin1(tab.label),
+                                   QStringLiteral("project-tab-") + QLatin1String(tab.id), ButtonStyle::outlined,
+                                   _tabStrip);
         QFont font = Theme::current().text().labelLarge.withWeight(600).font();
         font.setPixelSize(Theme::current().scaled(kTabFontSize));
         b->setFont(font);
@@ -341,9 +337,9 @@ QLineEdit* ResearchProjectsWorkspace::lineField(ProjectField field, const QStrin
     return edit;
 }
 
-StudioTextField* ResearchProjectsWorkspace::boxField(ProjectField field, const QString& key, int minLines,
+GrowingTextField* ResearchProjectsWorkspace::boxField(ProjectField field, const QString& key, int minLines,
                                                      int maxLines) {
-    auto* box = new StudioTextField(minLines, maxLines, this);
+    auto* box = new GrowingTextField(minLines, maxLines, this);
     box->setObjectName(key);
     box->setOnTap([this] {
         if (_arguments.onFieldTap) _arguments.onFieldTap();
@@ -381,7 +377,8 @@ QWidget* ResearchProjectsWorkspace::buildOverviewPage() {
     l->addWidget(labelled(QStringLiteral("Research questions"), _questions));
     l->addWidget(labelled(QStringLiteral("Objectives"), _objectives));
     _saveOverview =
-        button(QStringLiteral("Save overview"), QStringLiteral("project-save-overview"), ButtonStyle::filled, p);
+        makeStyledButton(QStringLiteral("Save overview"), QStringLiteral("project-save-overview"), ButtonStyle::filled,
+                         p);
     connect(_saveOverview, &QPushButton::clicked, this, [this] { _controller->saveOverview(); });
     l->addWidget(_saveOverview, 0, Qt::AlignLeft);
     _confidentiality = new OverlayHint(p);
@@ -394,7 +391,8 @@ QWidget* ResearchProjectsWorkspace::buildDocumentsPage() {
     QVBoxLayout* l = nullptr;
     QWidget* p = page(&l);
     _upload =
-        button(QStringLiteral("Upload document / dataset"), QStringLiteral("project-upload"), ButtonStyle::tonal, p);
+        makeStyledButton(QStringLiteral("Upload document / dataset"), QStringLiteral("project-upload"),
+                         ButtonStyle::tonal, p);
     connect(_upload, &QPushButton::clicked, this, [this] { _controller->uploadDocument(); });
     l->addWidget(_upload, 0, Qt::AlignLeft);
     _documentLines = new QVBoxLayout();
@@ -408,7 +406,7 @@ QWidget* ResearchProjectsWorkspace::buildNotesPage() {
     QWidget* p = page(&l);
     _note = boxField(ProjectField::note, QStringLiteral("project-note"));
     l->addWidget(labelled(QStringLiteral("New note"), _note));
-    _addNote = button(QStringLiteral("Add note"), QStringLiteral("project-add-note"), ButtonStyle::text, p);
+    _addNote = makeStyledButton(QStringLiteral("Add note"), QStringLiteral("project-add-note"), ButtonStyle::text, p);
     connect(_addNote, &QPushButton::clicked, this, [this] { _controller->addNote(); });
     l->addWidget(_addNote, 0, Qt::AlignLeft);
     _noteLines = new QVBoxLayout();
@@ -444,7 +442,7 @@ QWidget* ResearchProjectsWorkspace::buildTasksPage() {
     QWidget* p = page(&l);
     _task = lineField(ProjectField::task, QStringLiteral("project-task"));
     l->addWidget(labelled(QStringLiteral("Revision task"), _task));
-    _addTask = button(QStringLiteral("Add task"), QStringLiteral("project-add-task"), ButtonStyle::text, p);
+    _addTask = makeStyledButton(QStringLiteral("Add task"), QStringLiteral("project-add-task"), ButtonStyle::text, p);
     connect(_addTask, &QPushButton::clicked, this, [this] { _controller->addTask(); });
     l->addWidget(_addTask, 0, Qt::AlignLeft);
     l->addWidget(new OverlaySectionLabel({.text = QStringLiteral("Tasks")}, p));
@@ -476,11 +474,15 @@ QWidget* ResearchProjectsWorkspace::buildRunPage() {
     auto* flow = new FlowLayout(buttons, 6, 6);
     flow->setContentsMargins(0, 0, 0, 0);
     _saveOutput =
-        button(QStringLiteral("Save to project"), QStringLiteral("project-save-output"), ButtonStyle::tonal, buttons);
-    _copyResult = button(QStringLiteral("Copy"), QStringLiteral("project-copy-result"), ButtonStyle::outlined, buttons);
+        makeStyledButton(QStringLiteral("Save to project"), QStringLiteral("project-save-output"), ButtonStyle::tonal,
+                         buttons);
+    _copyResult = makeStyledButton(QStringLiteral("Copy"), QStringLiteral("project-copy-result"), ButtonStyle::outlined,
+                                   buttons);
     _downloadResult =
-        button(QStringLiteral("Download"), QStringLiteral("project-download-result"), ButtonStyle::outlined, buttons);
-    _dismiss = button(QStringLiteral("Dismiss"), QStringLiteral("project-dismiss"), ButtonStyle::text, buttons);
+        makeStyledButton(QStringLiteral("Download"), QStringLiteral("project-download-result"), ButtonStyle::outlined,
+                         buttons);
+    _dismiss = makeStyledButton(QStringLiteral("Dismiss"), QStringLiteral("project-dismiss"), ButtonStyle::text,
+                                buttons);
     for (QPushButton* b : {_saveOutput, _copyResult, _downloadResult, _dismiss}) flow->addWidget(b);
     connect(_saveOutput, &QPushButton::clicked, this, [this] { _controller->saveOutput(); });
     connect(_copyResult, &QPushButton::clicked, this, [this] { copyResult(); });
@@ -535,7 +537,7 @@ QWidget* ResearchProjectsWorkspace::buildRunPage() {
     _evidenceBlock = labelled(QStringLiteral("Revision evidence"), _evidence);
     l->addWidget(_evidenceBlock);
 
-    _runTool = button(QString(), QStringLiteral("project-run-tool"), ButtonStyle::filled, p);
+    _runTool = makeStyledButton(QString(), QStringLiteral("project-run-tool"), ButtonStyle::filled, p);
     connect(_runTool, &QPushButton::clicked, this, [this] { _controller->runTool(); });
     l->addWidget(_runTool, 0, Qt::AlignLeft);
     return p;
@@ -728,9 +730,11 @@ QWidget* ResearchProjectsWorkspace::makeOutputCard(const Json& output, int index
     row->setSpacing(6);
     // Reading a saved output starts nothing: both stay enabled while an
     // operation runs.
-    auto* copy = button(QStringLiteral("Copy"), QStringLiteral("project-output-copy"), ButtonStyle::text, card);
+    auto* copy = makeStyledButton(QStringLiteral("Copy"), QStringLiteral("project-output-copy"), ButtonStyle::text,
+                                  card);
     auto* download =
-        button(QStringLiteral("Download"), QStringLiteral("project-output-download"), ButtonStyle::text, card);
+        makeStyledButton(QStringLiteral("Download"), QStringLiteral("project-output-download"), ButtonStyle::text,
+                         card);
     connect(copy, &QPushButton::clicked, this, [this, index] { copyOutput(index); });
     connect(download, &QPushButton::clicked, this, [this, index] { downloadOutput(index); });
     row->addWidget(copy);

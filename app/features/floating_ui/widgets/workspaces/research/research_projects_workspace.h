@@ -59,7 +59,7 @@ class OverlaySectionLabel;
 class PanelDropDownField;
 class ResearchProjectCardList;
 class ResearchProjectsController;
-class StudioTextField;
+class GrowingTextField;
 
 inline constexpr char kNoProjectHint[] = "Create or open a project to manage documents, analyses, and outputs.";
 inline constexpr char kNoAnalysesHint[] = "No analyses yet. Use Run to execute a tool.";
@@ -105,11 +105,11 @@ public:
     QLineEdit* listTitleField() const { return _listTitle; }
     QLineEdit* overviewTitleField() const { return _overviewTitle; }
     QLineEdit* disciplineField() const { return _discipline; }
-    StudioTextField* problemField() const { return _problem; }
-    StudioTextField* noteField() const { return _note; }
+    GrowingTextField* problemField() const { return _problem; }
+    GrowingTextField* noteField() const { return _note; }
     QLineEdit* taskField() const { return _task; }
-    StudioTextField* instructionField() const { return _instruction; }
-    StudioTextField* evidenceField() const { return _evidence; }
+    GrowingTextField* instructionField() const { return _instruction; }
+    GrowingTextField* evidenceField() const { return _evidence; }
     QWidget* evidenceBlock() const { return _evidenceBlock; }
     QWidget* abstractBlock() const { return _abstractBlock; }
     PanelDropDownField* abstractStyleField() const { return _abstractStyle; }
@@ -171,7 +171,7 @@ private:
     // A caption above a field, in one block.
     QWidget* labelled(const QString& label, QWidget* field, OverlaySectionLabel** caption = nullptr);
     QLineEdit* lineField(ProjectField field, const QString& key);
-    StudioTextField* boxField(ProjectField field, const QString& key, int minLines = 2, int maxLines = 4);
+    GrowingTextField* boxField(ProjectField field, const QString& key, int minLines = 2, int maxLines = 4);
     void watchTaps(QWidget* field);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void exportText(QString stem, QString text, QString title);
@@ -205,15 +205,15 @@ private:
     // Overview.
     QLineEdit* _overviewTitle = nullptr;
     QLineEdit* _discipline = nullptr;
-    StudioTextField* _problem = nullptr;
-    StudioTextField* _questions = nullptr;
-    StudioTextField* _objectives = nullptr;
+    GrowingTextField* _problem = nullptr;
+    GrowingTextField* _questions = nullptr;
+    GrowingTextField* _objectives = nullptr;
     QPushButton* _saveOverview = nullptr;
     OverlayHint* _confidentiality = nullptr;
     // Docs, Notes, Tasks.
     QPushButton* _upload = nullptr;
     QVBoxLayout* _documentLines = nullptr;
-    StudioTextField* _note = nullptr;
+    GrowingTextField* _note = nullptr;
     QPushButton* _addNote = nullptr;
     QVBoxLayout* _noteLines = nullptr;
     QLineEdit* _task = nullptr;
@@ -240,9 +240,9 @@ private:
     QWidget* _abstractBlock = nullptr;
     PanelDropDownField* _abstractStyle = nullptr;
     OverlaySectionLabel* _instructionLabel = nullptr;
-    StudioTextField* _instruction = nullptr;
+    GrowingTextField* _instruction = nullptr;
     QWidget* _evidenceBlock = nullptr;
-    StudioTextField* _evidence = nullptr;
+    GrowingTextField* _evidence = nullptr;
     QPushButton* _runTool = nullptr;
 
     OverlayHint* _errorLine = nullptr;

@@ -1,9 +1,11 @@
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
 
+#include "app/core/api/error_codes.h"
 #include "app/core/api/upload_source.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/provider_container.h"
 #include "app/features/floating_ui/widgets/base/category_help_button.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
@@ -33,18 +35,8 @@ namespace quillon {
 
 namespace {
 
-constexpr char kLlmUnavailableCode[] = "llm_not_configured";
-
 const QString kRunLabel = QStringLiteral("Run");
 const QString kRunningLabel = QStringLiteral("Running…");
-
-QPushButton* actionButton(const QString& text, const QString& key, ButtonStyle style, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, style);
-    return button;
-}
 
 }  // namespace
 
@@ -113,12 +105,12 @@ void ResearchWorkspaceFrame::build() {
 
     _runButton = new OverlayPrimaryAction({.label = QString(), .busyLabel = QString(), .key = _member.keyPrefix + QStringLiteral("-run")},
                                           _scaffold);
-    _copyButton = actionButton(QStringLiteral("Copy"), _member.keyPrefix + QStringLiteral("-copy"),
-                               ButtonStyle::outlined, _scaffold);
-    _downloadButton = actionButton(QStringLiteral("Download"), _member.keyPrefix + QStringLiteral("-download"),
+    _copyButton = makeStyledButton(QStringLiteral("Copy"), _member.keyPrefix + QStringLiteral("-copy"),
                                    ButtonStyle::outlined, _scaffold);
-    _closeButton = actionButton(QStringLiteral("Close"), _member.keyPrefix + QStringLiteral("-close"),
-                                ButtonStyle::text, _scaffold);
+    _downloadButton = makeStyledButton(QStringLiteral("Download"), _member.keyPrefix + QStringLiteral("-download"),
+                                       ButtonStyle::outlined, _scaffold);
+    _closeButton = makeStyledButton(QStringLiteral("Close"), _member.keyPrefix + QStringLiteral("-close"),
+                                    ButtonStyle::text, _scaffold);
     connect(_copyButton, &QPushButton::clicked, this, [this] { copy(); });
     connect(_downloadButton, &QPushButton::clicked, this, [this] { download(); });
     connect(_closeButton, &QPushButton::clicked, this, [this] { closeOrCancel(); });
@@ -248,7 +240,7 @@ QCoro::Task<> ResearchWorkspaceFrame::runTask(OperationRunner::Operation op, QSt
 }
 
 void ResearchWorkspaceFrame::failed(const OperationRunner::Failure& failure) {
-    _error = failure.code == kLlmUnavailableCode ? _member.llmUnavailable : failure.message;
+    _error = failure.code == kLlmNotConfiguredCode ? _member.llmUnavailable : failure.message;
     // The "Running …" or "Uploading…" line would say the work goes on.
     _status.clear();
 }

@@ -11,7 +11,9 @@
 #include "app/features/floating_ui/widgets/base/content_scroll_area.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
 #include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
 #include "app/features/floating_ui/widgets/overlay/action_labels.h"
@@ -30,7 +32,6 @@
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_pane.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/providers.h"
 
 #include <QHBoxLayout>
@@ -72,14 +73,6 @@ QString tooLongNote(qsizetype length) {
            QStringLiteral(" characters). Choose a section under \u201CWork on\u201D, or paste a shorter excerpt (up to ") +
            QString::number(WritingPreview::kMaxRewriteLength) +
            QStringLiteral(" characters). For whole-manuscript critique, use Document Review.");
-}
-
-QPushButton* actionButton(const char* key, const QString& text, ButtonStyle style, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(key));
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, style);
-    return button;
 }
 
 // A block of the body: `gap` pixels above its one child.
@@ -191,7 +184,7 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     // 2.–3. The Original: the editable box, or its side of the comparison.
     _originalLabel = new OverlaySectionLabel({.text = QStringLiteral("Original")}, body);
     items->addWidget(spaced(_originalLabel, kItemGap + 4, body));
-    _source = new StudioTextField(kOriginalMinLines, kOriginalMaxLines);
+    _source = new GrowingTextField(kOriginalMinLines, kOriginalMaxLines);
     _source->setObjectName(QStringLiteral("writing-source"));
     _source->setFrameShape(QFrame::NoFrame);
     _source->setPlaceholderText(QString::fromUtf8(kWritingSourceHint));
@@ -210,11 +203,13 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     row->setContentsMargins(0, 0, 0, 0);
     _capture = new CaptureSelectionButton(sourceActions);
     row->addWidget(_capture);
-    _upload = actionButton("writing-upload", QStringLiteral("Upload manuscript"), ButtonStyle::outlined, sourceActions);
+    _upload = makeStyledButton(QStringLiteral("Upload manuscript"), QStringLiteral("writing-upload"),
+                               ButtonStyle::outlined, sourceActions);
     _upload->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     connect(_upload, &QPushButton::clicked, this, &WritingPreview::startUpload);
     row->addWidget(_upload);
-    _clear = actionButton("clear-source", QStringLiteral("Clear"), ButtonStyle::outlined, sourceActions);
+    _clear = makeStyledButton(QStringLiteral("Clear"), QStringLiteral("clear-source"), ButtonStyle::outlined,
+                              sourceActions);
     _clear->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     connect(_clear, &QPushButton::clicked, this, [this] {
         if (!isBusy()) clearSource();
@@ -322,19 +317,21 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     // The action bar.
     _banner = new OverlayBusyBanner(this);
     _run = new OverlayPrimaryAction(this);
-    _apply = actionButton("writing-apply", {}, ButtonStyle::filled, this);
+    _apply = makeStyledButton({}, QStringLiteral("writing-apply"), ButtonStyle::filled, this);
     connect(_apply, &QPushButton::clicked, this, &WritingPreview::pressApply);
-    _copy = actionButton("writing-copy", QStringLiteral("Copy"), ButtonStyle::outlined, this);
+    _copy = makeStyledButton(QStringLiteral("Copy"), QStringLiteral("writing-copy"), ButtonStyle::outlined, this);
     connect(_copy, &QPushButton::clicked, this, [this] {
         if (isBusy() || !_fields.session.canCopy() || !_fields.onCopy) return;
         const auto onCopy = _fields.onCopy;
         runDetached(onCopy());
     });
-    _download = actionButton("writing-download", QStringLiteral("Download"), ButtonStyle::outlined, this);
+    _download = makeStyledButton(QStringLiteral("Download"), QStringLiteral("writing-download"), ButtonStyle::outlined,
+                                 this);
     connect(_download, &QPushButton::clicked, this, &WritingPreview::startDownload);
-    _retry = actionButton("writing-retry", QStringLiteral("Try again"), ButtonStyle::outlined, this);
+    _retry = makeStyledButton(QStringLiteral("Try again"), QStringLiteral("writing-retry"), ButtonStyle::outlined,
+                              this);
     connect(_retry, &QPushButton::clicked, this, &WritingPreview::startRetry);
-    _cancel = actionButton("writing-cancel", QStringLiteral("Cancel"), ButtonStyle::text, this);
+    _cancel = makeStyledButton(QStringLiteral("Cancel"), QStringLiteral("writing-cancel"), ButtonStyle::text, this);
     connect(_cancel, &QPushButton::clicked, this, &WritingPreview::cancel);
     _actions = new OverlayActions(this);
     column->addWidget(_actions);
@@ -394,7 +391,7 @@ PanelDropDownField* WritingPreview::optionDropDown(const QString& id) const {
     return found == _options.end() ? nullptr : found->second.dropDown;
 }
 
-StudioTextField* WritingPreview::optionField(const QString& id) const {
+GrowingTextField* WritingPreview::optionField(const QString& id) const {
     const auto found = _options.find(id);
     return found == _options.end() ? nullptr : found->second.field;
 }
@@ -480,7 +477,7 @@ void WritingPreview::rebuildOptions() {
     }
     for (const WritingOption& option : tool.textInputs) {
         const int minLines = option.key == kGuidelinesOption ? kGuidelinesMinLines : kTextInputMinLines;
-        auto* field = new StudioTextField(minLines, kTextInputMaxLines);
+        auto* field = new GrowingTextField(minLines, kTextInputMaxLines);
         field->setObjectName(QStringLiteral("writing-field-") + option.key);
         field->setPlainText(optionValue(option));
         field->setOnTap([this] { call(_fields.onFieldTap); });
@@ -508,7 +505,7 @@ void WritingPreview::refreshOptions() {
         dropDown->setEnabled(!busy);
     }
     for (const WritingOption& option : tool.textInputs) {
-        StudioTextField* field = optionField(option.key);
+        GrowingTextField* field = optionField(option.key);
         if (!field) continue;
         const QString value = optionValue(option);
         // The echo of the user's own keystroke equals the field's text: setting it again would

@@ -72,7 +72,7 @@ class OverlaySectionLabel;
 class PanelDropDownField;
 class ProviderContainer;
 class SecureTextForm;
-class StudioTextField;
+class GrowingTextField;
 class ToggleSwitch;
 class WritingPane;
 
@@ -167,9 +167,9 @@ public:
     OverlayHint* sourceLabelHint() const { return _sourceLabel; }
     // The drop-down or text field of an option of the current tool, or null.
     PanelDropDownField* optionDropDown(const QString& id) const;
-    StudioTextField* optionField(const QString& id) const;
+    GrowingTextField* optionField(const QString& id) const;
     OverlaySectionLabel* originalLabel() const { return _originalLabel; }
-    StudioTextField* sourceField() const { return _source; }
+    GrowingTextField* sourceField() const { return _source; }
     OverlayCard* sourceCard() const { return _sourceCard; }
     WritingPane* comparedOriginal() const { return _comparedOriginal; }
     CaptureSelectionButton* captureButton() const { return _capture; }
@@ -205,7 +205,7 @@ private:
     struct OptionControl {
         QWidget* block = nullptr;
         PanelDropDownField* dropDown = nullptr;
-        StudioTextField* field = nullptr;
+        GrowingTextField* field = nullptr;
         QStringList choices;
     };
 
@@ -285,7 +285,7 @@ private:
     QWidget* _optionsBox = nullptr;
     OverlayFormGroup* _group = nullptr;
     OverlaySectionLabel* _originalLabel = nullptr;
-    StudioTextField* _source = nullptr;
+    GrowingTextField* _source = nullptr;
     OverlayCard* _sourceCard = nullptr;
     WritingPane* _comparedOriginal = nullptr;
     CaptureSelectionButton* _capture = nullptr;

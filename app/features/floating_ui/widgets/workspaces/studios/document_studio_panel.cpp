@@ -9,7 +9,9 @@
 #include "app/features/documents/studio_document_type.h"
 #include "app/features/documents/studio_save_name.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
@@ -20,7 +22,6 @@
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_file_export.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_file_row.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/providers.h"
 
 #include <QClipboard>
@@ -60,14 +61,6 @@ const std::vector<FormatChoice>& formatChoices() {
     static const std::vector<FormatChoice> choices = {{kDocx, QStringLiteral("Word (.docx)")},
                                                       {kPdf, QStringLiteral("PDF")}};
     return choices;
-}
-
-QPushButton* styledButton(const QString& text, const QString& key, ButtonStyle style, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, style);
-    return button;
 }
 
 OverlayHint* hintLine(const QString& key, QWidget* parent, int maxLines = ElidedLabel::kUnlimitedLines) {
@@ -139,7 +132,7 @@ DocumentStudioPanel::DocumentStudioPanel(ProviderContainer& ref, Arguments argum
         if (index >= 0 && index < static_cast<int>(all.size())) chooseType(all[static_cast<std::size_t>(index)].id);
     });
 
-    _addFiles = styledButton(QString(), QStringLiteral("document-add-files"), ButtonStyle::outlined, body);
+    _addFiles = makeStyledButton(QString(), QStringLiteral("document-add-files"), ButtonStyle::outlined, body);
     _addFiles->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     connect(_addFiles, &QPushButton::clicked, this, [this] { addFiles(); });
     _filesHint = hintLine(QStringLiteral("document-files-hint"), body);
@@ -154,7 +147,7 @@ DocumentStudioPanel::DocumentStudioPanel(ProviderContainer& ref, Arguments argum
     _titleHint->apply({.text = QStringLiteral("Shown at the top of the Word or PDF.")});
 
     _briefLabel = new OverlaySectionLabel(body);
-    _brief = new StudioTextField(kBriefMinLines, kBriefMaxLines, body);
+    _brief = new GrowingTextField(kBriefMinLines, kBriefMaxLines, body);
     _brief->setObjectName(QStringLiteral("document-brief"));
     _brief->setOnTap([this] { fieldTapped(); });
     _briefHint = hintLine(QStringLiteral("document-brief-hint"), body, kBriefHintLines);
@@ -166,7 +159,7 @@ DocumentStudioPanel::DocumentStudioPanel(ProviderContainer& ref, Arguments argum
     _draftTitle = new ElidedLabel(QString(), ElidedLabel::kUnlimitedLines, body);
     _draftTitle->setObjectName(QStringLiteral("document-draft-title"));
     _draftLabel = new OverlaySectionLabel({.text = QStringLiteral("Draft")}, body);
-    _draft = new StudioTextField(kDraftMinLines, kDraftMaxLines, body);
+    _draft = new GrowingTextField(kDraftMinLines, kDraftMaxLines, body);
     _draft->setObjectName(QStringLiteral("document-draft"));
     _draft->setAccessibleName(QStringLiteral("Draft"));
     _draft->setOnTap([this] { fieldTapped(); });
@@ -196,11 +189,11 @@ DocumentStudioPanel::DocumentStudioPanel(ProviderContainer& ref, Arguments argum
     bodyColumn()->addStretch(1);
 
     _draftButton = new OverlayPrimaryAction(this);
-    _save = styledButton(QStringLiteral("Save as"), QStringLiteral("document-save"), ButtonStyle::tonal, this);
+    _save = makeStyledButton(QStringLiteral("Save as"), QStringLiteral("document-save"), ButtonStyle::tonal, this);
     connect(_save, &QPushButton::clicked, this, [this] { saveAs(); });
-    _open = styledButton(QStringLiteral("Open"), QStringLiteral("document-open"), ButtonStyle::outlined, this);
+    _open = makeStyledButton(QStringLiteral("Open"), QStringLiteral("document-open"), ButtonStyle::outlined, this);
     connect(_open, &QPushButton::clicked, this, [this] { open(); });
-    _copy = styledButton(QStringLiteral("Copy text"), QStringLiteral("document-copy"), ButtonStyle::outlined, this);
+    _copy = makeStyledButton(QStringLiteral("Copy text"), QStringLiteral("document-copy"), ButtonStyle::outlined, this);
     connect(_copy, &QPushButton::clicked, this, [this] { copy(); });
     actionBar()->apply({.actions = {_save, _open, _copy}, .primary = _draftButton});
 
@@ -390,7 +383,6 @@ QCoro::Task<> DocumentStudioPanel::exportTask(OperationRunner::Operation op, Exp
 
     if (kind == Export::save) {
         const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
-        // Built outside the co_await: GCC 12 miscompiles an initializer list inside one.
         FileTypeGroup group;
         group.label = extension.toUpper();
         group.extensions.append(extension);

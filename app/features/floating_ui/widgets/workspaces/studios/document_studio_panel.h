@@ -49,7 +49,7 @@ class OverlaySectionLabel;
 class PanelDropDownField;
 class ProviderContainer;
 class StudioFileRow;
-class StudioTextField;
+class GrowingTextField;
 
 inline constexpr int kMaxStudioSources = 8;
 inline constexpr qint64 kMaxStudioSourceBytes = 8 * 1024 * 1024;
@@ -112,12 +112,12 @@ public:
     const std::vector<StudioFileRow*>& fileRows() const { return _rows; }
     QLineEdit* titleField() const { return _title; }
     OverlaySectionLabel* briefLabel() const { return _briefLabel; }
-    StudioTextField* briefField() const { return _brief; }
+    GrowingTextField* briefField() const { return _brief; }
     OverlayHint* briefHint() const { return _briefHint; }
     OverlayHint* noteHint() const { return _noteHint; }
     OverlayHint* questionsHint() const { return _questionsHint; }
     ElidedLabel* draftTitle() const { return _draftTitle; }
-    StudioTextField* draftField() const { return _draft; }
+    GrowingTextField* draftField() const { return _draft; }
     PanelDropDownField* formatField() const { return _formatField; }
     OverlayHint* statusHint() const { return statusLine(); }
     OverlayPrimaryAction* draftButton() const { return _draftButton; }
@@ -161,13 +161,13 @@ private:
     QLineEdit* _title = nullptr;
     OverlayHint* _titleHint = nullptr;
     OverlaySectionLabel* _briefLabel = nullptr;
-    StudioTextField* _brief = nullptr;
+    GrowingTextField* _brief = nullptr;
     OverlayHint* _briefHint = nullptr;
     OverlayHint* _noteHint = nullptr;
     OverlayHint* _questionsHint = nullptr;
     ElidedLabel* _draftTitle = nullptr;
     OverlaySectionLabel* _draftLabel = nullptr;
-    StudioTextField* _draft = nullptr;
+    GrowingTextField* _draft = nullptr;
     OverlayHint* _draftHint = nullptr;
     OverlayFormGroup* _exportGroup = nullptr;
     OverlaySectionLabel* _formatLabel = nullptr;

@@ -11,6 +11,8 @@
 #include "app/features/floating_ui/widgets/base/category_help_button.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
@@ -22,7 +24,6 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_step.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_template_picker.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/studio_file_export.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/providers.h"
 
 #include <QClipboard>
@@ -66,14 +67,6 @@ OverlayHint* hintLine(const QString& key, QWidget* parent) {
     auto* hint = new OverlayHint(parent);
     hint->setObjectName(key);
     return hint;
-}
-
-QPushButton* outlinedButton(const QString& text, const QString& key, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, ButtonStyle::outlined);
-    return button;
 }
 
 QVBoxLayout* columnOf(QWidget* widget, int spacing) {
@@ -127,7 +120,7 @@ PresentationStudioPanel::PresentationStudioPanel(ProviderContainer& ref, Argumen
     auto* contentColumn = columnOf(content, kRowGap);
     _sourceHint = hintLine(QStringLiteral("presentation-source-label"), content);
     contentColumn->addWidget(_sourceHint);
-    _source = new StudioTextField(kSourceMinLines, kSourceMaxLines, content);
+    _source = new GrowingTextField(kSourceMinLines, kSourceMaxLines, content);
     _source->setObjectName(QStringLiteral("presentation-source"));
     _source->setPlaceholderText(QStringLiteral("Paste or capture text for the deck"));
     _source->setAccessibleName(QStringLiteral("Paste or capture text for the deck"));
@@ -168,7 +161,7 @@ PresentationStudioPanel::PresentationStudioPanel(ProviderContainer& ref, Argumen
     _guidanceLabel = new OverlaySectionLabel({.text = QStringLiteral("Extra guidance (optional)")}, detail);
     detailColumn->addWidget(_guidanceLabel);
     detailColumn->addSpacing(kHintGap);
-    _guidance = new StudioTextField(kGuidanceMinLines, kGuidanceMaxLines, detail);
+    _guidance = new GrowingTextField(kGuidanceMinLines, kGuidanceMaxLines, detail);
     _guidance->setObjectName(QStringLiteral("presentation-guidance"));
     _guidance->setAccessibleName(QStringLiteral("Extra guidance (optional)"));
     _guidance->setPlaceholderText(QStringLiteral("e.g. Focus on methods; keep limitations short"));
@@ -196,7 +189,7 @@ PresentationStudioPanel::PresentationStudioPanel(ProviderContainer& ref, Argumen
     auto* outlineColumn = columnOf(outline, kHintGap);
     _outlineLabel = new OverlaySectionLabel(outline);
     outlineColumn->addWidget(_outlineLabel);
-    _outline = new StudioTextField(kOutlineMinLines, kOutlineMaxLines, outline);
+    _outline = new GrowingTextField(kOutlineMinLines, kOutlineMaxLines, outline);
     _outline->setObjectName(QStringLiteral("presentation-outline-text"));
     _outline->setOnTap([this] { fieldTapped(); });
     // The panel follows the text as it is typed; refresh never writes it back, so the cursor stays.
@@ -220,9 +213,10 @@ PresentationStudioPanel::PresentationStudioPanel(ProviderContainer& ref, Argumen
     busyBanner()->setObjectName(QStringLiteral("presentation-busy"));
     _outlineButton = new OverlayPrimaryAction(this);
     _save = new OverlayPrimaryAction(this);
-    _open = outlinedButton(QStringLiteral("Open"), QStringLiteral("presentation-open"), this);
+    _open = makeStyledButton(QStringLiteral("Open"), QStringLiteral("presentation-open"), ButtonStyle::outlined, this);
     connect(_open, &QPushButton::clicked, this, [this] { open(); });
-    _copy = outlinedButton(QStringLiteral("Copy outline"), QStringLiteral("presentation-copy"), this);
+    _copy = makeStyledButton(QStringLiteral("Copy outline"), QStringLiteral("presentation-copy"), ButtonStyle::outlined,
+                             this);
     connect(_copy, &QPushButton::clicked, this, [this] { copyOutline(); });
     actionBar()->apply({.actions = {_save, _open, _copy}, .primary = _outlineButton, .busyBanner = busyBanner()});
 
@@ -299,7 +293,7 @@ QCoro::Task<std::optional<QString>> PresentationStudioPanel::captureText(Livenes
 void PresentationStudioPanel::captureSelection() {
     if (busy() || _capturing) return;
     _capturing = true;
-    _status = QString::fromUtf8(kPresentationReadingSelectionMessage);
+    _status = QString::fromUtf8(kReadingSelectionMessage);
     refresh();
     runDetached(captureTask(_life.token()));
 }
@@ -309,10 +303,10 @@ QCoro::Task<> PresentationStudioPanel::captureTask(Liveness::Token life) {
     if (!text) co_return;
     _capturing = false;
     if (isBlank(*text)) {
-        _status = QString::fromUtf8(kPresentationNothingSelectedMessage);
+        _status = QString::fromUtf8(kNothingSelectedMessage);
     } else {
         seed(*text);
-        _status = QString::fromUtf8(kPresentationSelectionTakenMessage);
+        _status = QString::fromUtf8(kSelectionInBoxMessage);
     }
     refresh();
 }
@@ -424,7 +418,6 @@ QCoro::Task<> PresentationStudioPanel::exportTask(OperationRunner::Operation op,
 
     if (kind == Export::save) {
         const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
-        // Built outside the co_await: GCC 12 miscompiles an initializer list inside one.
         FileTypeGroup group;
         group.label = kPowerPointGroup;
         group.extensions.append(kPptx);
@@ -461,7 +454,7 @@ void PresentationStudioPanel::refresh() {
 
     _sourceHint->apply({.text = _arguments.sourceLabel});
     _sourceHint->setVisible(!_arguments.sourceLabel.isEmpty());
-    for (StudioTextField* field : {_source, _guidance, _outline}) field->setReadOnly(!idle);
+    for (GrowingTextField* field : {_source, _guidance, _outline}) field->setReadOnly(!idle);
     _title->setReadOnly(!idle);
     _title->setFixedWidth(theme.scaled(kTitleFieldWidth));
     _capture->apply({.onPressed = free ? std::function<void()>([this] { captureSelection(); }) : std::function<void()>(),

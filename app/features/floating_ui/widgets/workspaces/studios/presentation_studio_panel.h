@@ -27,6 +27,7 @@
 #include "app/core/kit/observable.h"
 #include "app/core/kit/operation_runner.h"
 #include "app/features/floating_ui/widgets/base/workspace_frame.h"
+#include "app/features/text_capture/capture_messages.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -49,14 +50,11 @@ class OverlaySectionLabel;
 class PresentationStep;
 class PresentationTemplatePicker;
 class ProviderContainer;
-class StudioTextField;
+class GrowingTextField;
 
 inline constexpr char kPresentationDeckFolderPrefix[] = "brindlex-deck-";
 inline constexpr char kPresentationDefaultDepth[] = "talking_points";
 
-inline constexpr char kPresentationReadingSelectionMessage[] = "Reading the selected text…";
-inline constexpr char kPresentationSelectionTakenMessage[] = "Selected text is in the box.";
-inline constexpr char kPresentationNothingSelectedMessage[] = "Nothing was selected. Highlight text, then capture again.";
 inline constexpr char kPresentationNoContentMessage[] = "Select text in Word or paste it here first.";
 inline constexpr char kPresentationNoOutlineMessage[] = "Create or paste an outline before export.";
 inline constexpr char kPresentationNothingToCopyMessage[] = "Create an outline before copying.";
@@ -117,18 +115,18 @@ public:
     void copyOutline();
 
     OverlayHint* sourceHint() const { return _sourceHint; }
-    StudioTextField* sourceField() const { return _source; }
+    GrowingTextField* sourceField() const { return _source; }
     QLineEdit* titleField() const { return _title; }
     CaptureSelectionButton* captureButton() const { return _capture; }
     const std::vector<Chip*>& depthChips() const { return _depthChips; }
     OverlayHint* depthHint() const { return _depthHint; }
-    StudioTextField* guidanceField() const { return _guidance; }
+    GrowingTextField* guidanceField() const { return _guidance; }
     PresentationTemplatePicker* picker() const { return _picker; }
     OverlayHint* noteHint() const { return _noteHint; }
     OverlayHint* statusHint() const { return statusLine(); }
     const std::vector<PresentationStep*>& steps() const { return _steps; }
     OverlaySectionLabel* outlineLabelView() const { return _outlineLabel; }
-    StudioTextField* outlineField() const { return _outline; }
+    GrowingTextField* outlineField() const { return _outline; }
     OverlayPrimaryAction* outlineButton() const { return _outlineButton; }
     OverlayPrimaryAction* saveButton() const { return _save; }
     QPushButton* openButton() const { return _open; }
@@ -167,19 +165,19 @@ private:
 
     std::vector<PresentationStep*> _steps;
     OverlayHint* _sourceHint = nullptr;
-    StudioTextField* _source = nullptr;
+    GrowingTextField* _source = nullptr;
     CaptureSelectionButton* _capture = nullptr;
     QLineEdit* _title = nullptr;
     std::vector<Chip*> _depthChips;
     OverlayHint* _depthHint = nullptr;
     OverlaySectionLabel* _guidanceLabel = nullptr;
-    StudioTextField* _guidance = nullptr;
+    GrowingTextField* _guidance = nullptr;
     PresentationTemplatePicker* _picker = nullptr;
     QWidget* _messages = nullptr;
     OverlayHint* _noteHint = nullptr;
     QWidget* _outlineGap = nullptr;
     OverlaySectionLabel* _outlineLabel = nullptr;
-    StudioTextField* _outline = nullptr;
+    GrowingTextField* _outline = nullptr;
     OverlayPrimaryAction* _outlineButton = nullptr;
     OverlayPrimaryAction* _save = nullptr;
     QPushButton* _open = nullptr;

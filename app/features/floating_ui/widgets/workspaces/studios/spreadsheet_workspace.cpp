@@ -14,7 +14,9 @@
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
@@ -26,7 +28,6 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/sheet_option_field.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/sheet_selected_tool_bar.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/sheet_tool_row.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/features/spreadsheet/sheet_tools.h"
 #include "app/providers.h"
 
@@ -70,14 +71,6 @@ protected:
                                Theme::current().colors().outlineVariant);
     }
 };
-
-QPushButton* styledButton(const QString& text, const QString& key, ButtonStyle style, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, style);
-    return button;
-}
 
 OverlayHint* hintLine(const QString& key, QWidget* parent) {
     auto* hint = new OverlayHint(parent);
@@ -214,7 +207,7 @@ SpreadsheetWorkspace::SpreadsheetWorkspace(ProviderContainer& ref, Arguments arg
     bodyColumn->addWidget(listFrame);
 
     // --- Workbooks ---
-    _import = styledButton(QString(), QStringLiteral("sheet-import"), ButtonStyle::outlined, body);
+    _import = makeStyledButton(QString(), QStringLiteral("sheet-import"), ButtonStyle::outlined, body);
     _import->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     connect(_import, &QPushButton::clicked, this, [this] { importFiles(); });
     _activeLabel = new OverlaySectionLabel({.text = QStringLiteral("Active workbook")}, body);
@@ -262,7 +255,7 @@ SpreadsheetWorkspace::SpreadsheetWorkspace(ProviderContainer& ref, Arguments arg
 
     // --- Instruction and options ---
     _instructionLabel = new OverlaySectionLabel(body);
-    _instruction = new StudioTextField(kInstructionMinLines, kInstructionMaxLines, body);
+    _instruction = new GrowingTextField(kInstructionMinLines, kInstructionMaxLines, body);
     _instruction->setObjectName(QStringLiteral("sheet-instruction"));
     _instruction->setOnTap([this] { fieldTapped(); });
     _optionBox = new QWidget(body);
@@ -316,9 +309,10 @@ SpreadsheetWorkspace::SpreadsheetWorkspace(ProviderContainer& ref, Arguments arg
 
     // --- Actions ---
     _review = new OverlayPrimaryAction(this);
-    _create = styledButton(QStringLiteral("Create file"), QStringLiteral("sheet-create"), ButtonStyle::tonal, this);
+    _create = makeStyledButton(QStringLiteral("Create file"), QStringLiteral("sheet-create"), ButtonStyle::tonal, this);
     connect(_create, &QPushButton::clicked, this, [this] { createFile(); });
-    _download = styledButton(QStringLiteral("Download"), QStringLiteral("sheet-download"), ButtonStyle::outlined, this);
+    _download = makeStyledButton(QStringLiteral("Download"), QStringLiteral("sheet-download"), ButtonStyle::outlined,
+                                 this);
     connect(_download, &QPushButton::clicked, this, [this] { download(); });
     _actions = new OverlayActions({.actions = {_create, _download}, .primary = _review}, this);
     column->addWidget(_actions);

@@ -64,7 +64,7 @@ class ProviderContainer;
 class SheetOptionField;
 class SheetSelectedToolBar;
 class SheetToolRow;
-class StudioTextField;
+class GrowingTextField;
 
 inline constexpr char kSheetsStartStatus[] =
     "Add a workbook, describe the job, then review the plan before a file is created.";
@@ -165,7 +165,7 @@ public:
     OverlayFormGroup* previewGroup() const { return _previewGroup; }
     QLabel* previewLabel() const { return _preview; }
     OverlaySectionLabel* instructionLabel() const { return _instructionLabel; }
-    StudioTextField* instructionField() const { return _instruction; }
+    GrowingTextField* instructionField() const { return _instruction; }
     const std::vector<SheetOptionField*>& optionFields() const { return _optionFields; }
     OverlayHint* secondFileHint() const { return _secondHint; }
     // The warnings listed while there is no plan (all of them).
@@ -261,7 +261,7 @@ private:
     QLabel* _preview = nullptr;
     OverlayFormGroup* _instructionGroup = nullptr;
     OverlaySectionLabel* _instructionLabel = nullptr;
-    StudioTextField* _instruction = nullptr;
+    GrowingTextField* _instruction = nullptr;
     QWidget* _optionBox = nullptr;
     QGridLayout* _optionGrid = nullptr;
     std::vector<SheetOptionField*> _optionFields;

@@ -1,6 +1,7 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_workspace.h"
 
 #include "app/core/api/api_exception.h"
+#include "app/core/api/error_codes.h"
 #include "app/core/api/upload_source.h"
 #include "app/core/files/save_bytes.h"
 #include "app/core/kit/async.h"
@@ -10,6 +11,8 @@
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/overlay/mini_app_picker.h"
@@ -25,7 +28,6 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_chart_label.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_preview_table.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_split.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/providers.h"
 
 #include <QBuffer>
@@ -54,7 +56,6 @@ constexpr int kLabelGap = 4;
 constexpr int kIconSize = 18;
 constexpr int kChipSpacingX = 6;
 constexpr int kChipSpacingY = 4;
-constexpr char kLlmUnavailableCode[] = "llm_not_configured";
 constexpr char kOutlierDetectorId[] = "qx_outlier_detector";
 
 const QString kComputeHint = QStringLiteral(
@@ -123,14 +124,6 @@ const FixedField& fixedField(const QString& key) {
         if (key == QLatin1String(field.key)) return field;
     }
     return fixedFields().back();
-}
-
-QPushButton* actionButton(const QString& text, const QString& key, ButtonStyle style, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(key);
-    button->setCursor(Qt::PointingHandCursor);
-    Theme::setButtonStyle(button, style);
-    return button;
 }
 
 std::vector<MiniAppOption> statsOptions() {
@@ -249,7 +242,7 @@ StatisticsWorkspace::StatisticsWorkspace(ProviderContainer& ref, Arguments argum
     auto* uploadLine = new QHBoxLayout(_uploadRow);
     uploadLine->setContentsMargins(0, 0, 0, 0);
     uploadLine->setSpacing(kGap);
-    _upload = actionButton(QString(), QStringLiteral("stats-upload"), ButtonStyle::tonal, _uploadRow);
+    _upload = makeStyledButton(QString(), QStringLiteral("stats-upload"), ButtonStyle::tonal, _uploadRow);
     _upload->setIconSize(QSize(kIconSize, kIconSize));
     connect(_upload, &QPushButton::clicked, this, [this] { upload(); });
     uploadLine->addWidget(_upload);
@@ -297,7 +290,8 @@ StatisticsWorkspace::StatisticsWorkspace(ProviderContainer& ref, Arguments argum
     _chartImage->setObjectName(QStringLiteral("stats-chart"));
     resultsColumn->addWidget(_chartImage);
     _figureDownload =
-        actionButton(QStringLiteral("Download PNG"), QStringLiteral("stats-figure-png"), ButtonStyle::text, results);
+        makeStyledButton(QStringLiteral("Download PNG"), QStringLiteral("stats-figure-png"), ButtonStyle::text,
+                         results);
     connect(_figureDownload, &QPushButton::clicked, this, [this] { downloadChart(); });
     resultsColumn->addWidget(_figureDownload, 0, Qt::AlignRight);
     resultsColumn->addWidget(new OverlaySectionLabel({.text = QStringLiteral("Results")}, results));
@@ -318,10 +312,11 @@ StatisticsWorkspace::StatisticsWorkspace(ProviderContainer& ref, Arguments argum
                                      .busyLabel = QStringLiteral("Running…"),
                                      .key = QStringLiteral("stats-run")},
                                     this);
-    _copy = actionButton(QStringLiteral("Copy"), QStringLiteral("stats-copy"), ButtonStyle::outlined, this);
-    _download = actionButton(QStringLiteral("Download"), QStringLiteral("stats-download"), ButtonStyle::outlined, this);
-    _png = actionButton(QStringLiteral("PNG"), QStringLiteral("stats-png"), ButtonStyle::outlined, this);
-    _close = actionButton(QStringLiteral("Close"), QStringLiteral("stats-close"), ButtonStyle::text, this);
+    _copy = makeStyledButton(QStringLiteral("Copy"), QStringLiteral("stats-copy"), ButtonStyle::outlined, this);
+    _download = makeStyledButton(QStringLiteral("Download"), QStringLiteral("stats-download"), ButtonStyle::outlined,
+                                 this);
+    _png = makeStyledButton(QStringLiteral("PNG"), QStringLiteral("stats-png"), ButtonStyle::outlined, this);
+    _close = makeStyledButton(QStringLiteral("Close"), QStringLiteral("stats-close"), ButtonStyle::text, this);
     connect(_copy, &QPushButton::clicked, this, [this] { copy(); });
     connect(_download, &QPushButton::clicked, this, [this] { downloadText(); });
     connect(_png, &QPushButton::clicked, this, [this] { downloadChart(); });
@@ -346,7 +341,7 @@ void StatisticsWorkspace::buildFields(QWidget* parent, QVBoxLayout* column) {
         QWidget* editor = nullptr;
         if (key == QLatin1String("text") || key == QLatin1String("assumptions_notes")) {
             const bool notes = key == QLatin1String("assumptions_notes");
-            view.box = new StudioTextField(notes ? 2 : 4, notes ? 3 : 4, view.block);
+            view.box = new GrowingTextField(notes ? 2 : 4, notes ? 3 : 4, view.block);
             view.box->setTabChangesFocus(true);
             view.box->setOnTap([this] { fieldTapped(); });
             editor = view.box;
@@ -474,7 +469,7 @@ void StatisticsWorkspace::chooseTool(const QString& id) {
 }
 
 void StatisticsWorkspace::failed(const OperationRunner::Failure& failure) {
-    _error = failure.code == kLlmUnavailableCode ? QString::fromUtf8(kStatsLlmUnavailable) : failure.message;
+    _error = failure.code == kLlmNotConfiguredCode ? QString::fromUtf8(kStatsLlmUnavailable) : failure.message;
     // "Running …" or "Uploading…" would say the work goes on.
     _status.clear();
 }
@@ -659,8 +654,6 @@ void StatisticsWorkspace::downloadChart() {
 QCoro::Task<> StatisticsWorkspace::chartTask(QByteArray bytes, QString toolId) {
     const QPointer<StatisticsWorkspace> self(this);
     const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
-    // Built before the co_await: GCC 12 cannot initialise a braced list inside
-    // one.
     FileTypeGroup group;
     group.label = QStringLiteral("PNG");
     group.extensions = QStringList{QStringLiteral("png")};

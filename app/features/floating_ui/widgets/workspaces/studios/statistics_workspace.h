@@ -57,7 +57,7 @@ class OverlaySectionLabel;
 class ProviderContainer;
 class StatisticsPreviewTable;
 class StatisticsSplit;
-class StudioTextField;
+class GrowingTextField;
 
 inline constexpr char kStatsNeedDataset[] = "Upload a CSV or XLSX dataset first.";
 inline constexpr char kStatsNeedResultsText[] = "Paste statistical results text to interpret.";
@@ -169,7 +169,7 @@ private:
         QWidget* block = nullptr;
         OverlaySectionLabel* label = nullptr;
         QLineEdit* line = nullptr;
-        StudioTextField* box = nullptr;
+        GrowingTextField* box = nullptr;
     };
 
     void buildFields(QWidget* parent, QVBoxLayout* column);

@@ -3,6 +3,7 @@
 // log sees it, and the replies that must not mislead (late, empty, failed or unusable).
 #include "app/core/kit/operation_runner.h"
 #include "app/features/connectivity/connectivity_controller.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
@@ -13,7 +14,6 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_nav_tile.h"
 #include "app/features/floating_ui/widgets/panels/access_code_entry.h"
 #include "app/features/floating_ui/widgets/panels/catalog_lab_panel.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "tests/support/workspace_test_fixture.h"
 
 #include <QClipboard>

@@ -10,9 +10,11 @@
 #include "app/features/floating_ui/widgets/panels/analysis_frame.h"
 #include "app/features/floating_ui/widgets/panels/task_extractor_panel.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/text_capture/fake_selection_service.h"
 #include "app/providers.h"
 #include "tests/support/qt_test_support.h"
+#include "tests/support/text_field_probe.h"
 #include "tests/support/workspace_test_fixture.h"
 #include "tools/backend/request_log.h"
 #include "tools/backend/routes/route_helpers.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace quillon::test {
@@ -329,6 +332,32 @@ TEST_F(TasksFixture, CopyTakesTheWholeResultAndSaysNothing) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), " - [ ] a \n");
     EXPECT_EQ(panel->message(), shown);
 }
+
+// The source box at each UI scale: its least four lines show whole, and a paragraph that wraps
+// past them grows the box (up to eight lines) instead of scrolling.
+class TasksSourceBox : public TasksFixture, public testing::WithParamInterface<BoxCase> {
+public:
+    void SetUp() override {
+        Theme::setCurrent(Theme::forBrightness(Brightness::light, GetParam().scale));
+        TasksFixture::SetUp();
+    }
+    void TearDown() override {
+        TasksFixture::TearDown();
+        Theme::setCurrent(Theme());
+    }
+};
+
+TEST_P(TasksSourceBox, ShowsItsLinesWhole) {
+    const BoxCase& c = GetParam();
+    const QString text = c.wrapped ? paragraphOfWords(50) : shortLines(TaskExtractorPanel::kMinSourceLines);
+    open(text);
+    processEventsFor(20ms);
+    expectShowsItsLinesWhole(*panel->sourceField(), text, c.wrapped, TaskExtractorPanel::kMinSourceLines,
+                             TaskExtractorPanel::kMaxSourceLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(UiScales, TasksSourceBox, boxCases(),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillon::test

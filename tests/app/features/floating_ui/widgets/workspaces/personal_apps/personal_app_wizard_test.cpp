@@ -2,6 +2,7 @@
 // the panel frame against the stand-in backend over loopback. Journeys walk the four steps, save
 // new and stored tools, try the unsaved definition on the sample box, and use the tool buttons;
 // they check what the backend was sent (the exact definition text) and what the panel shows.
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
@@ -15,7 +16,6 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_history_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_row.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_text_field.h"
 #include "tests/app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_fixture.h"
 
 #include <QClipboard>
@@ -298,6 +298,28 @@ TEST_F(PersonalWizardFixture, EditLoadsTheToolAndSavesItWithPutKeepingItsStoredN
     EXPECT_EQ(panel->view(), PersonalAppsPanel::View::list);
     ASSERT_EQ(panel->rows().size(), 1u);
     EXPECT_EQ(panel->rows()[0]->fields().name, QStringLiteral("Imported, fixed"));
+}
+
+// A stored tool's one-line texts past a line box's usual 32,767 characters load and save whole.
+TEST_F(PersonalWizardFixture, EditKeepsLongOneLineTextsWhole) {
+    const std::string name(40'000, 'n');
+    const std::string model(50'000, 'm');
+    const Json stored = {{"name", name}, {"description", "Long"}, {"system_instruction", "Tighten."}, {"model", model}};
+    const std::string definition = stored.dump();
+    const QString id = seed(definition.c_str());
+    open();
+    edit(0);
+    ASSERT_EQ(panel->view(), PersonalAppsPanel::View::wizard);
+    EXPECT_EQ(wizard()->nameField()->text().size(), 40'000);
+    EXPECT_EQ(wizard()->modelField()->text().size(), 50'000);
+    server->log().clear();
+    saveAndSettle();
+    const auto puts = requests("PUT", kList + u'/' + id);
+    ASSERT_EQ(puts.size(), 1u);
+    const Json sent = Json::parse(puts[0].request.body.toStdString());
+    // Compared as a whole but reported by length: the texts are too long to print.
+    EXPECT_TRUE(sent.at("name") == name) << sent.at("name").get<std::string>().size() << " characters sent";
+    EXPECT_TRUE(sent.at("model") == model) << sent.at("model").get<std::string>().size() << " characters sent";
 }
 
 TEST_F(PersonalWizardFixture, EditShowsDefaultsForMissingMembersAndKeepsAValueOutsideTheChoices) {

@@ -481,7 +481,7 @@ TEST_F(CommsFixture, FailedOrTimedOutCapturesNeverBringBackAnEarlierText) {
     selectNext({});
     captureAndWait();
     EXPECT_EQ(content(), "typed") << "the field is unchanged";
-    EXPECT_EQ(error(), kCommsNothingSelectedMessage);
+    EXPECT_EQ(error(), kNothingSelectedMessage);
 
     selectNext(QStringLiteral("First selection."));
     captureAndWait();
@@ -489,7 +489,7 @@ TEST_F(CommsFixture, FailedOrTimedOutCapturesNeverBringBackAnEarlierText) {
     selection->setAnswerDelay(2s);
     captureAndWait();
     EXPECT_EQ(content(), "typed again");
-    EXPECT_EQ(error(), kCommsNothingSelectedMessage);
+    EXPECT_EQ(error(), kNothingSelectedMessage);
 }
 
 TEST_F(CommsFixture, OneCaptureAtATimeAndClearDiscardsIt) {

@@ -19,12 +19,14 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
+#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/research/design_workspace.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_output_box.h"
 #include "app/features/research_design/design_tools.h"
 #include "app/providers.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/stand_in_backend_test.h"
+#include "tests/support/text_field_probe.h"
 #include "tools/backend/files/rendered_document.h"
 #include "tools/backend/request_log.h"
 #include "tools/backend/routes/route_helpers.h"
@@ -644,6 +646,32 @@ TEST_F(DesignFixture, ClosingMidRunAndReopeningGivesAFreshWorkspace) {
     EXPECT_FALSE(ws->busy());
     EXPECT_EQ(status(), "");
 }
+
+// The proposal box at each UI scale: its least four lines show whole, and a paragraph that wraps
+// past them grows the box (up to ten lines) instead of scrolling.
+class DesignProposalBox : public DesignFixture, public testing::WithParamInterface<BoxCase> {
+public:
+    void SetUp() override {
+        Theme::setCurrent(Theme::forBrightness(Brightness::light, GetParam().scale));
+        DesignFixture::SetUp();
+    }
+    void TearDown() override {
+        DesignFixture::TearDown();
+        Theme::setCurrent(Theme());
+    }
+};
+
+TEST_P(DesignProposalBox, ShowsItsLinesWhole) {
+    const BoxCase& c = GetParam();
+    const QString text = c.wrapped ? paragraphOfWords(60) : shortLines(DesignWorkspace::kMinTextLines);
+    open(kBias, text);
+    processEventsFor(20ms);
+    expectShowsItsLinesWhole(*ws->textField(), text, c.wrapped, DesignWorkspace::kMinTextLines,
+                             DesignWorkspace::kMaxTextLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(UiScales, DesignProposalBox, boxCases(),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillon::test

@@ -6,6 +6,7 @@
 #include "app/core/window/fake_file_dialog_service.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
@@ -26,7 +27,6 @@
 #include "app/features/floating_ui/widgets/workspaces/research/pieces_view.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_pane.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_preview.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/providers.h"
 #include "tests/app/features/floating_ui/widgets/shell/root_fixture.h"
 #include "tools/backend/files/rendered_document.h"
@@ -492,7 +492,7 @@ std::vector<WritingJourney> journeys() {
          [](WritingTest& t) {
              WritingPreview& view = t.open();
              t.chooseTool(view, "qx_reviewer_response_drafter");
-             StudioTextField* field = view.optionField(QStringLiteral("reviewer_comments"));
+             GrowingTextField* field = view.optionField(QStringLiteral("reviewer_comments"));
              ASSERT_NE(field, nullptr);
              QTest::keyClicks(field, QStringLiteral("abc"));
              QTextCursor cursor = field->textCursor();

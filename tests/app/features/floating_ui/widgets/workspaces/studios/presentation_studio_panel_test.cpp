@@ -12,6 +12,7 @@
 #include "app/features/documents/presentation_template_look.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
@@ -22,7 +23,6 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_studio_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_template_card.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/presentation_template_picker.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/features/text_capture/selection_outcome.h"
 #include "tests/support/document_reader.h"
 #include "tests/support/qt_test_support.h"
@@ -225,7 +225,7 @@ TEST_P(PresentationCaptures, TakeTheSelectionOrKeepTheBox) {
     open(QStringLiteral("Already here."));
     selection->setCaptureOutcome(c.outcome);
     panel->captureButton()->click();
-    EXPECT_EQ(panel->status(), QString::fromUtf8(kPresentationReadingSelectionMessage));
+    EXPECT_EQ(panel->status(), QString::fromUtf8(kReadingSelectionMessage));
     ASSERT_TRUE(settled());
     EXPECT_EQ(selection->captureCount(), 1);
     EXPECT_EQ(panel->sourceField()->toPlainText(), c.expectedBox);
@@ -237,13 +237,13 @@ INSTANTIATE_TEST_SUITE_P(
     Presentations, PresentationCaptures,
     ::testing::Values(CaptureCase{"Selection", captured(QStringLiteral("  Selected words  ")),
                                   QStringLiteral("  Selected words  "),
-                                  QString::fromUtf8(kPresentationSelectionTakenMessage)},
+                                  QString::fromUtf8(kSelectionInBoxMessage)},
                       CaptureCase{"NothingSelected", std::nullopt, QStringLiteral("Already here."),
-                                  QString::fromUtf8(kPresentationNothingSelectedMessage)},
+                                  QString::fromUtf8(kNothingSelectedMessage)},
                       CaptureCase{"Failed", SelectionOutcome::fail(QStringLiteral("no_focus"), QStringLiteral("No window.")),
-                                  QStringLiteral("Already here."), QString::fromUtf8(kPresentationNothingSelectedMessage)},
+                                  QStringLiteral("Already here."), QString::fromUtf8(kNothingSelectedMessage)},
                       CaptureCase{"BlankSelection", captured(QStringLiteral(" \n")), QStringLiteral("Already here."),
-                                  QString::fromUtf8(kPresentationNothingSelectedMessage)}),
+                                  QString::fromUtf8(kNothingSelectedMessage)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PresentationFixture, AnEmptyBoxIsCapturedFirstThenDrafted) {
@@ -387,7 +387,7 @@ TEST_F(PresentationFixture, AnUntitledDraftTakesTheDraftsTitle) {
 TEST_F(PresentationFixture, TypingInTheOutlineUpdatesThePanelAndKeepsTheCursor) {
     open();
     draft();
-    StudioTextField* outline = panel->outlineField();
+    GrowingTextField* outline = panel->outlineField();
     outline->setFocus();
     QTextCursor cursor = outline->textCursor();
     cursor.setPosition(2);

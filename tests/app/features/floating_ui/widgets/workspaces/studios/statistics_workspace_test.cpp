@@ -8,6 +8,7 @@
 #include "app/core/window/fake_file_dialog_service.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_export_sheet.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
@@ -19,7 +20,6 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_preview_table.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_split.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/statistics_workspace.h"
-#include "app/features/floating_ui/widgets/workspaces/studios/studio_text_field.h"
 #include "app/providers.h"
 #include "tests/support/document_reader.h"
 #include "tests/support/qt_test_support.h"
@@ -193,7 +193,7 @@ TEST_P(StatisticsFieldSets, ShowsTheToolsFieldsInOrder) {
         EXPECT_EQ(ws->field(key)->parentWidget()->isVisibleTo(ws), c.shown.contains(key)) << key.toStdString();
     }
     const int lines = ws->tool().needsResultsText ? 8 : 4;
-    EXPECT_EQ(qobject_cast<StudioTextField*>(ws->field("text"))->minLines(), lines);
+    EXPECT_EQ(qobject_cast<GrowingTextField*>(ws->field("text"))->minLines(), lines);
 }
 
 const QStringList kVariables = {"dependent", "independent", "columns"};

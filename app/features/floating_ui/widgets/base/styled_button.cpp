@@ -1,10 +1,10 @@
-#include "app/features/floating_ui/widgets/workspaces/meetings/meeting_button.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 
 #include <QPushButton>
 
 namespace quillon {
 
-QPushButton* meetingButton(const QString& label, const QString& key, ButtonStyle style, QWidget* parent) {
+QPushButton* makeStyledButton(const QString& label, const QString& key, ButtonStyle style, QWidget* parent) {
     auto* button = new QPushButton(label, parent);
     button->setObjectName(key);
     button->setCursor(Qt::PointingHandCursor);
