@@ -18,9 +18,6 @@ namespace quillon {
 
 namespace {
 
-// How exportFormattedDocument's message for a saved file begins ("Saved formatted DOCX.").
-constexpr char kFormattedSavedPrefix[] = "Saved formatted ";
-
 bool isUsableExtension(QStringView extension) {
     if (extension.isEmpty() || extension.size() > kExportFileMaxExtensionLength) return false;
     for (const QChar c : extension) {
@@ -94,13 +91,6 @@ ResearchExportReading readResearchExportFile(const Json& content, const QString&
         .file =
             ResearchExportFile{.bytes = std::move(*decoded), .name = name, .extension = researchExportExtension(name)},
         .unreadable = false};
-}
-
-DownloadOutcome formattedExportOutcome(const QString& message) {
-    const bool quiet = message == QLatin1String(kNothingToExportMessage) ||
-                       message == QLatin1String(kExportCancelledMessage) ||
-                       message.startsWith(QLatin1String(kFormattedSavedPrefix));
-    return {.message = message, .failed = !quiet};
 }
 
 QCoro::Task<std::optional<DownloadOutcome>> saveResearchExportFile(QWidget* caller, ProviderContainer& ref,

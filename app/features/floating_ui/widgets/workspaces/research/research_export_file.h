@@ -47,11 +47,6 @@ struct DownloadOutcome {
     bool operator==(const DownloadOutcome&) const = default;
 };
 
-// The outcome a message of exportFormattedDocument stands for: its saved, cancelled and
-// nothing-to-export messages are the status line's; every other one (the backend's message,
-// kExportFailedMessage) is a failure.
-DownloadOutcome formattedExportOutcome(const QString& message);
-
 struct ResearchExportReading {
     std::optional<ResearchExportFile> file;
     // The result carried an export file whose bytes could not be decoded.
