@@ -36,8 +36,8 @@ function(quillon_add_test)
       return()
     endif()
   endforeach()
-  # The stand-in backend is a Linux program (the Windows build runs one natively beside Wine), so a
-  # test that links it in-process exists only where it is built.
+  # A test that runs the stand-in backend in-process exists only where the stand-in is built (on
+  # Windows, only for the test suites).
   if("quillon_backend" IN_LIST T_LIBS AND NOT TARGET quillon_backend)
     return()
   endif()

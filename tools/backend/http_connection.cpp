@@ -6,6 +6,8 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
+#elif defined(Q_OS_WIN)
+#include <winsock2.h>
 #endif
 
 namespace quillon::backend {
@@ -483,11 +485,14 @@ void HttpConnection::resetSocket() {
     detachLiveBody(true);
     _phase = Phase::closed;
     _stepTimer.stop();
-#ifdef Q_OS_UNIX
     // A zero linger time makes close send RST instead of FIN: the client sees a reset, not an
     // orderly end of the reply.
     const linger hard{1, 0};
+#ifdef Q_OS_UNIX
     ::setsockopt(static_cast<int>(_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+#elif defined(Q_OS_WIN)
+    ::setsockopt(static_cast<SOCKET>(_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                 reinterpret_cast<const char*>(&hard), sizeof hard);
 #endif
     disconnect(_socket, nullptr, this, nullptr);
     _socket->abort();

@@ -77,12 +77,32 @@ protected:
         return server->log().entries().back();
     }
 
-    bool waitForEnd(ExchangeEnd end) {
-        return waitUntil(
-            [&] {
-                return !server->log().entries().empty() && server->log().entries().back().end == end;
-            },
-            std::chrono::milliseconds(3000));
+    ::testing::AssertionResult waitForEnd(ExchangeEnd end) {
+        const auto& entries = server->log().entries();
+        if (waitUntil([&] { return !entries.empty() && entries.back().end == end; },
+                      std::chrono::milliseconds(3000))) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "the last exchange ended "
+               << (entries.empty() ? "nowhere (none logged)" : exchangeEndName(entries.back().end));
+    }
+
+    // The client dropped a reply that the backend was still writing. Under Wine the backend, in the
+    // same process, may hand the rest of the reply to the socket layer before the close reaches
+    // it, so there the exchange may also end completed; it must still end.
+    ::testing::AssertionResult waitForCloseMidReply() {
+#ifdef Q_OS_WIN
+        const auto& entries = server->log().entries();
+        const auto ended = [&] {
+            return !entries.empty() && (entries.back().end == ExchangeEnd::clientClosed ||
+                                        entries.back().end == ExchangeEnd::completed);
+        };
+        if (waitUntil(ended, std::chrono::milliseconds(3000))) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the last exchange did not end";
+#else
+        return waitForEnd(ExchangeEnd::clientClosed);
+#endif
     }
 
     // The headers of the request that the application chooses, in the order sent; the HTTP

@@ -130,7 +130,7 @@ TEST_P(HostileReply, GetsAReadableFailureWithinItsBounds) {
     EXPECT_EQ(got.status, c.status);
     EXPECT_EQ(got.bytes, c.bytes);
     if (c.abortedEarly) {
-        EXPECT_TRUE(waitForEnd(ExchangeEnd::clientClosed));
+        EXPECT_TRUE(waitForCloseMidReply());
     }
 }
 

@@ -318,7 +318,7 @@ TEST_F(ApiClientTest, AReaderThatStopsReadingReleasesTheReply) {
     const std::string first =
         settle(firstOnly(client->executeAppStream("summarize", {{"text", "many words to stream here"}})));
     EXPECT_NE(first.find("delta"), std::string::npos);
-    EXPECT_TRUE(waitForEnd(ExchangeEnd::clientClosed));
+    EXPECT_TRUE(waitForCloseMidReply());
 }
 
 // A coroutine whose frame the test destroys while it is suspended: what happens to a reader
