@@ -2,13 +2,13 @@
 // (a wrong type falls back to its default), every number is clamped before it is converted, and
 // the labels of whatever was read can be built. The input text is also tried as a meeting time
 // and as a meeting id made into a file name, whose rules are checked.
-#include "app/features/meeting_notetaker/live_notes.h"
+#include "app/core/api/records/live_notes.h"
 #include "app/features/meeting_notetaker/local_wav_copy.h"
-#include "app/features/meeting_notetaker/meeting_labels.h"
-#include "app/features/meeting_notetaker/meeting_output.h"
-#include "app/features/meeting_notetaker/meeting_record_reading.h"
-#include "app/features/meeting_notetaker/meeting_summary.h"
-#include "app/features/meeting_notetaker/transcript_line.h"
+#include "app/core/api/records/meeting_labels.h"
+#include "app/core/api/records/meeting_output.h"
+#include "app/core/api/records/meeting_record_reading.h"
+#include "app/core/api/records/meeting_summary.h"
+#include "app/core/api/records/transcript_line.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "app/features/meeting_notetaker/channel_audio_capture.h"
 
+#include "app/core/api/records/meeting_record_reading.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/channel_call.h"
-#include "app/features/meeting_notetaker/meeting_record_reading.h"
 
 #include <algorithm>
 #include <cstdint>

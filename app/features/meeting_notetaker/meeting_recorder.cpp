@@ -1,8 +1,7 @@
 #include "app/features/meeting_notetaker/meeting_recorder.h"
 
-#include "app/core/api/api_client.h"
 #include "app/core/api/api_exception.h"
-#include "app/core/api/brindlex_api.h"
+#include "app/core/api/meetings_api.h"
 #include "app/core/kit/async.h"
 #include "app/core/window/event_subscription.h"
 #include "app/features/meeting_notetaker/local_wav_copy.h"
@@ -18,8 +17,6 @@ namespace quillon {
 
 namespace {
 
-constexpr char kMeetingsPath[] = "/api/v1/meetings";
-
 // The text of a failure as a whole: an ApiException with its status and code.
 QString failureText(std::exception_ptr error) {
     try {
@@ -33,47 +30,7 @@ QString failureText(std::exception_ptr error) {
     }
 }
 
-std::vector<MeetingSummary> meetingsFrom(const std::optional<Json>& reply) {
-    const Json* list = nullptr;
-    if (reply && reply->is_array()) list = &*reply;
-    if (reply && reply->is_object()) {
-        const auto it = reply->find("meetings");
-        if (it != reply->end() && it->is_array()) list = &*it;
-    }
-    std::vector<MeetingSummary> meetings;
-    if (!list) return meetings;
-    for (const Json& element : *list) {
-        if (element.is_object()) meetings.push_back(MeetingSummary::fromJson(element));
-    }
-    return meetings;
-}
-
-std::string segmentPath(const QString& id) { return ApiClient::pathSegment(toUtf8(id)); }
-
 }  // namespace
-
-std::string meetingListPath(const QString& query) {
-    std::string path = kMeetingsPath;
-    if (query.isEmpty()) return path;
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    path += "?q=";
-    for (const char raw : query.toUtf8()) {
-        const auto byte = static_cast<unsigned char>(raw);
-        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                                byte == '~';
-        if (unreserved) {
-            path += static_cast<char>(byte);
-        } else if (byte == ' ') {
-            path += '+';
-        } else {
-            path += '%';
-            path += kHex[byte >> 4];
-            path += kHex[byte & 0x0F];
-        }
-    }
-    return path;
-}
 
 MeetingRecorder::MeetingRecorder(MeetingRecorderState initial)
     : _state(std::move(initial)), _now([] { return std::chrono::steady_clock::now(); }) {}
@@ -90,24 +47,19 @@ MeetingRecorder::MeetingRecorder(ProviderContainer& ref, MeetingRecorderState in
 
 MeetingRecorder::~MeetingRecorder() = default;
 
-std::shared_ptr<BrindlexApi> MeetingRecorder::_api() const {
+MeetingsApi MeetingRecorder::_api() const {
     if (!_ref || _ref->disposed()) throw ApiException("The meeting recorder has no backend.");
-    return _ref->get(apiClientProvider);
-}
-
-std::optional<std::string> MeetingRecorder::_openMeetingPath() const {
-    if (!state().meeting) return std::nullopt;
-    return std::string(kMeetingsPath) + "/" + segmentPath(state().meeting->id);
+    return MeetingsApi(_ref->get(apiClientProvider));
 }
 
 QCoro::Task<> MeetingRecorder::refreshMeetings(QString query) {
     const auto life = _life.token();
     const std::uint64_t ticket = ++_listGeneration;
     try {
-        const std::shared_ptr<BrindlexApi> api = _api();
-        const std::optional<Json> reply = co_await api->meetingsApi(meetingListPath(query));
+        MeetingsApi api = _api();
+        std::vector<MeetingSummary> meetings = co_await api.listMeetings(query);
         if (!life.alive() || ticket != _listGeneration) co_return;
-        _publish(state().copyWith({.meetings = meetingsFrom(reply)}));
+        _publish(state().copyWith({.meetings = std::move(meetings)}));
     } catch (...) {
         const QString text = failureText(std::current_exception());
         if (!life.alive() || ticket != _listGeneration) co_return;
@@ -123,35 +75,15 @@ QCoro::Task<> MeetingRecorder::openMeeting(QString id) {
     const std::uint64_t ticket = ++_openGeneration;
     _publish(state().copyWith({.message = QString(), .busy = true}));
     try {
-        const std::shared_ptr<BrindlexApi> api = _api();
-        const std::string path = std::string(kMeetingsPath) + "/" + segmentPath(id);
-        const std::optional<Json> meeting = co_await api->meetingsApi(path);
+        MeetingsApi api = _api();
+        const MeetingSummary summary = co_await api.meeting(id);
         if (!life.alive() || ticket != _openGeneration) co_return;
-        const std::optional<Json> transcript = co_await api->meetingsApi(path + "/transcript");
+        std::vector<TranscriptLine> lines = co_await api.transcript(id);
         if (!life.alive() || ticket != _openGeneration) co_return;
-        const std::optional<Json> notes = co_await api->meetingsApi(path + "/notes");
+        LiveNotes liveNotes = co_await api.notes(id);
         if (!life.alive() || ticket != _openGeneration) co_return;
-        const std::optional<Json> outputs = co_await api->meetingsApi(path + "/outputs");
+        std::vector<MeetingOutput> documents = co_await api.outputs(id);
         if (!life.alive() || ticket != _openGeneration) co_return;
-
-        if (!meeting || !meeting->is_object()) throw ApiException(kMeetingReplyNotObjectMessage);
-        const MeetingSummary summary = MeetingSummary::fromJson(*meeting);
-        std::vector<TranscriptLine> lines;
-        if (transcript && transcript->is_array()) {
-            for (const Json& element : *transcript) {
-                if (element.is_object()) lines.push_back(TranscriptLine::fromSavedSegment(element));
-            }
-        }
-        LiveNotes liveNotes;
-        if (notes && notes->is_array() && !notes->empty() && notes->back().is_object()) {
-            liveNotes = LiveNotes::fromJson(notes->back());
-        }
-        std::vector<MeetingOutput> documents;
-        if (outputs && outputs->is_array()) {
-            for (const Json& element : *outputs) {
-                if (element.is_object()) documents.push_back(MeetingOutput::fromJson(element));
-            }
-        }
         _publish(state().copyWith({.page = QStringLiteral("workspace"),
                                    .meeting = summary,
                                    .lines = std::move(lines),
@@ -176,8 +108,8 @@ QCoro::Task<bool> MeetingRecorder::deleteMeeting(QString id) {
         co_return false;
     }
     try {
-        const std::shared_ptr<BrindlexApi> api = _api();
-        co_await api->meetingsApi(std::string(kMeetingsPath) + "/" + segmentPath(id), "DELETE");
+        MeetingsApi api = _api();
+        co_await api.deleteMeeting(id);
     } catch (...) {
         QString text;
         try {
@@ -209,57 +141,43 @@ QCoro::Task<bool> MeetingRecorder::deleteMeeting(QString id) {
 }
 
 QCoro::Task<> MeetingRecorder::patchMeeting(std::optional<QString> title, std::optional<QString> participants) {
-    const std::optional<std::string> path = _openMeetingPath();
-    if (!path) co_return;
+    if (!state().meeting) co_return;
     const QString id = state().meeting->id;
     const auto life = _life.token();
-    Json body = Json::object();
-    if (title) body["title"] = toUtf8(*title);
-    if (participants) body["participants"] = toUtf8(*participants);
-    const std::shared_ptr<BrindlexApi> api = _api();
-    co_await api->meetingsApi(*path, "PATCH", std::move(body));
+    MeetingsApi api = _api();
+    co_await api.updateMeeting(id, std::move(title), std::move(participants));
     if (!life.alive()) co_return;
     co_await openMeeting(id);
 }
 
 QCoro::Task<> MeetingRecorder::patchSegment(QString segmentId, std::optional<QString> speakerLabel,
                                             std::optional<QString> text) {
-    const std::optional<std::string> path = _openMeetingPath();
-    if (!path) co_return;
+    if (!state().meeting) co_return;
     const QString id = state().meeting->id;
     const auto life = _life.token();
-    Json body = Json::object();
-    if (text) body["text"] = toUtf8(*text);
-    if (speakerLabel) body["speaker_label"] = toUtf8(*speakerLabel);
-    const std::shared_ptr<BrindlexApi> api = _api();
-    co_await api->meetingsApi(*path + "/transcript/" + segmentPath(segmentId), "PATCH", std::move(body));
+    MeetingsApi api = _api();
+    co_await api.updateSegment(id, std::move(segmentId), std::move(speakerLabel), std::move(text));
     if (!life.alive()) co_return;
     co_await openMeeting(id);
 }
 
 QCoro::Task<> MeetingRecorder::patchNotes(Json content, std::optional<bool> provisional) {
-    const std::optional<std::string> path = _openMeetingPath();
-    if (!path || state().notes.id.isEmpty()) co_return;
+    if (!state().meeting || state().notes.id.isEmpty()) co_return;
     const QString id = state().meeting->id;
+    const QString notesId = state().notes.id;
     const auto life = _life.token();
-    Json body = Json::object();
-    body["content"] = std::move(content);
-    if (provisional) body["provisional"] = *provisional;
-    const std::shared_ptr<BrindlexApi> api = _api();
-    co_await api->meetingsApi(*path + "/notes/" + segmentPath(state().notes.id), "PATCH", std::move(body));
+    MeetingsApi api = _api();
+    co_await api.updateNotes(id, notesId, std::move(content), provisional);
     if (!life.alive()) co_return;
     co_await openMeeting(id);
 }
 
 QCoro::Task<> MeetingRecorder::patchOutput(QString outputId, QString content) {
-    const std::optional<std::string> path = _openMeetingPath();
-    if (!path) co_return;
+    if (!state().meeting) co_return;
     const QString id = state().meeting->id;
     const auto life = _life.token();
-    Json body = Json::object();
-    body["content"] = toUtf8(content);
-    const std::shared_ptr<BrindlexApi> api = _api();
-    co_await api->meetingsApi(*path + "/outputs/" + segmentPath(outputId), "PATCH", std::move(body));
+    MeetingsApi api = _api();
+    co_await api.updateOutput(id, std::move(outputId), std::move(content));
     if (!life.alive()) co_return;
     co_await openMeeting(id);
 }
@@ -270,11 +188,8 @@ QCoro::Task<> MeetingRecorder::generate(QString appId) {
     const auto life = _life.token();
     _publish(state().copyWith({.message = QString(), .busy = true}));
     try {
-        const std::optional<std::string> path = _openMeetingPath();
-        Json body = Json::object();
-        body["app_id"] = toUtf8(appId);
-        const std::shared_ptr<BrindlexApi> api = _api();
-        co_await api->meetingsApi(*path + "/generate", "POST", std::move(body));
+        MeetingsApi api = _api();
+        co_await api.generate(id, std::move(appId));
     } catch (...) {
         const QString text = failureText(std::current_exception());
         if (life.alive()) _publish(state().copyWith({.message = text, .busy = false}));
@@ -284,16 +199,12 @@ QCoro::Task<> MeetingRecorder::generate(QString appId) {
     co_await openMeeting(id);
 }
 
-QCoro::Task<std::optional<Json>> MeetingRecorder::exportMeeting(QString format, QString kind) {
-    const std::optional<std::string> path = _openMeetingPath();
-    if (!path) co_return std::nullopt;
-    Json body = Json::object();
-    body["kind"] = toUtf8(kind);
-    body["format"] = toUtf8(format);
-    const std::shared_ptr<BrindlexApi> api = _api();
-    std::optional<Json> reply = co_await api->meetingsApi(*path + "/export", "POST", std::move(body));
-    if (!reply || !reply->is_object()) co_return std::nullopt;
-    co_return reply;
+QCoro::Task<std::optional<MeetingExportFile>> MeetingRecorder::exportMeeting(QString format, QString kind) {
+    if (!state().meeting) co_return std::nullopt;
+    const QString id = state().meeting->id;
+    MeetingsApi api = _api();
+    std::optional<MeetingExportFile> file = co_await api.exportMeeting(id, std::move(format), std::move(kind));
+    co_return file;
 }
 
 void MeetingRecorder::selectTab(QString tab) { _publish(state().copyWith({.tab = std::move(tab)})); }

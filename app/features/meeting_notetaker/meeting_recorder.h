@@ -4,13 +4,12 @@
 // set-up page with showSetup; the note-taker screen and the saved-meeting page call the
 // saved-meeting operations below.
 //
-// Saved meetings live on the backend (ApiClient::meetingsApi, read from the container at each
-// call). Every id goes into a path as one encoded segment, so an id from a reply can never send
-// a request to another resource. The list and the open meeting each carry a generation ticket:
-// only the reply of the newest refresh, and of the newest open, is applied, so a slow reply to
-// an older keystroke of the search field cannot replace the list of a newer one. Every
-// operation checks after each wait that the recorder still lives (it may be disposed meanwhile)
-// and then publishes on the state current at that moment.
+// Saved meetings live on the backend (MeetingsApi over the client read from the container at
+// each call). The list and the open meeting each carry a generation ticket: only the reply of
+// the newest refresh, and of the newest open, is applied, so a slow reply to an older keystroke
+// of the search field cannot replace the list of a newer one. Every operation checks after each
+// wait that the recorder still lives (it may be disposed meanwhile) and then publishes on the
+// state current at that moment.
 //
 // The live side records a meeting: consent, the meeting created on the backend, the meeting
 // stream opened and awaited until speech-to-text is ready, audio capture started, every PCM
@@ -31,6 +30,7 @@
 // with ApiException.
 #pragma once
 
+#include "app/core/api/meetings_api.h"
 #include "app/core/api/reply_text.h"
 #include "app/core/kit/json.h"
 #include "app/core/kit/liveness.h"
@@ -53,7 +53,6 @@
 namespace quillon {
 
 class AudioCapture;
-class BrindlexApi;
 class EventSubscription;
 class LocalWavCopy;
 class MeetingStream;
@@ -62,7 +61,6 @@ class OneShot;
 
 inline constexpr char kMeetingDeletedMessage[] = "Meeting deleted.";
 inline constexpr char kStopBeforeDeleteMessage[] = "Stop the recording before deleting this meeting.";
-inline constexpr char kMeetingReplyNotObjectMessage[] = "The backend sent no meeting for this id.";
 
 inline constexpr char kConsentMissingMessage[] = "Confirm that participants know this meeting is being recorded.";
 inline constexpr char kRecordingMessage[] = "Recording. The circle stays red until you stop.";
@@ -100,11 +98,6 @@ std::optional<QDateTime> parseRecordingWhen(const QString& text);
 // A time in UTC as 2026-03-05T13:07:00.000Z; three more digits follow the milliseconds only
 // when the microseconds are not zero (QDateTime holds none, so they never do here).
 std::string utcIsoText(const QDateTime& when);
-
-// The list path of a search: "/api/v1/meetings", with "?q=" and the query as a form component
-// (UTF-8; letters, digits and "-._~" kept, a blank as "+", every other byte as %XX in capitals)
-// when the query is not empty. The query is not trimmed.
-std::string meetingListPath(const QString& query);
 
 class MeetingRecorder {
 public:
@@ -194,9 +187,9 @@ public:
     // Busy while the backend writes the document, then openMeeting. A failure clears busy and
     // puts its text form into `message`.
     QCoro::Task<> generate(QString appId);
-    // The export reply object (`id`, `filename`), or none without an open meeting or when the
-    // reply is not an object. Throws the backend's failure.
-    QCoro::Task<std::optional<Json>> exportMeeting(QString format, QString kind);
+    // The exported file (`id`, `filename`), or none without an open meeting or when the reply is
+    // not an object. Throws the backend's failure.
+    QCoro::Task<std::optional<MeetingExportFile>> exportMeeting(QString format, QString kind);
 
     void selectTab(QString tab);
     // Back to the set-up page with no message and a fresh list, unless a recording runs (then
@@ -211,10 +204,9 @@ public:
 
 private:
     void _publish(MeetingRecorderState next);
-    // The backend client, held by the caller for the length of its call.
-    std::shared_ptr<BrindlexApi> _api() const;
-    // "/api/v1/meetings/<encoded id>" of the open meeting, or none when no meeting is open.
-    std::optional<std::string> _openMeetingPath() const;
+    // The meetings operations over the backend client, held by the caller for the length of its
+    // call.
+    MeetingsApi _api() const;
 
     std::shared_ptr<AudioCapture> _audio() const;
 

@@ -4,14 +4,13 @@
 
 #include "app/core/api/api_client.h"
 #include "app/core/api/api_exception.h"
-#include "app/core/api/brindlex_api.h"
+#include "app/core/api/records/meeting_record_reading.h"
 #include "app/core/config/app_config.h"
 #include "app/core/identity/install_key_store.h"
 #include "app/core/kit/async.h"
 #include "app/core/window/event_subscription.h"
 #include "app/features/meeting_notetaker/audio_capture.h"
 #include "app/features/meeting_notetaker/local_wav_copy.h"
-#include "app/features/meeting_notetaker/meeting_record_reading.h"
 #include "app/features/meeting_notetaker/meeting_stream.h"
 #include "app/features/meeting_notetaker/one_shot.h"
 #include "app/providers.h"
@@ -28,7 +27,6 @@ namespace quillon {
 
 namespace {
 
-constexpr char kMeetingsPath[] = "/api/v1/meetings";
 constexpr char kReadyOk[] = "ok";
 
 // The text a failed start shows: an ApiException's text form, the capture's failure after
@@ -112,25 +110,21 @@ QCoro::Task<> MeetingRecorder::startRecording(RecordingRequest request) {
     std::exception_ptr failure;
     bool streamOpened = false;
     try {
-        const std::shared_ptr<BrindlexApi> api = _api();
+        MeetingsApi api = _api();
         const std::shared_ptr<AppConfig> config = _ref->get(appConfigProvider);
         const std::shared_ptr<InstallKeyStore> keys = _ref->get(installKeyStoreProvider);
         audio = _audio();
 
         const QString title = request.title.trimmed();
-        Json body = Json::object();
-        body["title"] = toUtf8(title.isEmpty() ? QStringLiteral("Untitled meeting") : title);
-        body["participants"] = toUtf8(request.participants.trimmed());
-        body["agenda"] = toUtf8(request.agenda.trimmed());
-        body["language"] = toUtf8(request.language);
-        body["audio_source"] = toUtf8(request.audioSource);
-        body["consent_acknowledged"] = true;
-        body["keep_audio"] = request.keepAudio;
-        if (const auto when = parseRecordingWhen(request.scheduledFor)) body["scheduled_for"] = utcIsoText(*when);
-        const std::optional<Json> reply = co_await api->meetingsApi(kMeetingsPath, "POST", std::move(body));
+        NewMeeting created{.title = title.isEmpty() ? QStringLiteral("Untitled meeting") : title,
+                           .participants = request.participants.trimmed(),
+                           .agenda = request.agenda.trimmed(),
+                           .language = request.language,
+                           .audioSource = request.audioSource,
+                           .keepAudio = request.keepAudio};
+        if (const auto when = parseRecordingWhen(request.scheduledFor)) created.scheduledFor = utcIsoText(*when);
+        meeting = co_await api.createMeeting(std::move(created));
         if (!life.alive()) co_return;
-        if (!reply || !reply->is_object()) throw ApiException(kUnexpectedPayloadMessage);
-        meeting = MeetingSummary::fromJson(*reply);
 
         // What an earlier recording may have left behind.
         _pcmSubscription.reset();
@@ -532,17 +526,12 @@ QCoro::Task<> MeetingRecorder::stopRecording() {
 
     const QString id = state().meeting ? state().meeting->id : QString();
     if (id.isEmpty()) co_return;
-    std::string path;
-    try {
-        path = std::string(kMeetingsPath) + "/" + ApiClient::pathSegment(toUtf8(id));
-    } catch (const ApiException&) {
-        co_return;
-    }
     for (int poll = 0; poll < kStopPolls; ++poll) {
         QString status;
         try {
-            const std::optional<Json> reply = co_await _api()->meetingsApi(path);
-            if (reply && reply->is_object()) status = meetingTextOr(*reply, "status", QString());
+            MeetingsApi api = _api();
+            const MeetingSummary polled = co_await api.meeting(id);
+            status = polled.status;
         } catch (...) {
             // A failed poll is ignored.
         }

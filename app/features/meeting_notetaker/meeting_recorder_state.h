@@ -8,10 +8,10 @@
 // assistant view and the shell read `recording` and `busy`. A plain value; UI thread.
 #pragma once
 
-#include "app/features/meeting_notetaker/live_notes.h"
-#include "app/features/meeting_notetaker/meeting_output.h"
-#include "app/features/meeting_notetaker/meeting_summary.h"
-#include "app/features/meeting_notetaker/transcript_line.h"
+#include "app/core/api/records/live_notes.h"
+#include "app/core/api/records/meeting_output.h"
+#include "app/core/api/records/meeting_summary.h"
+#include "app/core/api/records/transcript_line.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_setup_page.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace.h"
 #include "app/features/meeting_notetaker/fake_audio_capture.h"
-#include "app/features/meeting_notetaker/meeting_labels.h"
+#include "app/core/api/records/meeting_labels.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
 #include "app/providers.h"
 #include "tools/screenshot/sample_views.h"

@@ -518,6 +518,43 @@ TEST_F(MeetingLiveTest, AnErrorFrameStopsCaptureAndKeepsTheLivePageForStop) {
     EXPECT_EQ(state().meeting->id, id);
 }
 
+// An error frame that lands while a stop still waits for the host leaves nothing recording, but
+// the stream and the copy are not released yet: a new start must say so and create nothing.
+TEST_F(MeetingLiveTest, AStartWhileAStopIsStillSavingSaysSoAndCreatesNothing) {
+    std::unique_ptr<engine::MethodResult> heldStop;
+    host.answer("stop", [&heldStop](const engine::MethodCall&, std::unique_ptr<engine::MethodResult> result) {
+        heldStop = std::move(result);
+    });
+    ASSERT_NO_FATAL_FAILURE(startLive());
+    const QString id = state().meeting->id;
+    ASSERT_NO_FATAL_FAILURE(pace(kSecondBytes / 2));
+    bool stopped = false;
+    auto stop = [&]() -> QCoro::Task<> {
+        co_await recorder().stopRecording();
+        stopped = true;
+    };
+    runDetached(stop());
+    ASSERT_TRUE(waitUntil([&] { return heldStop != nullptr; }));
+    Json error = {{"type", "error"}, {"message", "Speech-to-text quota exceeded."}};
+    server->meetingStreams().sendToOpen(error);
+    ASSERT_TRUE(waitUntil([&] { return !state().recording; }));
+
+    const std::size_t requests = logSize();
+    test::waitFor(recorder().startRecording(request()));
+    EXPECT_EQ(state().message, QString::fromUtf8(kPreviousStopRunningMessage));
+    EXPECT_FALSE(state().busy);
+    EXPECT_TRUE(loggedWithoutListLoads(requests).isEmpty());
+    EXPECT_EQ(connections().size(), 1u);
+    EXPECT_EQ(hostCalls("start"), 1);
+
+    heldStop->success();
+    ASSERT_TRUE(waitUntil([&] { return stopped; }));
+    EXPECT_EQ(state().meeting->id, id);
+    QFile wav(wavPath(id));
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+    EXPECT_EQ(wav.readAll(), pcm16Wav(pushed));
+}
+
 // ---- frames of the wrong shape ----
 
 struct WrongFrameCase {

@@ -1,11 +1,11 @@
 // The meeting records read from the backend's JSON, and their labels. Times are compared as
 // instants, so a case names the zone it means.
-#include "app/features/meeting_notetaker/live_notes.h"
-#include "app/features/meeting_notetaker/meeting_labels.h"
-#include "app/features/meeting_notetaker/meeting_output.h"
-#include "app/features/meeting_notetaker/meeting_record_reading.h"
-#include "app/features/meeting_notetaker/meeting_summary.h"
-#include "app/features/meeting_notetaker/transcript_line.h"
+#include "app/core/api/records/live_notes.h"
+#include "app/core/api/records/meeting_labels.h"
+#include "app/core/api/records/meeting_output.h"
+#include "app/core/api/records/meeting_record_reading.h"
+#include "app/core/api/records/meeting_summary.h"
+#include "app/core/api/records/transcript_line.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 // when they changed. Owned by the note-taker screen; UI thread only.
 #pragma once
 
+#include "app/core/api/records/live_notes.h"
 #include "app/core/kit/observable.h"
-#include "app/features/meeting_notetaker/live_notes.h"
 #include "app/features/meeting_notetaker/meeting_recorder_state.h"
 
 #include <QWidget>

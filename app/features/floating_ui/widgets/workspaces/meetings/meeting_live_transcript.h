@@ -9,8 +9,8 @@
 // lines again. Owned by its parent view; UI thread only.
 #pragma once
 
+#include "app/core/api/records/transcript_line.h"
 #include "app/core/kit/observable.h"
-#include "app/features/meeting_notetaker/transcript_line.h"
 
 #include <QAbstractScrollArea>
 

@@ -8,8 +8,8 @@
 // Owned by its parent view; UI thread only.
 #pragma once
 
+#include "app/core/api/records/live_notes.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_edit_field.h"
-#include "app/features/meeting_notetaker/live_notes.h"
 
 #include <QWidget>
 

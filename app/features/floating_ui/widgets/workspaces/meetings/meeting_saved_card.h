@@ -6,7 +6,7 @@
 // Owned by its parent view; UI thread only.
 #pragma once
 
-#include "app/features/meeting_notetaker/meeting_summary.h"
+#include "app/core/api/records/meeting_summary.h"
 
 #include <QWidget>
 

@@ -1,5 +1,6 @@
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_setup_page.h"
 
+#include "app/core/api/records/meeting_labels.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
@@ -13,7 +14,6 @@
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_saved_card.h"
 #include "app/features/meeting_notetaker/audio_device.h"
-#include "app/features/meeting_notetaker/meeting_labels.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
 
 #include <QEvent>

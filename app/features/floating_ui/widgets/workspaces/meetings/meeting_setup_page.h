@@ -11,7 +11,7 @@
 // `onFieldTap`. Owned by the note-taker screen; UI thread only.
 #pragma once
 
-#include "app/features/meeting_notetaker/meeting_summary.h"
+#include "app/core/api/records/meeting_summary.h"
 
 #include <QDateTime>
 #include <QWidget>

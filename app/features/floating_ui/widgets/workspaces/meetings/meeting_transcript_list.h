@@ -17,10 +17,10 @@
 // Owned by its parent view; UI thread only.
 #pragma once
 
+#include "app/core/api/records/transcript_line.h"
 #include "app/core/kit/observable.h"
-#include "app/features/floating_ui/widgets/workspaces/meetings/meeting_edit_field.h"
 #include "app/features/floating_ui/widgets/base/virtual_row_list.h"
-#include "app/features/meeting_notetaker/transcript_line.h"
+#include "app/features/floating_ui/widgets/workspaces/meetings/meeting_edit_field.h"
 
 #include <functional>
 #include <memory>

@@ -9,6 +9,7 @@
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/styled_button.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_panel.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_card.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
@@ -41,18 +42,20 @@ constexpr char kUnknownFailureMessage[] = "That did not work. Try again.";
 }  // namespace
 
 MeetingWorkspace::MeetingWorkspace(ProviderContainer& ref, Arguments arguments, QWidget* parent)
-    : QWidget(parent),
+    : WorkspaceFrame({.header = true, .help = AssistantCategory::meetings, .fit = BodyFit::own}, parent),
       _ref(ref),
       _arguments(std::move(arguments)),
       _recorder(ref.get(meetingRecorderProvider)),
       _edits(std::make_shared<MeetingPageEdits>()) {
     setObjectName(QStringLiteral("MeetingWorkspace"));
-    auto* column = new QVBoxLayout(this);
+    // The start row stands in for the action bar.
+    actionBar()->hide();
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Header and its actions; which of them show follows the state.
-    _header = new OverlayHeader(this);
+    // The header's actions; which of them show follows the state.
     auto* chipRow = new QWidget;
     auto* chipLayout = new QHBoxLayout(chipRow);
     chipLayout->setContentsMargins(0, 0, 0, 0);
@@ -85,23 +88,21 @@ MeetingWorkspace::MeetingWorkspace(ProviderContainer& ref, Arguments arguments, 
         makeStyledButton(QStringLiteral("Record again"), QStringLiteral("meeting-record-again"), ButtonStyle::text,
                          this);
     connect(_recordAgain, &QPushButton::clicked, this, [this] { recordAgain(); });
-    _help = new CategoryHelpButton(AssistantCategory::meetings, this);
     for (QWidget* action : {static_cast<QWidget*>(_liveChip), static_cast<QWidget*>(_minimise),
                             static_cast<QWidget*>(_delete), static_cast<QWidget*>(_recordAgain)}) {
         action->hide();
     }
-    column->addWidget(_header);
 
-    auto* hintBox = new QWidget(this);
-    auto* hintLayout = new QVBoxLayout(hintBox);
+    _hintBox = new QWidget(content);
+    auto* hintLayout = new QVBoxLayout(_hintBox);
     hintLayout->setContentsMargins(12, 4, 12, 0);
-    _hint = new OverlayHint(hintBox);
-    _hint->setObjectName(QStringLiteral("meeting-hint"));
-    _hint->setMaxLines(ElidedLabel::kUnlimitedLines);
-    hintLayout->addWidget(_hint);
-    column->addWidget(hintBox);
+    OverlayHint* hint = statusLine();
+    hint->setObjectName(QStringLiteral("meeting-hint"));
+    hint->setMaxLines(ElidedLabel::kUnlimitedLines);
+    hintLayout->addWidget(hint);
+    column->addWidget(_hintBox);
 
-    _body = new QStackedWidget(this);
+    _body = new QStackedWidget(content);
     _body->setObjectName(QStringLiteral("meeting-body"));
     _busy = new OverlayBusyPanel({.label = QString::fromLatin1(kMeetingWorkingLabel)}, _body);
     MeetingRecorder* recorder = _recorder.get();
@@ -121,7 +122,7 @@ MeetingWorkspace::MeetingWorkspace(ProviderContainer& ref, Arguments arguments, 
     _body->addWidget(_live);
     column->addWidget(_body, 1);
 
-    _startRow = new QWidget(this);
+    _startRow = new QWidget(content);
     auto* startLayout = new QHBoxLayout(_startRow);
     startLayout->setContentsMargins(12, 6, 12, 10);
     _start = makeStyledButton(QStringLiteral("Start recording"), QStringLiteral("start-meeting-recording"),
@@ -129,6 +130,7 @@ MeetingWorkspace::MeetingWorkspace(ProviderContainer& ref, Arguments arguments, 
     connect(_start, &QPushButton::clicked, this, [this] { start(); });
     startLayout->addWidget(_start, 1);
     column->addWidget(_startRow);
+    placeBody(content);
 
     _listener = _recorder->listen([this](const MeetingRecorderState& state) { apply(state); });
     _themeListener = Theme::listen([this](const Theme&) {
@@ -226,12 +228,12 @@ void MeetingWorkspace::applyHeader(const MeetingRecorderState& state) {
     if (shape[0]) actions.insert(actions.end(), {_liveChip, _minimise});
     if (shape[2]) actions.push_back(_delete);
     if (shape[3]) actions.push_back(_recordAgain);
-    actions.push_back(_help);
+    actions.push_back(helpButton());
     for (QWidget* action : {static_cast<QWidget*>(_liveChip), static_cast<QWidget*>(_minimise),
                             static_cast<QWidget*>(_delete), static_cast<QWidget*>(_recordAgain)}) {
         action->setVisible(std::find(actions.begin(), actions.end(), action) != actions.end());
     }
-    _header->apply({.title = QString::fromLatin1(kNotetakerScreenTitle),
+    header()->apply({.title = QString::fromLatin1(kNotetakerScreenTitle),
                     .icon = Icon::mic,
                     .onBack = _arguments.onBack,
                     .actions = std::move(actions)});
@@ -239,8 +241,8 @@ void MeetingWorkspace::applyHeader(const MeetingRecorderState& state) {
 
 void MeetingWorkspace::apply(const MeetingRecorderState& state) {
     applyHeader(state);
-    _hint->apply({.text = state.message});
-    _hint->parentWidget()->setVisible(!state.message.isEmpty());
+    WorkspaceFrame::apply({.busy = state.busy, .status = state.message});
+    _hintBox->setVisible(!state.message.isEmpty());
 
     const bool live = state.page == QLatin1String("live");
     const bool workspace = state.page == QLatin1String("workspace");

@@ -5,6 +5,10 @@
 // page; the busy panel "Working on it" replaces the body while a start, an open or a generation
 // runs.
 //
+// Built on the workspace frame: its header and help, the frame's status line as the hint line,
+// and a body of its own (the hint, the pages and the start row), since the pages scroll in parts
+// of their own and the start button stands alone under them rather than in an action bar.
+//
 // It watches the meeting recorder of the provider container and applies every state to its
 // existing children, so a clock tick or a transcript frame never rebuilds a page. The set-up
 // choices live in the set-up page for the life of this screen; the assistant window makes a new
@@ -19,10 +23,10 @@
 
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
 #include "app/features/meeting_notetaker/meeting_recorder_state.h"
 
 #include <QCoroTask>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -35,7 +39,6 @@ class QStackedWidget;
 
 namespace quillon {
 
-class CategoryHelpButton;
 class ElidedLabel;
 class MeetingLivePage;
 class MeetingPageEdits;
@@ -44,14 +47,13 @@ class MeetingSetupPage;
 class MeetingWorkspacePage;
 class OverlayBusyPanel;
 class OverlayCard;
-class OverlayHeader;
 class OverlayHint;
 class ProviderContainer;
 
 inline constexpr char kNotetakerScreenTitle[] = "Meeting Notetaker";
 inline constexpr char kMeetingWorkingLabel[] = "Working on it";
 
-class MeetingWorkspace : public QWidget {
+class MeetingWorkspace : public WorkspaceFrame {
     Q_OBJECT
 
 public:
@@ -72,15 +74,15 @@ public:
     // The delete dialog's text for a meeting id.
     QString deleteText(const QString& id) const;
 
-    OverlayHeader* header() const { return _header; }
     OverlayCard* liveChip() const { return _liveChip; }
     ElidedLabel* liveChipLabel() const { return _liveLabel; }
     QPushButton* minimiseButton() const { return _minimise; }
     QPushButton* deleteButton() const { return _delete; }
     QPushButton* recordAgainButton() const { return _recordAgain; }
-    CategoryHelpButton* helpButton() const { return _help; }
-    OverlayHint* hintLine() const { return _hint; }
+    // The frame's status line.
+    OverlayHint* hintLine() const { return statusLine(); }
     OverlayBusyPanel* busyPanel() const { return _busy; }
+    // The pages, one at a time (the frame's own body() is none: this screen brings its own).
     QStackedWidget* body() const { return _body; }
     MeetingSetupPage* setupPage() const { return _setup; }
     MeetingLivePage* livePage() const { return _live; }
@@ -107,15 +109,13 @@ private:
     // Which header actions show: recording, paused, delete, record again.
     std::optional<std::vector<bool>> _headerShape;
 
-    OverlayHeader* _header = nullptr;
     OverlayCard* _liveChip = nullptr;
     QLabel* _liveDot = nullptr;
     ElidedLabel* _liveLabel = nullptr;
     QPushButton* _minimise = nullptr;
     QPushButton* _delete = nullptr;
     QPushButton* _recordAgain = nullptr;
-    CategoryHelpButton* _help = nullptr;
-    OverlayHint* _hint = nullptr;
+    QWidget* _hintBox = nullptr;
     QStackedWidget* _body = nullptr;
     OverlayBusyPanel* _busy = nullptr;
     MeetingSetupPage* _setup = nullptr;

@@ -3,6 +3,7 @@
 
 #include "app/core/api/api_exception.h"
 #include "app/core/api/brindlex_api.h"
+#include "app/core/api/records/meeting_labels.h"
 #include "app/core/files/safe_save_name.h"
 #include "app/core/files/save_bytes.h"
 #include "app/core/kit/async.h"
@@ -14,14 +15,13 @@
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
-#include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/styled_button.h"
+#include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_card.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_notes_view.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_transcript_list.h"
-#include "app/features/meeting_notetaker/meeting_labels.h"
 #include "app/features/meeting_notetaker/meeting_page_edits.h"
 #include "app/features/meeting_notetaker/meeting_page_tabs.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
@@ -500,17 +500,12 @@ QCoro::Task<> MeetingWorkspacePage::exportTask(QString format, QString kind) {
     if (!self || answer != QVariant(true)) co_return;
     std::optional<QString> notice;
     try {
-        const std::optional<Json> reply = co_await recorder->exportMeeting(format, kind);
-        if (!self || !reply) co_return;
-        const auto idIt = reply->find("id");
-        const std::string id = idIt == reply->end() || idIt->is_null() ? std::string() : jsonTextForm(*idIt);
+        const std::optional<MeetingExportFile> file = co_await recorder->exportMeeting(format, kind);
+        if (!self || !file) co_return;
         const std::shared_ptr<BrindlexApi> api = ref.get(apiClientProvider);
-        const QByteArray bytes = co_await api->downloadDocument(id);
+        const QByteArray bytes = co_await api->downloadDocument(file->id);
         if (!self) co_return;
-        const auto nameIt = reply->find("filename");
-        const QString given =
-            nameIt == reply->end() || nameIt->is_null() ? QString() : toQString(jsonTextForm(*nameIt));
-        QString suggested = safeSaveName(given);
+        QString suggested = safeSaveName(file->filename);
         if (suggested.isEmpty()) suggested = kind + u'.' + format;
         const std::shared_ptr<FileDialogService> dialogs = ref.get(fileDialogProvider);
         const std::optional<QString> path = co_await dialogs->saveLocation(suggested, FileTypeGroup{});

@@ -2,8 +2,8 @@
 #include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/workspaces/office/office_assistant_panel.h"
 
-#include "app/core/api/api_client.h"
 #include "app/core/api/brindlex_api.h"
+#include "app/core/api/meetings_api.h"
 #include "app/core/files/safe_save_name.h"
 #include "app/core/files/save_bytes.h"
 #include "app/core/kit/async.h"
@@ -56,8 +56,6 @@ namespace quillon {
 namespace {
 
 constexpr int kButtonIconSize = 16;
-constexpr char kMeetingsPath[] = "/api/v1/meetings";
-
 struct PanelHeading {
     QString title;
     Icon icon;
@@ -79,39 +77,9 @@ std::vector<MiniAppOption> optionsOf(const std::vector<OfficeTool>& tools) {
     return options;
 }
 
-// The meeting's path under /api/v1/meetings, its id as one encoded segment (refused: "." and "..").
-std::string meetingPath(const QString& id) {
-    return std::string(kMeetingsPath) + "/" + ApiClient::pathSegment(toUtf8(id));
-}
-
 QString savedMeetingText(const MeetingSummary& meeting) {
     const QString when = meeting.whenLabel();
     return when.isEmpty() ? meeting.title : meeting.title + QStringLiteral(" · ") + when;
-}
-
-// The object entries of a list reply (bare, or under "meetings"); any other reply lists none.
-std::vector<MeetingSummary> meetingsOf(const std::optional<Json>& reply) {
-    std::vector<MeetingSummary> meetings;
-    const Json* list = nullptr;
-    if (reply && reply->is_array()) {
-        list = &*reply;
-    } else if (reply && reply->is_object()) {
-        const auto it = reply->find("meetings");
-        if (it != reply->end() && it->is_array()) list = &*it;
-    }
-    if (!list) return meetings;
-    for (const Json& entry : *list) {
-        if (entry.is_object()) meetings.push_back(MeetingSummary::fromJson(entry));
-    }
-    return meetings;
-}
-
-// The reply's `text` in text form; empty for a reply that is not an object or has no text.
-QString contextTextOf(const std::optional<Json>& reply) {
-    if (!reply || !reply->is_object()) return {};
-    const auto it = reply->find("text");
-    if (it == reply->end() || it->is_null()) return {};
-    return it->is_string() ? toQString(it->get<std::string>()) : toQString(jsonTextForm(*it));
 }
 
 QString joinedMissing(const std::vector<std::string>& missing) {
@@ -583,15 +551,16 @@ void OfficeAssistantPanel::loadSavedMeetings() { runDetached(loadSavedMeetingsTa
 QCoro::Task<> OfficeAssistantPanel::loadSavedMeetingsTask() {
     const Liveness::Token life = _life.token();
     const std::uint64_t request = ++_listRequest;
-    std::optional<Json> reply;
+    std::vector<MeetingSummary> meetings;
     try {
-        reply = co_await _ref.get(apiClientProvider)->meetingsApi(kMeetingsPath);
+        MeetingsApi api(_ref.get(apiClientProvider));
+        meetings = co_await api.listMeetings();
     } catch (...) {
         // The list is a convenience: a failure leaves it as it was, silently.
         co_return;
     }
     if (!life || request != _listRequest) co_return;
-    _savedMeetings = meetingsOf(reply);
+    _savedMeetings = std::move(meetings);
     refresh();
 }
 
@@ -603,10 +572,9 @@ void OfficeAssistantPanel::loadMeetingContext() {
 }
 
 QCoro::Task<> OfficeAssistantPanel::loadMeetingContextTask(OperationRunner::Operation op) {
-    const std::string path = meetingPath(_meetingId) + "/context?context_type=" + toUtf8(_contextType);
-    const std::optional<Json> reply = co_await _ref.get(apiClientProvider)->meetingsApi(path);
+    MeetingsApi api(_ref.get(apiClientProvider));
+    const QString text = co_await api.context(_meetingId, _contextType);
     if (!op) co_return;
-    const QString text = contextTextOf(reply);
     if (text.trimmed().isEmpty()) {
         _message = QString::fromUtf8(kSavedMeetingNoTextMessage);
         co_return;
@@ -654,7 +622,8 @@ QCoro::Task<> OfficeAssistantPanel::deleteTask(QString id) {
 }
 
 QCoro::Task<> OfficeAssistantPanel::deleteOnBackend(OperationRunner::Operation op, QString id) {
-    co_await _ref.get(apiClientProvider)->meetingsApi(meetingPath(id), "DELETE");
+    MeetingsApi api(_ref.get(apiClientProvider));
+    co_await api.deleteMeeting(id);
     if (!op) co_return;
     if (_meetingId == id) _meetingId.clear();
     _message = QString::fromUtf8(kSavedMeetingDeletedMessage);

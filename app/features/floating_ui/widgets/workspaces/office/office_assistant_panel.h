@@ -23,11 +23,11 @@
 // controller, meeting recorder, file dialogs) outlives it. UI thread only.
 #pragma once
 
+#include "app/core/api/records/meeting_summary.h"
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/operation_runner.h"
 #include "app/features/floating_ui/models/assistant_category.h"
 #include "app/features/floating_ui/widgets/base/workspace_frame.h"
-#include "app/features/meeting_notetaker/meeting_summary.h"
 #include "app/features/text_capture/capture_messages.h"
 
 #include <QCoroTask>

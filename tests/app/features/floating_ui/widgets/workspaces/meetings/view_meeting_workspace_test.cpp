@@ -22,7 +22,7 @@
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_setup_page.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace.h"
 #include "app/features/floating_ui/widgets/workspaces/meetings/meeting_workspace_page.h"
-#include "app/features/meeting_notetaker/meeting_labels.h"
+#include "app/core/api/records/meeting_labels.h"
 #include "tests/app/features/floating_ui/widgets/workspaces/meetings/meeting_screen_fixture.h"
 #include "tools/backend/script_rule.h"
 

@@ -1,7 +1,7 @@
-#include "app/features/meeting_notetaker/meeting_summary.h"
+#include "app/core/api/records/meeting_summary.h"
 
-#include "app/features/meeting_notetaker/meeting_labels.h"
-#include "app/features/meeting_notetaker/meeting_record_reading.h"
+#include "app/core/api/records/meeting_labels.h"
+#include "app/core/api/records/meeting_record_reading.h"
 
 #include <QStringList>
 

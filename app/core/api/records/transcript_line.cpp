@@ -1,6 +1,6 @@
-#include "app/features/meeting_notetaker/transcript_line.h"
+#include "app/core/api/records/transcript_line.h"
 
-#include "app/features/meeting_notetaker/meeting_record_reading.h"
+#include "app/core/api/records/meeting_record_reading.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "app/features/meeting_notetaker/live_notes.h"
+#include "app/core/api/records/live_notes.h"
 
+#include "app/core/api/records/meeting_record_reading.h"
 #include "app/core/kit/text.h"
-#include "app/features/meeting_notetaker/meeting_record_reading.h"
 
 namespace quillon {
 

@@ -1,4 +1,4 @@
-#include "app/features/meeting_notetaker/meeting_labels.h"
+#include "app/core/api/records/meeting_labels.h"
 
 #include <QDate>
 #include <QTime>

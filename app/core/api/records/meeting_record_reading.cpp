@@ -1,4 +1,4 @@
-#include "app/features/meeting_notetaker/meeting_record_reading.h"
+#include "app/core/api/records/meeting_record_reading.h"
 
 #include "app/core/kit/text.h"
 

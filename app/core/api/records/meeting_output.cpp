@@ -1,6 +1,6 @@
-#include "app/features/meeting_notetaker/meeting_output.h"
+#include "app/core/api/records/meeting_output.h"
 
-#include "app/features/meeting_notetaker/meeting_record_reading.h"
+#include "app/core/api/records/meeting_record_reading.h"
 
 #include <limits>
 
