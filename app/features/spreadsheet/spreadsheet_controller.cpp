@@ -35,10 +35,6 @@ std::optional<QString> optionalText(const std::optional<std::string>& text) {
     return toQString(*text);
 }
 
-QString countText(int n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
-}
-
 // The one save type offered for a result, by its ending in any case.
 FileTypeGroup saveGroupFor(const QString& filename) {
     const QString lower = filename.toLower();
@@ -302,7 +298,7 @@ QCoro::Task<> SpreadsheetController::importTask(OperationRunner::Operation op, Q
             s.plan.reset();
             s.resultFileId.reset();
             const int n = static_cast<int>(s.uploads.size());
-            setStatus(s, QStringLiteral("Imported %1. Originals are kept.").arg(countText(n, "file", "files")));
+            setStatus(s, QStringLiteral("Imported %1. Originals are kept.").arg(sheetFileCount(n)));
         }
         if (failure) setStatus(s, *failure, true);
     });

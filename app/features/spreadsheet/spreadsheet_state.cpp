@@ -48,6 +48,10 @@ QString SpreadsheetState::previewText() const {
     return lines.join(u'\n');
 }
 
+QString sheetFileCount(int n) {
+    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+}
+
 QString sheetColumnLabel(const Json& column) {
     const auto part = [&column](const char* key) {
         return present(column, key) ? toQString(jsonTextForm(column[key])) : QString();

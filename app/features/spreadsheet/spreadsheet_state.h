@@ -75,6 +75,9 @@ struct SpreadsheetState {
     std::vector<const SheetTool*> matchingTools(const QString& query) const;
 };
 
+// A number of workbooks as the import button and the status read it: "1 file", "3 files".
+QString sheetFileCount(int n);
+
 // A column of an inspect as its chip reads: "A Name · text" (a missing part reads as nothing).
 QString sheetColumnLabel(const Json& column);
 

@@ -77,10 +77,6 @@ QScrollArea* clearScrollArea(const QString& key, QWidget* parent) {
     return scroll;
 }
 
-QString countText(int n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
-}
-
 }  // namespace
 
 SpreadsheetWorkspace::SpreadsheetWorkspace(ProviderContainer& ref, Arguments arguments, QWidget* parent)
@@ -313,7 +309,7 @@ void SpreadsheetWorkspace::refreshToolRows(const SpreadsheetState& s) {
 void SpreadsheetWorkspace::refreshWorkbooks(const SpreadsheetState& s) {
     const bool idle = !s.busy;
     const int count = static_cast<int>(s.uploads.size());
-    _import->setText(count == 0 ? QStringLiteral("Add XLSX or CSV files") : countText(count, "file", "files"));
+    _import->setText(count == 0 ? QStringLiteral("Add XLSX or CSV files") : sheetFileCount(count));
     _import->setIcon(Icons::icon(Icon::upload, Theme::current().colors().primary, kButtonIconSize));
     _import->setEnabled(idle);
     std::vector<QWidget*> children = {_import};

@@ -83,8 +83,6 @@ public:
     SpreadsheetWorkspace(ProviderContainer& ref, Arguments arguments, QWidget* parent = nullptr);
     ~SpreadsheetWorkspace() override;
 
-    const SpreadsheetController& controller() const { return _controller; }
-
     // State, as the view shows it.
     const std::vector<SheetTool>& tools() const { return state().tools; }
     const SheetTool& tool() const { return state().tool(); }
