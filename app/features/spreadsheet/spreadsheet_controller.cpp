@@ -97,12 +97,14 @@ SpreadsheetState initialState(const QString& contextToolId) {
 SpreadsheetController::SpreadsheetController(ProviderContainer& ref, const QString& contextToolId)
     : _ref(ref),
       _state(initialState(contextToolId)),
-      _runner([this] {
-          update([this](SpreadsheetState& s) {
-              s.busy = _runner.busy();
-              if (!s.busy) applyPendingTools(s);
-          });
-      }) {}
+      _runner(
+          [this] {
+              update([this](SpreadsheetState& s) {
+                  s.busy = _runner.busy();
+                  if (!s.busy) applyPendingTools(s);
+              });
+          },
+          OperationRunner::Policy::ignoreWhileBusy) {}
 
 SpreadsheetController::~SpreadsheetController() { _life.end(); }
 

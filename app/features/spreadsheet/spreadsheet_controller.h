@@ -4,9 +4,9 @@
 // download. It holds one SpreadsheetState and publishes a new snapshot on every change; the
 // workspace view applies them and calls the operations.
 //
-// One operation at a time through an OperationRunner (an import with the inspect after it, an
-// inspect, a plan, an execution, a download): while one runs, every choice and operation is
-// refused, and a refused workbook, worksheet or option choice publishes the state unchanged so
+// One operation at a time through an OperationRunner that ignores a press while busy (an import
+// with the inspect after it, an inspect, a plan, an execution, a download): while one runs, every
+// choice and operation is refused, and a refused workbook, worksheet or option choice publishes the state unchanged so
 // the control that asked shows it again. No failure leaves it busy: the backend's refusal shows
 // its message, a reply of the wrong shape kUnreadableReplyMessage, a file that cannot be written
 // "Could not save <path>."; workbooks, choices and earlier results stay.
