@@ -1,15 +1,5 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/spreadsheet_workspace.h"
 
-#include "app/core/api/api_exception.h"
-#include "app/core/api/brindlex_api.h"
-#include "app/core/api/upload_source.h"
-#include "app/core/files/safe_save_name.h"
-#include "app/core/files/save_bytes.h"
-#include "app/core/kit/async.h"
-#include "app/core/kit/provider_container.h"
-#include "app/core/kit/text.h"
-#include "app/core/window/file_dialog_service.h"
-#include "app/features/floating_ui/models/assistant_category.h"
 #include "app/features/floating_ui/widgets/base/category_help_button.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
@@ -29,10 +19,7 @@
 #include "app/features/floating_ui/widgets/workspaces/studios/sheet_selected_tool_bar.h"
 #include "app/features/floating_ui/widgets/workspaces/studios/sheet_tool_row.h"
 #include "app/features/spreadsheet/sheet_tools.h"
-#include "app/providers.h"
 
-#include <QEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -45,7 +32,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace quillon {
@@ -72,129 +58,86 @@ protected:
     }
 };
 
-OverlayHint* hintLine(const QString& key, QWidget* parent) {
-    auto* hint = new OverlayHint(parent);
+// A hint of as many lines as its text takes.
+OverlayHint* hintLine(OverlayHint* hint, const QString& key) {
     hint->setObjectName(key);
     hint->setMaxLines(ElidedLabel::kUnlimitedLines);
     return hint;
 }
 
-bool present(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && !it->is_null();
-}
+OverlayHint* hintLine(const QString& key, QWidget* parent) { return hintLine(new OverlayHint(parent), key); }
 
-QStringList textList(const std::vector<std::string>& texts) {
-    QStringList out;
-    for (const std::string& text : texts) out.append(toQString(text));
-    return out;
-}
-
-std::optional<QString> optionalText(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    return toQString(*text);
-}
-
-// A value as one line of the preview: null reads as nothing, a line break as a space.
-QString previewCell(const Json& value) {
-    if (value.is_null()) return {};
-    QString text = toQString(jsonTextForm(value));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(u'\n', u' ');
-    text.replace(u'\r', u' ');
-    return text;
-}
-
-// The one save type offered for a result, by its ending in any case.
-FileTypeGroup saveGroupFor(const QString& filename) {
-    const QString lower = filename.toLower();
-    FileTypeGroup group;
-    if (lower.endsWith(QStringLiteral(".pdf"))) {
-        group.label = QStringLiteral("PDF");
-        group.extensions.append(QStringLiteral("pdf"));
-    } else if (lower.endsWith(QStringLiteral(".docx"))) {
-        group.label = QStringLiteral("Word");
-        group.extensions.append(QStringLiteral("docx"));
-    } else if (lower.endsWith(QStringLiteral(".csv"))) {
-        group.label = QStringLiteral("CSV");
-        group.extensions.append(QStringLiteral("csv"));
-    } else {
-        group.label = QStringLiteral("Excel");
-        group.extensions.append(QStringLiteral("xlsx"));
-    }
-    return group;
-}
-
-QString countText(int n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
+// A scroll area of the body that lets the panel behind show through.
+QScrollArea* clearScrollArea(const QString& key, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(key);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
 }
 
 }  // namespace
 
 SpreadsheetWorkspace::SpreadsheetWorkspace(ProviderContainer& ref, Arguments arguments, QWidget* parent)
-    : QWidget(parent),
-      _ref(ref),
+    : WorkspaceFrame({.header = true, .help = AssistantCategory::data, .bodySpacing = kGap}, parent),
       _arguments(std::move(arguments)),
-      _runner([this] {
-          if (!_runner.busy()) applyPendingTools();
-          refresh();
-      }),
-      _tools(builtInSheetTools()),
-      _toolId(spreadsheetToolFor(_arguments.toolId)),
-      _status(fromUtf8(kSheetsStartStatus)),
-      _busyLabel(fromUtf8(kSheetsReadingLabel)) {
-    applyOptionDefaults();
+      _controller(ref, _arguments.toolId) {
+    setOnFieldTap(_arguments.onFieldTap);
+    header()->apply({.title = QStringLiteral("Data & Spreadsheets"),
+                     .icon = Icon::tableChartOutlined,
+                     .onBack = _arguments.onBack,
+                     .actions = {helpButton()},
+                     .subtitle = tool().name});
+    scrollArea()->setObjectName(QStringLiteral("sheets-scroll"));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    buildToolPicker();
+    buildWorkbooks();
+    buildColumns();
+    buildInstruction();
+    buildOutcome();
+    bodyColumn()->addWidget(busyBanner());
+    busyBanner()->setObjectName(QStringLiteral("sheet-busy"));
+    // One of the two shows: the status, or in its place the failure that replaced it.
+    bodyColumn()->addWidget(hintLine(statusLine(), QStringLiteral("sheet-status")));
+    bodyColumn()->addWidget(hintLine(errorLine(), QStringLiteral("sheet-error")));
+    bodyColumn()->addStretch(1);
+    buildActions();
 
-    _header = new OverlayHeader(this);
-    auto* help = new CategoryHelpButton(AssistantCategory::data, _header);
-    _header->apply({.title = QStringLiteral("Data & Spreadsheets"),
-                    .icon = Icon::tableChartOutlined,
-                    .onBack = _arguments.onBack,
-                    .actions = {help},
-                    .subtitle = tool().name});
-    column->addWidget(_header);
+    _stateListener = _controller.listen([this](const SpreadsheetState&) { refresh(); });
+    _themeListener = Theme::listen([this](const Theme&) { refresh(); });
+    refresh();
+    // Once, right after opening: the built-in tools show until the catalogue arrives.
+    QTimer::singleShot(0, this, [this] { _controller.loadTools(); });
+}
 
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("sheets-scroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->viewport()->setAutoFillBackground(false);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(12, 8, 12, 8);
-    bodyColumn->setSpacing(kGap);
+SpreadsheetWorkspace::~SpreadsheetWorkspace() = default;
 
-    // --- The tools ---
-    _search = new QLineEdit(body);
+// --- The builders ---
+
+void SpreadsheetWorkspace::buildToolPicker() {
+    QWidget* box = body();
+    _search = new QLineEdit(box);
     _search->setObjectName(QStringLiteral("sheet-tool-search"));
     _search->setPlaceholderText(QStringLiteral("Search 20 tools"));
     _search->setAccessibleName(QStringLiteral("Search tools"));
-    _search->installEventFilter(this);
+    watchTaps(_search);
     _searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
-    connect(_search, &QLineEdit::textChanged, this, [this] { refreshToolRows(!busy()); });
-    bodyColumn->addWidget(_search);
+    connect(_search, &QLineEdit::textChanged, this, [this] { refreshToolRows(state()); });
+    bodyColumn()->addWidget(_search);
 
-    _selectedBar = new SheetSelectedToolBar(body);
+    _selectedBar = new SheetSelectedToolBar(box);
     _selectedBar->setObjectName(QStringLiteral("sheet-selected-tool"));
-    bodyColumn->addWidget(_selectedBar);
+    bodyColumn()->addWidget(_selectedBar);
 
-    auto* listFrame = new ToolListFrame(body);
+    auto* listFrame = new ToolListFrame(box);
     listFrame->setObjectName(QStringLiteral("sheet-tool-frame"));
     listFrame->setFixedHeight(kToolListHeight);
     auto* frameLayout = new QVBoxLayout(listFrame);
     // Inside the border and clear of its rounded corners.
     frameLayout->setContentsMargins(1, kListRadius / 2, 1, kListRadius / 2);
-    _toolList = new QScrollArea(listFrame);
-    _toolList->setObjectName(QStringLiteral("sheet-tool-list"));
-    _toolList->setWidgetResizable(true);
-    _toolList->setFrameShape(QFrame::NoFrame);
+    _toolList = clearScrollArea(QStringLiteral("sheet-tool-list"), listFrame);
     _toolList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _toolList->viewport()->setAutoFillBackground(false);
     auto* toolBox = new QWidget;
     toolBox->setObjectName(QStringLiteral("sheet-tool-box"));
     _toolColumn = new QVBoxLayout(toolBox);
@@ -204,526 +147,155 @@ SpreadsheetWorkspace::SpreadsheetWorkspace(ProviderContainer& ref, Arguments arg
     _toolList->setWidget(toolBox);
     toolBox->setAutoFillBackground(false);
     frameLayout->addWidget(_toolList);
-    bodyColumn->addWidget(listFrame);
+    bodyColumn()->addWidget(listFrame);
+}
 
-    // --- Workbooks ---
-    _import = makeStyledButton(QString(), QStringLiteral("sheet-import"), ButtonStyle::outlined, body);
+void SpreadsheetWorkspace::buildWorkbooks() {
+    QWidget* box = body();
+    _import = makeStyledButton(QString(), QStringLiteral("sheet-import"), ButtonStyle::outlined, box);
     _import->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     connect(_import, &QPushButton::clicked, this, [this] { importFiles(); });
-    _activeLabel = new OverlaySectionLabel({.text = QStringLiteral("Active workbook")}, body);
-    _activeField = new PanelDropDownField(body);
+    _activeLabel = new OverlaySectionLabel({.text = QStringLiteral("Active workbook")}, box);
+    _activeField = new PanelDropDownField(box);
     _activeField->setAccessibleName(QStringLiteral("Active workbook"));
     connect(_activeField, &PanelDropDownField::currentIndexChanged, this, [this](int index) { chooseActive(index); });
-    _secondLabel = new OverlaySectionLabel(body);
-    _secondField = new PanelDropDownField(body);
+    _secondLabel = new OverlaySectionLabel(box);
+    _secondField = new PanelDropDownField(box);
     connect(_secondField, &PanelDropDownField::currentIndexChanged, this, [this](int index) {
         // The items leave out the active workbook.
-        chooseSecond(index >= _primaryIndex ? index + 1 : index);
+        chooseSecond(index >= primaryIndex() ? index + 1 : index);
     });
-    _worksheetLabel = new OverlaySectionLabel({.text = QStringLiteral("Worksheet")}, body);
-    _worksheetField = new PanelDropDownField(body);
+    _worksheetLabel = new OverlaySectionLabel({.text = QStringLiteral("Worksheet")}, box);
+    _worksheetField = new PanelDropDownField(box);
     _worksheetField->setAccessibleName(QStringLiteral("Worksheet"));
     connect(_worksheetField, &PanelDropDownField::currentIndexChanged, this,
             [this](int) { chooseWorksheet(_worksheetField->currentText()); });
-    _workbooksGroup = new OverlayFormGroup(body);
+    _workbooksGroup = new OverlayFormGroup(box);
     _workbooksGroup->setObjectName(QStringLiteral("sheet-workbooks"));
-    bodyColumn->addWidget(_workbooksGroup);
+    bodyColumn()->addWidget(_workbooksGroup);
+    // Every optional child goes through its group once, so the first state parks those it leaves
+    // out instead of leaving them loose on the body.
+    _workbooksGroup->apply(
+        {.children = {_import, _activeLabel, _activeField, _secondLabel, _secondField, _worksheetLabel, _worksheetField}});
+}
 
-    // --- Columns and preview ---
-    _chipBox = new QWidget(body);
+void SpreadsheetWorkspace::buildColumns() {
+    QWidget* box = body();
+    _chipBox = new QWidget(box);
     _chipFlow = new FlowLayout(_chipBox, kChipSpacing, kChipSpacing);
-    _columnsGroup = new OverlayFormGroup(body);
+    _columnsGroup = new OverlayFormGroup(box);
     _columnsGroup->setObjectName(QStringLiteral("sheet-columns"));
-    bodyColumn->addWidget(_columnsGroup);
+    bodyColumn()->addWidget(_columnsGroup);
 
-    _previewScroll = new QScrollArea(body);
-    _previewScroll->setObjectName(QStringLiteral("sheet-preview-scroll"));
-    _previewScroll->setFrameShape(QFrame::NoFrame);
-    _previewScroll->setWidgetResizable(true);
+    _previewScroll = clearScrollArea(QStringLiteral("sheet-preview-scroll"), box);
     _previewScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _previewScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    _previewScroll->viewport()->setAutoFillBackground(false);
     _preview = new QLabel;
     _preview->setObjectName(QStringLiteral("sheet-preview"));
     _preview->setTextFormat(Qt::PlainText);
     _preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _previewScroll->setWidget(_preview);
     _preview->setAutoFillBackground(false);
-    _previewGroup = new OverlayFormGroup(body);
+    _previewGroup = new OverlayFormGroup(box);
     _previewGroup->setObjectName(QStringLiteral("sheet-preview-group"));
-    bodyColumn->addWidget(_previewGroup);
+    bodyColumn()->addWidget(_previewGroup);
+    _columnsGroup->apply({.children = {_chipBox}});
+    _previewGroup->apply({.children = {_previewScroll}});
+}
 
-    // --- Instruction and options ---
-    _instructionLabel = new OverlaySectionLabel(body);
-    _instruction = new GrowingTextField(kInstructionMinLines, kInstructionMaxLines, body);
+void SpreadsheetWorkspace::buildInstruction() {
+    QWidget* box = body();
+    _instructionLabel = new OverlaySectionLabel(box);
+    _instruction = new GrowingTextField(kInstructionMinLines, kInstructionMaxLines, box);
     _instruction->setObjectName(QStringLiteral("sheet-instruction"));
     _instruction->setOnTap([this] { fieldTapped(); });
-    _optionBox = new QWidget(body);
+    _optionBox = new QWidget(box);
     _optionGrid = new QGridLayout(_optionBox);
     _optionGrid->setContentsMargins(0, 0, 0, 0);
     _optionGrid->setHorizontalSpacing(kGap);
     _optionGrid->setVerticalSpacing(kGap);
     _optionGrid->setColumnStretch(0, 1);
     _optionGrid->setColumnStretch(1, 1);
-    _secondHint = hintLine(QStringLiteral("sheet-second-hint"), body);
+    _secondHint = hintLine(QStringLiteral("sheet-second-hint"), box);
     _secondHint->apply({.text = fromUtf8(kSheetsTwoWorkbooks)});
-    _instructionGroup = new OverlayFormGroup(body);
+    _instructionGroup = new OverlayFormGroup(box);
     _instructionGroup->setObjectName(QStringLiteral("sheet-instruction-group"));
-    bodyColumn->addWidget(_instructionGroup);
+    bodyColumn()->addWidget(_instructionGroup);
+    _instructionGroup->apply({.children = {_instructionLabel, _instruction, _optionBox, _secondHint}});
+}
 
-    // --- Outcome ---
-    _warningBox = new QWidget(body);
+void SpreadsheetWorkspace::buildOutcome() {
+    QWidget* box = body();
+    _warningBox = new QWidget(box);
     _warningColumn = new QVBoxLayout(_warningBox);
     _warningColumn->setContentsMargins(0, 0, 0, 0);
     _warningColumn->setSpacing(4);
-    bodyColumn->addWidget(_warningBox);
+    bodyColumn()->addWidget(_warningBox);
 
-    _planSummary = new ElidedLabel(QString(), ElidedLabel::kUnlimitedLines, body);
+    _planSummary = new ElidedLabel(QString(), ElidedLabel::kUnlimitedLines, box);
     _planSummary->setObjectName(QStringLiteral("sheet-plan-summary"));
     for (int i = 0; i < kShownChanges; ++i) {
-        auto* change = new ElidedLabel(QString(), ElidedLabel::kUnlimitedLines, body);
+        auto* change = new ElidedLabel(QString(), ElidedLabel::kUnlimitedLines, box);
         change->setObjectName(QStringLiteral("sheet-plan-change-%1").arg(i));
         change->setTextRole(&TextStyles::bodySmall);
         _planChanges.push_back(change);
     }
     for (int i = 0; i < kShownPlanWarnings; ++i) {
-        _planWarnings.push_back(hintLine(QStringLiteral("sheet-plan-warning-%1").arg(i), body));
+        _planWarnings.push_back(hintLine(QStringLiteral("sheet-plan-warning-%1").arg(i), box));
     }
-    _missingHint = hintLine(QStringLiteral("sheet-missing-piece"), body);
+    _missingHint = hintLine(QStringLiteral("sheet-missing-piece"), box);
     _missingHint->apply({.text = fromUtf8(kSheetsMissingPiece)});
-    _planGroup = new OverlayFormGroup(body);
+    _planGroup = new OverlayFormGroup(box);
     _planGroup->setObjectName(QStringLiteral("sheet-plan"));
-    bodyColumn->addWidget(_planGroup);
+    bodyColumn()->addWidget(_planGroup);
+    std::vector<QWidget*> planChildren = {_planSummary};
+    planChildren.insert(planChildren.end(), _planChanges.begin(), _planChanges.end());
+    planChildren.insert(planChildren.end(), _planWarnings.begin(), _planWarnings.end());
+    planChildren.push_back(_missingHint);
+    _planGroup->apply({.children = std::move(planChildren)});
+}
 
-    _busyBanner = new OverlayBusyBanner(body);
-    _busyBanner->setObjectName(QStringLiteral("sheet-busy"));
-    bodyColumn->addWidget(_busyBanner);
-    _statusHint = hintLine(QStringLiteral("sheet-status"), body);
-    bodyColumn->addWidget(_statusHint);
-    bodyColumn->addStretch(1);
-
-    _scroll->setWidget(body);
-    // setWidget turns the background fill on; the panel behind must show through.
-    body->setAutoFillBackground(false);
-    column->addWidget(_scroll, 1);
-
-    // --- Actions ---
+void SpreadsheetWorkspace::buildActions() {
     _review = new OverlayPrimaryAction(this);
     _create = makeStyledButton(QStringLiteral("Create file"), QStringLiteral("sheet-create"), ButtonStyle::tonal, this);
     connect(_create, &QPushButton::clicked, this, [this] { createFile(); });
     _download = makeStyledButton(QStringLiteral("Download"), QStringLiteral("sheet-download"), ButtonStyle::outlined,
                                  this);
     connect(_download, &QPushButton::clicked, this, [this] { download(); });
-    _actions = new OverlayActions({.actions = {_create, _download}, .primary = _review}, this);
-    column->addWidget(_actions);
-
-    // Every optional child goes through its group once, so the first state parks those it leaves
-    // out instead of leaving them loose on the body.
-    _workbooksGroup->apply(
-        {.children = {_import, _activeLabel, _activeField, _secondLabel, _secondField, _worksheetLabel, _worksheetField}});
-    _columnsGroup->apply({.children = {_chipBox}});
-    _previewGroup->apply({.children = {_previewScroll}});
-    _instructionGroup->apply({.children = {_instructionLabel, _instruction, _optionBox, _secondHint}});
-    std::vector<QWidget*> planChildren = {_planSummary};
-    planChildren.insert(planChildren.end(), _planChanges.begin(), _planChanges.end());
-    planChildren.insert(planChildren.end(), _planWarnings.begin(), _planWarnings.end());
-    planChildren.push_back(_missingHint);
-    _planGroup->apply({.children = std::move(planChildren)});
-
-    _themeListener = Theme::listen([this](const Theme&) { refresh(); });
-    refresh();
-    // Once, right after opening: the built-in tools show until the catalogue arrives.
-    QTimer::singleShot(0, this, [this] { runDetached(loadToolsTask(_life.token())); });
+    actionBar()->apply({.actions = {_create, _download}, .primary = _review});
 }
 
-SpreadsheetWorkspace::~SpreadsheetWorkspace() {
-    _life.end();
-    // The field outlives this part of the object; its last events must not reach it.
-    _search->removeEventFilter(this);
-}
-
-// --- Derived state ---
-
-const SheetTool& SpreadsheetWorkspace::tool() const {
-    const auto it = std::ranges::find(_tools, _toolId, &SheetTool::id);
-    return it != _tools.end() ? *it : _tools.front();
-}
-
-const SpreadsheetWorkspace::Upload* SpreadsheetWorkspace::primary() const {
-    if (_uploads.empty()) return nullptr;
-    return &_uploads[static_cast<std::size_t>(std::clamp(_primaryIndex, 0, static_cast<int>(_uploads.size()) - 1))];
-}
+// --- The user's actions ---
 
 std::vector<const SheetTool*> SpreadsheetWorkspace::matchingTools() const {
-    const QString query = _search->text().trimmed().toLower();
-    std::vector<const SheetTool*> out;
-    for (const SheetTool& t : _tools) {
-        if (query.isEmpty() || t.name.toLower().contains(query) || t.description.toLower().contains(query)) {
-            out.push_back(&t);
-        }
-    }
-    return out;
+    return state().matchingTools(_search->text());
 }
 
-QString SpreadsheetWorkspace::previewText() const {
-    QStringList names;
-    for (const Json& column : _columns) names.append(present(column, "name") ? previewCell(column["name"]) : QString());
-    QStringList lines{QStringLiteral("# | ") + names.join(QStringLiteral(" | "))};
-    for (const Json& row : _previewRows) {
-        QStringList cells;
-        if (present(row, "cells") && row["cells"].is_array()) {
-            for (const Json& cell : row["cells"]) cells.append(previewCell(cell));
-        }
-        const QString number = present(row, "row") ? previewCell(row["row"]) : QString();
-        lines.append(number + QStringLiteral(" | ") + cells.join(QStringLiteral(" | ")));
-    }
-    return lines.join(u'\n');
-}
+void SpreadsheetWorkspace::reviewPlan() { _controller.reviewPlan(_instruction->toPlainText()); }
 
-SheetChangeRequest SpreadsheetWorkspace::changeRequest() const {
-    const Upload* active = primary();
-    QString second;
-    if (_secondIndex && *_secondIndex >= 0 && *_secondIndex < static_cast<int>(_uploads.size()) &&
-        *_secondIndex != _primaryIndex) {
-        second = _uploads[static_cast<std::size_t>(*_secondIndex)].fileId;
-    }
-    SheetChangeRequest request;
-    request.toolId = tool().id.toStdString();
-    request.fileId = active ? active->fileId.toStdString() : std::string();
-    request.sheet = active ? active->sheet.toStdString() : std::string();
-    request.instruction = trimWhiteSpace(_instruction->toPlainText()).toStdString();
-    request.secondFileId = second.toStdString();
-    for (auto it = _options.cbegin(); it != _options.cend(); ++it) {
-        request.options[it.key().toStdString()] = it.value().toStdString();
-    }
-    return request;
-}
+void SpreadsheetWorkspace::createFile() { _controller.createFile(_instruction->toPlainText()); }
 
-// --- Rules ---
-
-void SpreadsheetWorkspace::applyOptionDefaults() {
-    _options.clear();
-    for (const SheetToolOption& option : tool().options) _options.insert(option.name, option.defaultValue);
-}
-
-void SpreadsheetWorkspace::ensureSecond() {
-    const int count = static_cast<int>(_uploads.size());
-    if (count < 2) {
-        _secondIndex.reset();
-        return;
-    }
-    if (_secondIndex && *_secondIndex != _primaryIndex && *_secondIndex >= 0 && *_secondIndex < count) return;
-    _secondIndex = _primaryIndex == 0 ? 1 : 0;
-}
-
-void SpreadsheetWorkspace::dropPlanForToolChange() {
-    _plan.reset();
-    _executable = false;
-    _changes.clear();
-    _resultFileId.reset();
-}
-
-void SpreadsheetWorkspace::applyPendingTools() {
-    if (!_pendingTools) return;
-    _tools = std::move(*_pendingTools);
-    _pendingTools.reset();
-    const QString before = _toolId;
-    const QMap<QString, QString> optionsBefore = _options;
-    if (std::ranges::none_of(_tools, [this](const SheetTool& t) { return t.id == _toolId; })) {
-        _toolId = _tools.front().id;
-    }
-    applyOptionDefaults();
-    // A plan made for another tool or other option values must not be approved as it stands.
-    if (_toolId != before || _options != optionsBefore) dropPlanForToolChange();
-}
-
-void SpreadsheetWorkspace::fieldTapped() const {
-    auto onFieldTap = _arguments.onFieldTap;
-    if (onFieldTap) onFieldTap();
-}
-
-bool SpreadsheetWorkspace::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _search && event->type() == QEvent::MouseButtonPress) fieldTapped();
-    return QWidget::eventFilter(watched, event);
-}
-
-void SpreadsheetWorkspace::fail(const OperationRunner::Failure& failure) {
-    _status = failure.message;
-    _statusIsError = true;
-    refresh();
-}
-
-void SpreadsheetWorkspace::start(OperationRunner::Body body) {
-    _runner.start(std::move(body), [this](const OperationRunner::Failure& failure) { fail(failure); });
-}
-
-// --- Choices ---
-
-void SpreadsheetWorkspace::chooseTool(const QString& id) {
-    if (busy() || std::ranges::none_of(_tools, [&](const SheetTool& t) { return t.id == id; })) return;
-    _toolId = id;
-    dropPlanForToolChange();
-    applyOptionDefaults();
-    refresh();
-}
-
-void SpreadsheetWorkspace::chooseActive(int index) {
-    if (busy() || index < 0 || index >= static_cast<int>(_uploads.size())) {
-        refresh();
-        return;
-    }
-    _primaryIndex = index;
-    ensureSecond();
-    _plan.reset();
-    refresh();
-    start([this](OperationRunner::Operation op) { return inspectTask(op, false); });
-}
-
-void SpreadsheetWorkspace::chooseSecond(int index) {
-    if (busy() || index < 0 || index >= static_cast<int>(_uploads.size()) || index == _primaryIndex) {
-        refresh();
-        return;
-    }
-    _secondIndex = index;
-    _plan.reset();
-    refresh();
-}
-
-void SpreadsheetWorkspace::chooseWorksheet(const QString& sheet) {
-    const Upload* active = primary();
-    if (busy() || !active || !active->sheets.contains(sheet)) {
-        refresh();
-        return;
-    }
-    _uploads[static_cast<std::size_t>(_primaryIndex)].sheet = sheet;
-    _plan.reset();
-    refresh();
-    start([this](OperationRunner::Operation op) { return inspectTask(op, false); });
-}
-
-void SpreadsheetWorkspace::chooseOption(const QString& name, const QString& value) {
-    if (busy()) {
-        refresh();
-        return;
-    }
-    _options.insert(name, value);
-    _plan.reset();
-    _executable = false;
-    refresh();
-}
-
-// --- Operations ---
-
-QCoro::Task<> SpreadsheetWorkspace::loadToolsTask(Liveness::Token life) {
-    std::vector<Json> entries;
-    try {
-        entries = co_await _ref.get(apiClientProvider)->sheetTools();
-    } catch (...) {
-        // Whatever went wrong, the built-in tools stay.
-        co_return;
-    }
-    if (!life) co_return;
-    std::vector<SheetTool> tools;
-    try {
-        for (const Json& entry : entries) {
-            SheetTool read = SheetTool::fromJson(entry);
-            if (!read.id.isEmpty()) tools.push_back(std::move(read));
-        }
-    } catch (...) {
-        // One entry that cannot be read spoils the catalogue: the built-in tools stay.
-        co_return;
-    }
-    if (tools.empty()) co_return;
-    _pendingTools = std::move(tools);
-    // While an operation runs its outcome must meet the tools it started with.
-    if (busy()) co_return;
-    applyPendingTools();
-    refresh();
-}
-
-void SpreadsheetWorkspace::importFiles() {
-    if (busy()) return;
-    runDetached(pickTask(_runner.watch()));
-}
-
-QCoro::Task<> SpreadsheetWorkspace::pickTask(OperationRunner::Operation watch) {
-    const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
-    std::vector<FileTypeGroup> groups;
-    FileTypeGroup group;
-    group.label = QStringLiteral("Spreadsheets");
-    group.extensions = QStringList{QStringLiteral("xlsx"), QStringLiteral("csv")};
-    groups.push_back(std::move(group));
-    const std::optional<QStringList> chosen = co_await dialogs->openFiles(std::move(groups));
-    if (!watch.live() || !chosen || chosen->isEmpty() || busy()) co_return;
-    const QStringList paths = *chosen;
-    start([this, paths](OperationRunner::Operation op) { return importTask(op, paths); });
-}
-
-QCoro::Task<> SpreadsheetWorkspace::importTask(OperationRunner::Operation op, QStringList paths) {
-    const std::shared_ptr<BrindlexApi> api = _ref.get(apiClientProvider);
-    std::optional<QString> failure;
-    int added = 0;
-    for (const QString& path : paths) {
-        const QString name = QFileInfo(path).fileName();
-        try {
-            const StoredUpload stored =
-                co_await api->importAnalysis(UploadSource::fromFile(path), name.toStdString(), "sheets");
-            if (!op) co_return;
-            const QString given = QString::fromStdString(stored.filename());
-            _uploads.push_back({.fileId = QString::fromStdString(stored.id()),
-                                .name = given.isEmpty() ? name : given,
-                                .sheets = {},
-                                .sheet = {}});
-            ++added;
-        } catch (const ApiException& error) {
-            failure = QString::fromStdString(error.message());
-        } catch (const std::exception&) {
-            failure = fromUtf8(kUnreadableReplyMessage);
-        }
-        if (!op) co_return;
-        if (failure) break;
-    }
-    if (added > 0) {
-        _primaryIndex = static_cast<int>(_uploads.size()) - 1;
-        ensureSecond();
-        _plan.reset();
-        _resultFileId.reset();
-        const int n = static_cast<int>(_uploads.size());
-        _status = QStringLiteral("Imported %1. Originals are kept.").arg(countText(n, "file", "files"));
-        _statusIsError = false;
-    }
-    if (failure) {
-        _status = *failure;
-        _statusIsError = true;
-    }
-    refresh();
-    if (!failure) {
-        co_await inspectTask(op, false);
-        co_return;
-    }
-    // The active workbook is read all the same, but the import's failure stays on the status line.
-    try {
-        co_await inspectTask(op, true);
-    } catch (...) {
-    }
-}
-
-QCoro::Task<> SpreadsheetWorkspace::inspectTask(OperationRunner::Operation op, bool keepStatus) {
-    if (!primary()) co_return;
-    const int index = std::clamp(_primaryIndex, 0, static_cast<int>(_uploads.size()) - 1);
-    std::string fileId = _uploads[static_cast<std::size_t>(index)].fileId.toStdString();
-    std::string sheetName = _uploads[static_cast<std::size_t>(index)].sheet.toStdString();
-    // The reply is read whole before anything changes, so one of the wrong shape changes nothing.
-    const SheetInspection read =
-        co_await _ref.get(apiClientProvider)->inspectSheet(std::move(fileId), std::move(sheetName));
-    if (!op) co_return;
-    Upload& upload = _uploads[static_cast<std::size_t>(index)];
-    upload.sheets = textList(read.sheets());
-    if (read.sheet()) upload.sheet = toQString(*read.sheet());
-    _columns = read.columns();
-    _previewRows = read.previewRows();
-    _warnings = textList(read.warnings());
-    if (!keepStatus) {
-        _status = optionalText(read.previewText()).value_or(fromUtf8(kSheetsInspected));
-        _statusIsError = false;
-    }
-    refresh();
-}
-
-void SpreadsheetWorkspace::reviewPlan() {
-    if (busy()) return;
-    if (!primary()) {
-        _status = fromUtf8(kSheetsAddWorkbookFirst);
-        _statusIsError = false;
-        refresh();
-        return;
-    }
-    if (isBlank(_instruction->toPlainText())) {
-        _status = fromUtf8(kSheetsDescribeFirst);
-        _statusIsError = false;
-        refresh();
-        return;
-    }
-    _busyLabel = fromUtf8(kSheetsCheckingLabel);
-    start([this](OperationRunner::Operation op) { return planTask(op); });
-}
-
-QCoro::Task<> SpreadsheetWorkspace::planTask(OperationRunner::Operation op) {
-    SheetChangeRequest request = changeRequest();
-    SheetPlan read = co_await _ref.get(apiClientProvider)->planSheetChange(std::move(request));
-    if (!op) co_return;
-    _executable = read.executable();
-    _changes = textList(read.changes());
-    _warnings = textList(read.warnings());
-    _resultFileId.reset();
-    _status = _executable ? fromUtf8(kSheetsReviewResult)
-                          : optionalText(read.summary()).value_or(fromUtf8(kSheetsPlanNeedsMore));
-    _plan = std::move(read);
-    _statusIsError = false;
-}
-
-void SpreadsheetWorkspace::createFile() {
-    if (busy() || !primary() || !_plan || !_executable) return;
-    _busyLabel = fromUtf8(kSheetsCreatingLabel);
-    start([this](OperationRunner::Operation op) { return executeTask(op); });
-}
-
-QCoro::Task<> SpreadsheetWorkspace::executeTask(OperationRunner::Operation op) {
-    SheetChangeRequest request = changeRequest();
-    const SheetResultFile read = co_await _ref.get(apiClientProvider)->executeSheetChange(std::move(request));
-    if (!op) co_return;
-    _resultFileId = toQString(read.id());
-    _resultFilename = optionalText(read.filename()).value_or(fromUtf8(kSheetsDefaultPlanName));
-    if (read.warnings()) _warnings = textList(*read.warnings());
-    _status = optionalText(read.previewText()).value_or(fromUtf8(kSheetsCopySaved));
-    _statusIsError = false;
-}
-
-void SpreadsheetWorkspace::download() {
-    // Without an id the download would ask for the folder of all files.
-    if (busy() || !_resultFileId || _resultFileId->isEmpty()) return;
-    start([this](OperationRunner::Operation op) { return downloadTask(op); });
-}
-
-QCoro::Task<> SpreadsheetWorkspace::downloadTask(OperationRunner::Operation op) {
-    const QByteArray bytes = co_await _ref.get(apiClientProvider)->downloadUpload(_resultFileId->toStdString());
-    if (!op) co_return;
-    // The name comes from the backend: only a plain file name reaches the dialog.
-    QString name = safeSaveName(_resultFilename);
-    if (name.isEmpty()) name = fromUtf8(kSheetsDefaultResultName);
-    FileTypeGroup group = saveGroupFor(name);
-    const std::optional<QString> path = co_await _ref.get(fileDialogProvider)->saveLocation(name, std::move(group));
-    if (!op) co_return;
-    if (!path) {
-        _status = fromUtf8(kSheetsDownloadCancelled);
-        _statusIsError = false;
-        co_return;
-    }
-    if (!saveBytes(*path, bytes)) {
-        _status = QStringLiteral("Could not save ") + *path + u'.';
-        _statusIsError = true;
-        co_return;
-    }
-    _status = QStringLiteral("Saved ") + *path + QStringLiteral(". The uploaded file was not overwritten.");
-    _statusIsError = false;
+OverlayHint* SpreadsheetWorkspace::statusHint() const {
+    return state().statusIsError ? errorLine() : statusLine();
 }
 
 // --- The view ---
 
-void SpreadsheetWorkspace::refreshToolRows(bool idle) {
-    while (_toolRows.size() > _tools.size()) {
+void SpreadsheetWorkspace::refreshToolRows(const SpreadsheetState& s) {
+    const bool idle = !s.busy;
+    while (_toolRows.size() > s.tools.size()) {
         delete _toolRows.back();
         _toolRows.pop_back();
     }
-    while (_toolRows.size() < _tools.size()) {
+    while (_toolRows.size() < s.tools.size()) {
         auto* row = new SheetToolRow(_toolList->widget());
         _toolColumn->insertWidget(static_cast<int>(_toolRows.size()), row);
         _toolRows.push_back(row);
     }
-    const std::vector<const SheetTool*> shown = matchingTools();
-    const QString selected = tool().id;
-    for (std::size_t i = 0; i < _tools.size(); ++i) {
-        const SheetTool& t = _tools[i];
+    const std::vector<const SheetTool*> shown = s.matchingTools(_search->text());
+    const QString selected = s.tool().id;
+    for (std::size_t i = 0; i < s.tools.size(); ++i) {
+        const SheetTool& t = s.tools[i];
         SheetToolRow* row = _toolRows[i];
         row->setObjectName(QStringLiteral("sheet-tool-") + t.id);
         const QString id = t.id;
@@ -734,43 +306,44 @@ void SpreadsheetWorkspace::refreshToolRows(bool idle) {
     }
 }
 
-void SpreadsheetWorkspace::refreshWorkbooks(bool idle) {
-    const int count = static_cast<int>(_uploads.size());
-    _import->setText(count == 0 ? QStringLiteral("Add XLSX or CSV files") : countText(count, "file", "files"));
+void SpreadsheetWorkspace::refreshWorkbooks(const SpreadsheetState& s) {
+    const bool idle = !s.busy;
+    const int count = static_cast<int>(s.uploads.size());
+    _import->setText(count == 0 ? QStringLiteral("Add XLSX or CSV files") : sheetFileCount(count));
     _import->setIcon(Icons::icon(Icon::upload, Theme::current().colors().primary, kButtonIconSize));
     _import->setEnabled(idle);
     std::vector<QWidget*> children = {_import};
-    const Upload* active = primary();
+    const SheetUpload* active = s.primary();
     if (active) {
         QStringList names;
-        for (const Upload& upload : _uploads) names.append(upload.name);
-        _activeField->setObjectName(QStringLiteral("active-%1-%2").arg(_primaryIndex).arg(count));
+        for (const SheetUpload& upload : s.uploads) names.append(upload.name);
+        _activeField->setObjectName(QStringLiteral("active-%1-%2").arg(s.primaryIndex).arg(count));
         _activeField->setOptions(names);
-        _activeField->setCurrentIndex(_primaryIndex);
+        _activeField->setCurrentIndex(s.primaryIndex);
         _activeField->setEnabled(idle);
         children.push_back(_activeLabel);
         children.push_back(_activeField);
     }
-    if (count >= 2 && _secondIndex && *_secondIndex != _primaryIndex) {
+    if (count >= 2 && s.secondIndex && *s.secondIndex != s.primaryIndex) {
         QStringList names;
         for (int i = 0; i < count; ++i) {
-            if (i != _primaryIndex) names.append(_uploads[static_cast<std::size_t>(i)].name);
+            if (i != s.primaryIndex) names.append(s.uploads[static_cast<std::size_t>(i)].name);
         }
-        const QString label = tool().needsSecondFile ? QStringLiteral("Second workbook")
-                                                     : QStringLiteral("Second workbook (optional)");
+        const QString label = s.tool().needsSecondFile ? QStringLiteral("Second workbook")
+                                                       : QStringLiteral("Second workbook (optional)");
         _secondLabel->apply({.text = label});
         _secondField->setAccessibleName(label);
         _secondField->setObjectName(
-            QStringLiteral("second-%1-%2-%3").arg(_primaryIndex).arg(*_secondIndex).arg(count));
+            QStringLiteral("second-%1-%2-%3").arg(s.primaryIndex).arg(*s.secondIndex).arg(count));
         _secondField->setOptions(names);
-        _secondField->setCurrentIndex(*_secondIndex > _primaryIndex ? *_secondIndex - 1 : *_secondIndex);
+        _secondField->setCurrentIndex(*s.secondIndex > s.primaryIndex ? *s.secondIndex - 1 : *s.secondIndex);
         _secondField->setEnabled(idle);
         children.push_back(_secondLabel);
         children.push_back(_secondField);
     }
     if (active && active->sheets.size() > 1) {
         _worksheetField->setObjectName(
-            QStringLiteral("worksheet-%1-%2").arg(_primaryIndex).arg(active->sheets.size()));
+            QStringLiteral("worksheet-%1-%2").arg(s.primaryIndex).arg(active->sheets.size()));
         _worksheetField->setOptions(active->sheets);
         _worksheetField->setCurrentIndex(static_cast<int>(active->sheets.indexOf(active->sheet)));
         _worksheetField->setEnabled(idle);
@@ -780,46 +353,42 @@ void SpreadsheetWorkspace::refreshWorkbooks(bool idle) {
     _workbooksGroup->apply({.title = QStringLiteral("Workbooks"), .children = std::move(children)});
 }
 
-void SpreadsheetWorkspace::refreshColumns() {
-    while (_columnChips.size() > _columns.size()) {
+void SpreadsheetWorkspace::refreshColumns(const SpreadsheetState& s) {
+    while (_columnChips.size() > s.columns.size()) {
         delete _columnChips.back();
         _columnChips.pop_back();
     }
-    while (_columnChips.size() < _columns.size()) {
+    while (_columnChips.size() < s.columns.size()) {
         auto* chip = new Chip(Chip::Kind::action, _chipBox);
         // A label, not a button: it keeps the enabled look but takes no taps.
         chip->setAttribute(Qt::WA_TransparentForMouseEvents);
         _chipFlow->addWidget(chip);
         _columnChips.push_back(chip);
     }
-    for (std::size_t i = 0; i < _columns.size(); ++i) {
-        const Json& c = _columns[i];
-        const auto part = [&c](const char* key) {
-            return present(c, key) ? toQString(jsonTextForm(c[key])) : QString();
-        };
-        _columnChips[i]->apply({.label = part("letter") + u' ' + part("name") + QStringLiteral(" · ") + part("type"),
+    for (std::size_t i = 0; i < s.columns.size(); ++i) {
+        _columnChips[i]->apply({.label = sheetColumnLabel(s.columns[i]),
                                 .onPressed = [] {},
                                 .labelStyle = Theme::current().text().labelMedium});
     }
-    _columnsGroup->setVisible(!_columns.empty());
+    _columnsGroup->setVisible(!s.columns.empty());
     _columnsGroup->apply({.title = QStringLiteral("Columns"), .children = {_chipBox}});
 
-    _previewGroup->setVisible(!_previewRows.empty());
-    if (!_previewRows.empty()) {
+    _previewGroup->setVisible(!s.previewRows.empty());
+    if (!s.previewRows.empty()) {
         const TextStyle style = Theme::current().text().bodySmall;
         _preview->setFont(style.font());
         QPalette palette = _preview->palette();
         palette.setColor(QPalette::WindowText, Theme::current().colors().onSurface);
         _preview->setPalette(palette);
-        _preview->setText(previewText());
+        _preview->setText(s.previewText());
         _previewScroll->setFixedHeight(_preview->sizeHint().height() +
                                        _previewScroll->horizontalScrollBar()->sizeHint().height());
     }
     _previewGroup->apply({.title = QStringLiteral("Preview"), .children = {_previewScroll}});
 }
 
-void SpreadsheetWorkspace::refreshInstruction(bool idle) {
-    const SheetTool& current = tool();
+void SpreadsheetWorkspace::refreshInstruction(const SpreadsheetState& s) {
+    const SheetTool& current = s.tool();
     _instructionLabel->apply({.text = QStringLiteral("What should ") + current.name + QStringLiteral(" do?")});
     _instruction->setAccessibleName(_instructionLabel->text());
     _instruction->setPlaceholderText(spreadsheetExample(current.id));
@@ -841,8 +410,8 @@ void SpreadsheetWorkspace::refreshInstruction(bool idle) {
         const QString name = option.name;
         _optionFields[i]->setObjectName(QStringLiteral("sheet-option-") + name);
         _optionFields[i]->apply({.option = option,
-                                 .value = _options.value(name, option.defaultValue),
-                                 .enabled = idle,
+                                 .value = s.options.value(name, option.defaultValue),
+                                 .enabled = !s.busy,
                                  .onChanged = [this, name](const QString& value) { chooseOption(name, value); }});
     }
     if (count > 0) children.push_back(_optionBox);
@@ -850,9 +419,9 @@ void SpreadsheetWorkspace::refreshInstruction(bool idle) {
     _instructionGroup->apply({.title = QStringLiteral("Instruction"), .children = std::move(children)});
 }
 
-void SpreadsheetWorkspace::refreshOutcome() {
+void SpreadsheetWorkspace::refreshOutcome(const SpreadsheetState& s) {
     // Without a plan: every warning of the last inspect or execution.
-    const int listed = _plan ? 0 : static_cast<int>(_warnings.size());
+    const int listed = s.plan ? 0 : static_cast<int>(s.warnings.size());
     while (static_cast<int>(_warningHints.size()) < listed) {
         auto* hint = hintLine(QStringLiteral("sheet-warning-%1").arg(_warningHints.size()), _warningBox);
         _warningColumn->addWidget(hint);
@@ -860,62 +429,65 @@ void SpreadsheetWorkspace::refreshOutcome() {
     }
     for (int i = 0; i < static_cast<int>(_warningHints.size()); ++i) {
         OverlayHint* hint = _warningHints[static_cast<std::size_t>(i)];
-        if (i < listed) hint->apply({.text = _warnings[i]});
+        if (i < listed) hint->apply({.text = s.warnings[i]});
         hint->setVisible(i < listed);
     }
     _warningBox->setVisible(listed > 0);
 
-    _planGroup->setVisible(_plan.has_value());
-    if (!_plan) return;
-    const std::optional<std::string>& summary = _plan->summary() ? _plan->summary() : _plan->previewText();
+    _planGroup->setVisible(s.plan.has_value());
+    if (!s.plan) return;
+    const std::optional<std::string>& summary = s.plan->summary() ? s.plan->summary() : s.plan->previewText();
     _planSummary->setText(summary ? toQString(*summary) : QString());
     std::vector<QWidget*> children = {_planSummary};
-    for (int i = 0; i < kShownChanges && i < _changes.size(); ++i) {
-        _planChanges[static_cast<std::size_t>(i)]->setText(_changes[i]);
+    for (int i = 0; i < kShownChanges && i < s.changes.size(); ++i) {
+        _planChanges[static_cast<std::size_t>(i)]->setText(s.changes[i]);
         children.push_back(_planChanges[static_cast<std::size_t>(i)]);
     }
     int shown = 0;
-    for (const QString& warning : _warnings) {
+    for (const QString& warning : s.warnings) {
         if (shown == kShownPlanWarnings) break;
         if (warning.size() >= kMaxPlanWarningUnits) continue;
         _planWarnings[static_cast<std::size_t>(shown)]->apply({.text = warning});
         children.push_back(_planWarnings[static_cast<std::size_t>(shown)]);
         ++shown;
     }
-    if (!_executable) children.push_back(_missingHint);
+    if (!s.executable) children.push_back(_missingHint);
     _planGroup->apply({.title = QStringLiteral("What will happen"), .children = std::move(children)});
 }
 
 void SpreadsheetWorkspace::refresh() {
-    const bool idle = !busy();
-    const SheetTool& current = tool();
+    // A copy: a control that is set below may report a choice, and the controller then replaces
+    // its state.
+    const SpreadsheetState s = state();
+    const SheetTool& current = s.tool();
 
-    OverlayHeader::Fields header = _header->fields();
-    if (header.subtitle != current.name) {
-        header.subtitle = current.name;
-        _header->apply(std::move(header));
+    OverlayHeader::Fields fields = header()->fields();
+    if (fields.subtitle != current.name) {
+        fields.subtitle = current.name;
+        header()->apply(std::move(fields));
     }
     _searchIcon->setIcon(Icons::icon(Icon::search, Theme::current().colors().onSurfaceVariant, kButtonIconSize));
     _selectedBar->apply(current);
     // The list's frame; logical pixels, so it grows with the UI scale.
     _toolList->parentWidget()->setFixedHeight(Theme::current().scaled(kToolListHeight));
-    refreshToolRows(idle);
-    refreshWorkbooks(idle);
-    refreshColumns();
-    refreshInstruction(idle);
-    refreshOutcome();
+    refreshToolRows(s);
+    refreshWorkbooks(s);
+    refreshColumns(s);
+    refreshInstruction(s);
+    refreshOutcome(s);
 
-    _busyBanner->apply({.label = _busyLabel, .visible = !idle});
-    _statusHint->setVisible(!_status.isEmpty());
-    _statusHint->apply({.text = _status, .isError = _statusIsError});
-
+    const bool failed = s.statusIsError && !s.status.isEmpty();
+    WorkspaceFrame::apply({.busy = s.busy,
+                           .busyLabel = s.busyLabel,
+                           .status = failed ? QString() : s.status,
+                           .error = failed ? std::optional<QString>(s.status) : std::nullopt,
+                           .buttons = {{.view = _create, .enabled = s.plan.has_value() && s.executable},
+                                       {.view = _download, .enabled = s.resultFileId && !s.resultFileId->isEmpty()}}});
     _review->apply({.label = QStringLiteral("Review plan"),
                     .busyLabel = fromUtf8(kSheetsCheckingLabel),
-                    .onPressed = idle ? std::function<void()>([this] { reviewPlan(); }) : std::function<void()>(),
-                    .busy = !idle,
+                    .onPressed = s.busy ? std::function<void()>() : std::function<void()>([this] { reviewPlan(); }),
+                    .busy = s.busy,
                     .key = QStringLiteral("sheet-review-plan")});
-    _create->setEnabled(idle && _plan.has_value() && _executable);
-    _download->setEnabled(idle && _resultFileId && !_resultFileId->isEmpty());
     update();
 }
 

@@ -3,37 +3,29 @@
 // what will happen, approves it so the backend writes the result into a new file (never the
 // upload), and downloads that file.
 //
-// One operation at a time through an OperationRunner (an import with the inspect after it, an
-// inspect, a plan, an execution, a download): while one runs the import button, the tool list,
+// The view applies the SpreadsheetController's state to its existing children and hands the
+// user's choices and presses to it. While an operation runs the import button, the tool list,
 // the workbook, second-workbook, worksheet and option choices and the three actions take no
 // input; the search and instruction fields stay editable, and the busy banner keeps the label
-// of the last plan or execution. No failure leaves it busy: the backend's refusal shows its
-// message, a reply of the wrong shape kUnreadableReplyMessage, a file that cannot be written
-// "Could not save <path>."; workbooks, inputs and earlier results stay.
+// of the last plan or execution. The status line shows the controller's status; a failure shows
+// on the error line in its place.
 //
-// The tool catalogue is asked for once, right after opening, outside the busy frame; any
-// failure of it is silent and the built-in tools stay. A catalogue that arrives while an
-// operation runs waits until it ends, and one that changes the chosen tool or an option value
-// drops the plan as a tool choice does, so Create file never runs something nobody reviewed.
+// The tool catalogue is asked for once, right after opening; the built-in tools show until it
+// arrives.
 //
 // Built by the data workspace under the key "sheets-" + the context tool id; keeps everything
 // only while shown (uploads on the backend are not deleted). Owned by its parent widget; the
 // provider container (backend client, file dialogs) outlives it. UI thread only.
 #pragma once
 
-#include "app/core/api/records/sheet_change_request.h"
-#include "app/core/api/records/sheet_plan.h"
 #include "app/core/kit/json.h"
-#include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
-#include "app/core/kit/operation_runner.h"
-#include "app/features/spreadsheet/sheet_tool.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
+#include "app/features/spreadsheet/spreadsheet_controller.h"
 
-#include <QCoroTask>
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -52,10 +44,8 @@ namespace quillon {
 class Chip;
 class ElidedLabel;
 class FlowLayout;
-class OverlayActions;
-class OverlayBusyBanner;
+class GrowingTextField;
 class OverlayFormGroup;
-class OverlayHeader;
 class OverlayHint;
 class OverlayPrimaryAction;
 class OverlaySectionLabel;
@@ -64,27 +54,11 @@ class ProviderContainer;
 class SheetOptionField;
 class SheetSelectedToolBar;
 class SheetToolRow;
-class GrowingTextField;
 
-inline constexpr char kSheetsStartStatus[] =
-    "Add a workbook, describe the job, then review the plan before a file is created.";
-inline constexpr char kSheetsAddWorkbookFirst[] = "Add a workbook first.";
-inline constexpr char kSheetsDescribeFirst[] = "Describe the operation first.";
-inline constexpr char kSheetsReadingLabel[] = "Reading the workbook";
-inline constexpr char kSheetsCheckingLabel[] = "Checking the sheet";
-inline constexpr char kSheetsCreatingLabel[] = "Creating the file";
-inline constexpr char kSheetsInspected[] = "Workbook inspected. The upload was not changed.";
-inline constexpr char kSheetsReviewResult[] =
-    "Review the result below. Create file writes a new copy and leaves the upload unchanged.";
-inline constexpr char kSheetsPlanNeedsMore[] = "This plan needs something else before a file can be created.";
-inline constexpr char kSheetsCopySaved[] = "Copy saved. The upload was not changed.";
-inline constexpr char kSheetsDownloadCancelled[] = "Download was cancelled.";
 inline constexpr char kSheetsMissingPiece[] = "This plan cannot be turned into a file until the missing piece is added.";
 inline constexpr char kSheetsTwoWorkbooks[] = "This tool needs two workbooks. Ambiguous matches are left for review.";
-inline constexpr char kSheetsDefaultPlanName[] = "spreadsheet-plan.xlsx";
-inline constexpr char kSheetsDefaultResultName[] = "spreadsheet-result.xlsx";
 
-class SpreadsheetWorkspace : public QWidget {
+class SpreadsheetWorkspace : public WorkspaceFrame {
     Q_OBJECT
 
 public:
@@ -95,14 +69,7 @@ public:
         QString toolId = {};
     };
 
-    // One imported workbook.
-    struct Upload {
-        QString fileId;
-        QString name;
-        // From the last inspect; empty before one.
-        QStringList sheets;
-        QString sheet;
-    };
+    using Upload = SheetUpload;
 
     static constexpr int kGap = 8;
     static constexpr int kToolListHeight = 132;
@@ -117,39 +84,38 @@ public:
     ~SpreadsheetWorkspace() override;
 
     // State, as the view shows it.
-    const std::vector<SheetTool>& tools() const { return _tools; }
-    const SheetTool& tool() const;
-    const std::vector<Upload>& uploads() const { return _uploads; }
-    int primaryIndex() const { return _primaryIndex; }
-    std::optional<int> secondIndex() const { return _secondIndex; }
-    bool busy() const { return _runner.busy(); }
-    const QString& status() const { return _status; }
-    const std::vector<Json>& columns() const { return _columns; }
-    const std::vector<Json>& previewRows() const { return _previewRows; }
-    const QStringList& warnings() const { return _warnings; }
-    const QStringList& changes() const { return _changes; }
-    bool executable() const { return _executable; }
-    const QString& busyLabel() const { return _busyLabel; }
-    const std::optional<SheetPlan>& plan() const { return _plan; }
-    const std::optional<QString>& resultFileId() const { return _resultFileId; }
-    const QString& resultFilename() const { return _resultFilename; }
-    const QMap<QString, QString>& options() const { return _options; }
-    QString previewText() const;
+    const std::vector<SheetTool>& tools() const { return state().tools; }
+    const SheetTool& tool() const { return state().tool(); }
+    const std::vector<Upload>& uploads() const { return state().uploads; }
+    int primaryIndex() const { return state().primaryIndex; }
+    std::optional<int> secondIndex() const { return state().secondIndex; }
+    bool busy() const { return state().busy; }
+    const QString& status() const { return state().status; }
+    const std::vector<Json>& columns() const { return state().columns; }
+    const std::vector<Json>& previewRows() const { return state().previewRows; }
+    const QStringList& warnings() const { return state().warnings; }
+    const QStringList& changes() const { return state().changes; }
+    bool executable() const { return state().executable; }
+    const QString& busyLabel() const { return state().busyLabel; }
+    const std::optional<SheetPlan>& plan() const { return state().plan; }
+    const std::optional<QString>& resultFileId() const { return state().resultFileId; }
+    const QString& resultFilename() const { return state().resultFilename; }
+    const QMap<QString, QString>& options() const { return state().options; }
+    QString previewText() const { return state().previewText(); }
     // The tools the search text matches, in list order.
     std::vector<const SheetTool*> matchingTools() const;
 
     // The user's actions, as the controls call them.
-    void chooseTool(const QString& id);
-    void chooseActive(int index);
-    void chooseSecond(int index);
-    void chooseWorksheet(const QString& sheet);
-    void chooseOption(const QString& name, const QString& value);
-    void importFiles();
+    void chooseTool(const QString& id) { _controller.chooseTool(id); }
+    void chooseActive(int index) { _controller.chooseActive(index); }
+    void chooseSecond(int index) { _controller.chooseSecond(index); }
+    void chooseWorksheet(const QString& sheet) { _controller.chooseWorksheet(sheet); }
+    void chooseOption(const QString& name, const QString& value) { _controller.chooseOption(name, value); }
+    void importFiles() { _controller.importFiles(); }
     void reviewPlan();
     void createFile();
-    void download();
+    void download() { _controller.download(); }
 
-    OverlayHeader* header() const { return _header; }
     QLineEdit* searchField() const { return _search; }
     SheetSelectedToolBar* selectedToolBar() const { return _selectedBar; }
     QScrollArea* toolList() const { return _toolList; }
@@ -175,69 +141,33 @@ public:
     const std::vector<ElidedLabel*>& planChanges() const { return _planChanges; }
     const std::vector<OverlayHint*>& planWarnings() const { return _planWarnings; }
     OverlayHint* missingPieceHint() const { return _missingHint; }
-    OverlayBusyBanner* busyBanner() const { return _busyBanner; }
-    OverlayHint* statusHint() const { return _statusHint; }
+    // The line that shows the status now: the error line after a failure, else the status line.
+    OverlayHint* statusHint() const;
     OverlayPrimaryAction* reviewButton() const { return _review; }
     QPushButton* createButton() const { return _create; }
     QPushButton* downloadButton() const { return _download; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    const Upload* primary() const;
-    void applyOptionDefaults();
-    void ensureSecond();
-    // What choosing a tool drops: the plan, its changes and the created file.
-    void dropPlanForToolChange();
-    void applyPendingTools();
-    SheetChangeRequest changeRequest() const;
-    void fieldTapped() const;
-    void fail(const OperationRunner::Failure& failure);
-    void start(OperationRunner::Body body);
+    const SpreadsheetState& state() const { return _controller.state(); }
 
-    QCoro::Task<> loadToolsTask(Liveness::Token life);
-    QCoro::Task<> pickTask(OperationRunner::Operation watch);
-    QCoro::Task<> importTask(OperationRunner::Operation op, QStringList paths);
-    QCoro::Task<> inspectTask(OperationRunner::Operation op, bool keepStatus);
-    QCoro::Task<> planTask(OperationRunner::Operation op);
-    QCoro::Task<> executeTask(OperationRunner::Operation op);
-    QCoro::Task<> downloadTask(OperationRunner::Operation op);
+    // The builders, in the body's order.
+    void buildToolPicker();
+    void buildWorkbooks();
+    void buildColumns();
+    void buildInstruction();
+    void buildOutcome();
+    void buildActions();
 
     void refresh();
-    void refreshToolRows(bool idle);
-    void refreshWorkbooks(bool idle);
-    void refreshColumns();
-    void refreshInstruction(bool idle);
-    void refreshOutcome();
+    void refreshToolRows(const SpreadsheetState& s);
+    void refreshWorkbooks(const SpreadsheetState& s);
+    void refreshColumns(const SpreadsheetState& s);
+    void refreshInstruction(const SpreadsheetState& s);
+    void refreshOutcome(const SpreadsheetState& s);
 
-    ProviderContainer& _ref;
     const Arguments _arguments;
-    OperationRunner _runner;
-    Liveness _life;
+    SpreadsheetController _controller;
 
-    std::vector<SheetTool> _tools;
-    // A catalogue that arrived while an operation ran, applied when it ends.
-    std::optional<std::vector<SheetTool>> _pendingTools;
-    QString _toolId;
-    std::vector<Upload> _uploads;
-    int _primaryIndex = 0;
-    std::optional<int> _secondIndex;
-    QString _status;
-    bool _statusIsError = false;
-    std::vector<Json> _columns;
-    std::vector<Json> _previewRows;
-    QStringList _warnings;
-    QStringList _changes;
-    bool _executable = false;
-    QString _busyLabel;
-    std::optional<SheetPlan> _plan;
-    std::optional<QString> _resultFileId;
-    QString _resultFilename;
-    QMap<QString, QString> _options;
-
-    OverlayHeader* _header = nullptr;
-    QScrollArea* _scroll = nullptr;
     QLineEdit* _search = nullptr;
     QAction* _searchIcon = nullptr;
     SheetSelectedToolBar* _selectedBar = nullptr;
@@ -274,12 +204,10 @@ private:
     std::vector<ElidedLabel*> _planChanges;
     std::vector<OverlayHint*> _planWarnings;
     OverlayHint* _missingHint = nullptr;
-    OverlayBusyBanner* _busyBanner = nullptr;
-    OverlayHint* _statusHint = nullptr;
-    OverlayActions* _actions = nullptr;
     OverlayPrimaryAction* _review = nullptr;
     QPushButton* _create = nullptr;
     QPushButton* _download = nullptr;
+    ListenerHandle _stateListener;
     ListenerHandle _themeListener;
 };
 
