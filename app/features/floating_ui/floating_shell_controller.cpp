@@ -3,6 +3,7 @@
 #include "app/core/api/api_exception.h"
 #include "app/core/api/brindlex_api.h"
 #include "app/core/api/error_codes.h"
+#include "app/core/api/tool_run_event_decoder.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/startup_gate.h"
 #include "app/core/kit/json.h"
@@ -29,6 +30,7 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <variant>
 
 namespace quillon {
 
@@ -98,15 +100,6 @@ QCoro::Task<> untilLoaded(std::shared_ptr<UiPreferencesController> preferences) 
         auto changed = qCoro(preferences.get(), &UiPreferencesController::stateChanged);
         co_await std::move(changed);
     }
-}
-
-// The text form of a member of an event; absent when the event is no object or the member is
-// missing or null.
-std::optional<QString> memberText(const Json& object, const char* key) {
-    if (!object.is_object()) return std::nullopt;
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return std::nullopt;
-    return toQString(jsonTextForm(*it));
 }
 
 QString failureCode(const ApiException& error) {
@@ -480,29 +473,20 @@ QCoro::Task<> FloatingShellController::_transform(QString sourceText) {
     try {
         const auto api = _ref.get(apiClientProvider);
         auto stream = api->executeAppStream(app, inputs, streamCancel);
-        QCORO_FOREACH(const Json& event, stream) {
+        QCORO_FOREACH(const Json& raw, stream) {
             if (!life || _cancelRequested) break;
-            const QString kind = memberText(event, "event").value_or(QString());
-            if (const auto runId = memberText(event, "run_id"); runId && !runId->isEmpty()) _runId = *runId;
-            if (kind == u"delta") {
-                preview += memberText(event, "text").value_or(QString());
+            const ToolRunEvent event = ToolRunEventDecoder::decode(raw);
+            if (event.runId) _runId = toQString(*event.runId);
+            if (const auto* delta = std::get_if<ToolRunDelta>(&event.kind)) {
+                preview += toQString(delta->text);
                 _publishSession(SelectionLifecycle::applyPreview(state().session(), preview));
-            } else if (kind == u"result") {
-                QString note;
-                const auto result = event.find("result");
-                if (result != event.end() && result->is_object() && result->contains("text") &&
-                    !result->at("text").is_null()) {
-                    preview = memberText(*result, "text").value_or(QString());
-                    note = memberText(*result, "note").value_or(QString());
-                } else if (const auto top = memberText(event, "text"); top && !top->isEmpty()) {
-                    preview = *top;
-                }
-                _publishSession(SelectionLifecycle::applyPreview(state().session(), preview, noteOrNone(note)));
-            } else if (kind == u"error") {
-                const auto code = memberText(event, "code");
-                throw ApiException(toUtf8(memberText(event, "message").value_or(QStringLiteral("Tool failed."))),
-                                   std::nullopt, code ? std::optional<std::string>(toUtf8(*code)) : std::nullopt);
-            } else if (kind == u"cancelled") {
+            } else if (const auto* result = std::get_if<ToolRunFinal>(&event.kind)) {
+                if (result->text) preview = toQString(*result->text);
+                _publishSession(
+                    SelectionLifecycle::applyPreview(state().session(), preview, noteOrNone(toQString(result->note))));
+            } else if (const auto* failure = std::get_if<ToolRunFailure>(&event.kind)) {
+                throw ApiException(failure->message, std::nullopt, failure->code);
+            } else if (std::holds_alternative<ToolRunStopped>(event.kind)) {
                 backendCancelled = true;
                 break;
             }
