@@ -1,8 +1,9 @@
 // FloatingShellController: the one place where the shell state changes. It binds the window
-// host's events (shortcut, tray, display changes), places the orb and registers the shortcut at
-// start-up, captures the selection, runs tools over the backend's event stream, writes results
-// back or copies them, moves between panels, follows drags and resizes, records the shortcut,
-// keeps the personal-app list, and lays the window out.
+// host's events (shortcut, tray, display changes), moves between panels, keeps the writing
+// tool's settings, the shortcut and the personal-app list, and publishes every change. The window
+// itself (placement, layout, showing, drags and resizes) is FloatingWindowController's job, the
+// work on the selection (capture, tool runs, replace and copy) SelectionRunController's; both are
+// parts of this controller, publish through it and share its life.
 //
 // Owner: the provider container (floatingShellProvider), for the life of the application; the
 // container's disposal calls dispose(). Thread: UI thread only. Views listen to the published
@@ -15,58 +16,34 @@
 // controller has been disposed (or destroyed) meanwhile.
 #pragma once
 
-#include "app/core/api/brindlex_api.h"
-#include "app/core/api/stream_cancellation.h"
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
 #include "app/core/kit/provider_container.h"
 #include "app/core/window/event_subscription.h"
-#include "app/core/window/overlay_layout.h"
-#include "app/core/window/work_area.h"
 #include "app/features/floating_ui/floating_shell_state.h"
+#include "app/features/floating_ui/floating_window_controller.h"
+#include "app/features/floating_ui/selection_run_controller.h"
 #include "app/features/preferences/hotkey_binding.h"
-#include "app/features/preferences/ui_preferences.h"
 
 #include <QCoroTask>
 #include <QPointF>
-#include <QSizeF>
 #include <QString>
 
 #include <chrono>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace quillon {
 
-class BrindlexApi;
-class MeetingRecorder;
-class SelectionService;
 class UiPreferencesController;
-class WindowsHost;
 
 class FloatingShellController {
 public:
     using Listener = std::function<void(const FloatingShellState&)>;
 
-    // Lets the foreground application settle (the shortcut's keys released, a click on the orb
-    // finished) before its selection is read.
-    static constexpr std::chrono::milliseconds kCaptureSettleDelay{250};
-    static constexpr std::chrono::milliseconds kCaptureTimeout{8'000};
-    // How long start-up waits for the stored preferences before it goes on with the defaults.
-    static constexpr std::chrono::milliseconds kPreferencesLoadLimit{3'000};
     // A second tap on the orb within this time is taken as part of the first.
     static constexpr std::chrono::milliseconds kToggleDebounce{400};
-    // The orb's first place without a saved position: this far from the primary area's right edge.
-    static constexpr double kOrbRightInset = 24.0;
-    // The smallest panel a resize leaves, logical pixels.
-    static constexpr double kMinPanelWidth = 320.0;
-    static constexpr double kMinPanelHeight = 400.0;
-    // Assumed for resizing before the first layout pass has measured the work area.
-    static constexpr QSizeF kDefaultWorkAreaSize{1920, 1080};
 
     // Subscribes to the window host's events and schedules the start-up (placement, shortcut,
     // layout, showing the window) for the next turn of the event loop.
@@ -92,7 +69,8 @@ public:
     QCoro::Task<> showOverlay();
     // Hides the window and collapses to the orb; category, title and session stay.
     QCoro::Task<> hideOverlay();
-    // Waits kCaptureSettleDelay, then reads the foreground selection within kCaptureTimeout.
+    // Waits SelectionRunController::kCaptureSettleDelay, then reads the foreground selection
+    // within its kCaptureTimeout.
     // With `keepPreviousOnFailure`, a capture that finds nothing keeps an earlier context whose
     // text is not blank. A capture that gets no answer in time fails with "capture_timeout" and
     // drops the earlier context, so that no caller mistakes it for a new capture.
@@ -172,63 +150,25 @@ public:
     QCoro::Task<> applyLayout();
 
 private:
-    struct LayoutPass;
-    // How a run's whole-result request, after a stream that gave no text or could not be used,
-    // reports: with the result's note or without; whether a failure clears the preview; and which
-    // error describes a failure that is not the backend's (absent: the request's own).
-    struct WholeResultRun {
-        bool keepNote = false;
-        bool clearPreviewOnFailure = false;
-        std::exception_ptr failureToDescribe = nullptr;
-    };
+    friend class FloatingWindowController;
+    friend class SelectionRunController;
 
     void _publish(const FloatingShellState::Changes& changes);
-    void _publishSession(const SelectionSession& session);
     void _bindHost();
-    QCoro::Task<> _initialize();
-    QCoro::Task<> _registerHotkey(HotkeyBinding binding);
     void _onTray(const QString& action);
-    QCoro::Task<> _layoutPass(Liveness::Token life);
-    // The layout of `shell` (its orb, mode and category) on `areas`.
-    OverlayLayout _composeLayout(const FloatingShellState& shell, std::optional<QSizeF> custom,
-                                 const std::vector<WorkArea>& areas, PanelSizePreset preset, QSizeF workAreaSize,
-                                 double scale) const;
     SelectionSession _sessionForCategory(AssistantCategory category) const;
     void _showPanel(const FloatingShellState::Changes& changes, bool refresh);
-    // One run of runTransform, inside its runInProgress.
-    QCoro::Task<> _transform(QString sourceText);
-    // The whole-result request of a run; ends the run whatever happens.
-    QCoro::Task<> _runWholeResult(std::string app, ToolInputs inputs, WholeResultRun how);
-    // Whatever way a run ends, while the controller lives.
-    void _endRun();
-    void _publishCancelled();
-
-    // Detached side effects of the panel operations.
-    void _startLayout();
-    void _startShow();
-    void _startRefresh();
-
-    std::shared_ptr<WindowsHost> _host() const;
     std::shared_ptr<UiPreferencesController> _preferences() const;
-    double _devicePixelRatio() const;
 
     ProviderContainer& _ref;
     Observable<FloatingShellState> _state;
     EventSubscription _traySubscription;
     EventSubscription _hotkeySubscription;
     EventSubscription _displaySubscription;
-    std::optional<QPointF> _dragOffset;
-    bool _layoutScheduled = false;
-    // The work areas of the latest layout pass: a panel that opens or changes size is laid out
-    // on them at once, before the next pass asks the host again.
-    std::vector<WorkArea> _lastAreas;
-    std::shared_ptr<LayoutPass> _pendingLayout;
-    std::optional<QString> _runId;
-    bool _cancelRequested = false;
-    // Ends a stalled read of the run in progress when the user cancels.
-    std::optional<StreamCancellation> _runStream;
     std::optional<std::chrono::steady_clock::time_point> _lastToggle;
     Liveness _life;
+    FloatingWindowController _window;
+    SelectionRunController _selection;
 };
 
 // The application's shell controller and its state; disposed with the container.

@@ -1,9 +1,10 @@
 #include "app/features/floating_ui/widgets/panels/catalog_lab_panel.h"
 
-#include "app/core/api/api_client.h"
 #include "app/core/api/api_exception.h"
-#include "app/core/api/brindlex_api.h"
+#include "app/core/api/catalog_lab_api.h"
 #include "app/core/api/records/backend_status.h"
+#include "app/core/api/records/catalog_lab_edit.h"
+#include "app/core/api/records/catalog_lab_tool.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/provider_container.h"
 #include "app/features/connectivity/connectivity_controller.h"
@@ -36,7 +37,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,7 +51,6 @@ namespace {
 const QString kTitle = QStringLiteral("Catalog lab");
 const QString kSeparator = QStringLiteral(" \u00B7 ");
 const QString kAll = QStringLiteral("all");
-const char* const kCatalogPath = "/api/v1/dev/catalog";
 
 QString textForm(const Json& object, const char* key) {
     const auto it = object.find(key);
@@ -65,10 +64,6 @@ QString categoryOf(const Json& app) {
 }
 
 bool usableId(const QString& id) { return !id.isEmpty() && id != u"." && id != u".."; }
-
-std::string toolPath(const QString& id, const char* suffix = "") {
-    return std::string(kCatalogPath) + "/" + ApiClient::pathSegment(id.toStdString()) + suffix;
-}
 
 QLineEdit* lineField(const QString& label, const QString& key, QWidget* parent) {
     auto* field = new QLineEdit(parent);
@@ -274,11 +269,7 @@ bool CatalogLabPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QCoro::Task<std::optional<Json>> CatalogLabPanel::_api(std::string path, std::string method, std::optional<Json> body) {
-    // Read at each request: the backend may have started or stopped asking for a code.
-    const std::shared_ptr<BrindlexApi> api = _container.get(apiClientProvider);
-    co_return co_await api->catalogLabApi(std::move(path), std::move(body), requestCode(), std::move(method));
-}
+CatalogLabApi CatalogLabPanel::_lab() const { return CatalogLabApi(_container.get(apiClientProvider)); }
 
 void CatalogLabPanel::_begin(OperationRunner::Body body) {
     _message.clear();
@@ -291,7 +282,9 @@ void CatalogLabPanel::unlock() {
 }
 
 QCoro::Task<> CatalogLabPanel::_unlock(Op op) {
-    co_await _api(kCatalogPath);
+    // The code is read at each request: the backend may have started or stopped asking for one.
+    auto check = _lab().listTools(std::nullopt, requestCode());
+    co_await std::move(check);
     if (!op.live()) co_return;
     _unlocked = true;
     _refresh();
@@ -307,19 +300,11 @@ QCoro::Task<> CatalogLabPanel::_loadList(Op op) { co_await _fetchList(op); }
 
 QCoro::Task<bool> CatalogLabPanel::_fetchList(Op op) {
     _listAsked = true;
-    std::string path = kCatalogPath;
-    if (_category != kAll) path += "?category=" + QUrl::toPercentEncoding(_category).toStdString();
-    const std::optional<Json> reply = co_await _api(std::move(path));
+    std::optional<std::string> category;
+    if (_category != kAll) category = _category.toStdString();
+    auto list = _lab().listTools(std::move(category), requestCode());
+    std::vector<Json> apps = co_await std::move(list);
     if (!op.live()) co_return false;
-    std::vector<Json> apps;
-    if (reply && reply->is_object()) {
-        const auto it = reply->find("apps");
-        if (it != reply->end() && it->is_array()) {
-            for (const Json& item : *it) {
-                if (item.is_object()) apps.push_back(item);
-            }
-        }
-    }
     _apps = std::move(apps);
     if (_selectedId) {
         const QString open = *_selectedId;
@@ -343,30 +328,21 @@ void CatalogLabPanel::openTool(const QString& id) {
 }
 
 QCoro::Task<> CatalogLabPanel::_open(Op op, QString id) {
-    const std::optional<Json> reply = co_await _api(toolPath(id));
+    auto open = _lab().openTool(id.toStdString(), requestCode());
+    const std::optional<CatalogLabTool> tool = co_await std::move(open);
     if (!op.live()) co_return;
-    if (reply && reply->is_object()) _applyDetail(*reply, id);
+    if (tool) _applyDetail(*tool, id);
 }
 
-void CatalogLabPanel::_applyDetail(const Json& detail, const QString& id) {
-    _name->setText(textForm(detail, "name"));
-    _description->setPlainText(textForm(detail, "description"));
-    _systemInstruction->setPlainText(textForm(detail, "system_instruction"));
-    _userPromptTemplate->setPlainText(textForm(detail, "user_prompt_template"));
-    const auto llmIt = detail.find("llm");
-    const Json llm = llmIt != detail.end() && llmIt->is_object() ? *llmIt : Json::object();
-    const QString temperature = textForm(llm, "temperature");
-    _temperature->setText(temperature.isEmpty() && !llm.contains("temperature") ? QStringLiteral("0.2") : temperature);
-    const QString maxTokens = textForm(llm, "max_tokens");
-    _maxTokens->setText(maxTokens.isEmpty() && !llm.contains("max_tokens") ? QStringLiteral("1024") : maxTokens);
-    const auto enabledIt = detail.find("enabled");
-    _enabled = enabledIt == detail.end() || !enabledIt->is_boolean() || enabledIt->get<bool>();
-    _options = Json::array();
-    if (const auto it = detail.find("options"); it != detail.end() && it->is_array()) {
-        for (const Json& option : *it) {
-            if (option.is_object()) _options.push_back(option);
-        }
-    }
+void CatalogLabPanel::_applyDetail(const CatalogLabTool& tool, const QString& id) {
+    _name->setText(QString::fromStdString(tool.name()));
+    _description->setPlainText(QString::fromStdString(tool.description()));
+    _systemInstruction->setPlainText(QString::fromStdString(tool.systemInstruction()));
+    _userPromptTemplate->setPlainText(QString::fromStdString(tool.userPromptTemplate()));
+    _temperature->setText(QString::fromStdString(tool.temperature()));
+    _maxTokens->setText(QString::fromStdString(tool.maxTokens()));
+    _enabled = tool.enabled();
+    _options = tool.options();
     _selectedId = id;
     _refresh();
 }
@@ -390,21 +366,21 @@ void CatalogLabPanel::save() {
         _refresh();
         return;
     }
-    Json body = Json::object();
-    body["name"] = _name->text().trimmed().toStdString();
-    body["description"] = _description->toPlainText().trimmed().toStdString();
-    body["system_instruction"] = _systemInstruction->toPlainText().trimmed().toStdString();
-    body["user_prompt_template"] = _userPromptTemplate->toPlainText().trimmed().toStdString();
-    body["temperature"] = *temperature;
-    body["max_tokens"] = *maxTokens;
-    body["enabled"] = _enabled;
-    body["options"] = _options;
-    _begin([this, body = std::move(body)](Op op) { return _save(op, body); });
+    CatalogLabEdit edit{.name = _name->text().trimmed().toStdString(),
+                        .description = _description->toPlainText().trimmed().toStdString(),
+                        .systemInstruction = _systemInstruction->toPlainText().trimmed().toStdString(),
+                        .userPromptTemplate = _userPromptTemplate->toPlainText().trimmed().toStdString(),
+                        .temperature = *temperature,
+                        .maxTokens = *maxTokens,
+                        .enabled = _enabled,
+                        .options = _options};
+    _begin([this, edit = std::move(edit)](Op op) { return _save(op, edit); });
 }
 
-QCoro::Task<> CatalogLabPanel::_save(Op op, Json body) {
+QCoro::Task<> CatalogLabPanel::_save(Op op, CatalogLabEdit edit) {
     if (!_selectedId) co_return;
-    co_await _api(toolPath(*_selectedId), "PUT", std::move(body));
+    auto save = _lab().saveTool(_selectedId->toStdString(), std::move(edit), requestCode());
+    co_await std::move(save);
     if (!op.live()) co_return;
     // The save is in; a list that cannot be reloaded now is refreshed by the next operation.
     try {
@@ -423,17 +399,19 @@ void CatalogLabPanel::reset() {
 }
 
 QCoro::Task<> CatalogLabPanel::_reset(Op op, QString id) {
-    co_await _api(toolPath(id, "/reset"), "POST", Json::object());
+    auto reset = _lab().resetTool(id.toStdString(), requestCode());
+    co_await std::move(reset);
     if (!op.live()) co_return;
     const QString restored = QString::fromUtf8(kCatalogLabRestoredMessage);
     // The fields still hold the edit that was just reset; unless the reopen replaces them, the
     // editor closes so that Save cannot write them back over the reset.
     QString failure;
     try {
-        const std::optional<Json> reply = co_await _api(toolPath(id));
+        auto reopen = _lab().openTool(id.toStdString(), requestCode());
+        const std::optional<CatalogLabTool> tool = co_await std::move(reopen);
         if (!op.live()) co_return;
-        if (reply && reply->is_object()) {
-            _applyDetail(*reply, id);
+        if (tool) {
+            _applyDetail(*tool, id);
         } else {
             failure = QString::fromUtf8(kUnreadableReplyMessage);
         }
@@ -459,10 +437,11 @@ void CatalogLabPanel::copyExport() {
 }
 
 QCoro::Task<> CatalogLabPanel::_export(Op op, QString id) {
-    const std::optional<Json> reply = co_await _api(toolPath(id, "/export"));
+    auto fetch = _lab().exportTool(id.toStdString(), requestCode());
+    const std::optional<std::string> exported = co_await std::move(fetch);
     if (!op.live()) co_return;
-    if (!reply || !reply->is_object()) co_return;
-    const QString text = textForm(*reply, "catalog_text");
+    if (!exported) co_return;
+    const QString text = QString::fromStdString(*exported);
     if (text.isEmpty()) {
         // Copying nothing would wipe what the user had on the clipboard.
         _exportText.clear();

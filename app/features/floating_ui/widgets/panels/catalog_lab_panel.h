@@ -41,6 +41,9 @@ class QVBoxLayout;
 
 namespace quillon {
 
+class CatalogLabApi;
+class CatalogLabTool;
+struct CatalogLabEdit;
 class OverlayBusyBanner;
 class OverlayFormGroup;
 class OverlayHint;
@@ -123,19 +126,18 @@ protected:
 private:
     using Op = OperationRunner::Operation;
 
-    // One lab request, with the code while the backend requires one.
-    QCoro::Task<std::optional<Json>> _api(std::string path, std::string method = "GET",
-                                          std::optional<Json> body = std::nullopt);
+    // The lab's operations over the client of the moment.
+    CatalogLabApi _lab() const;
     void _begin(OperationRunner::Body body);
     QCoro::Task<> _unlock(Op op);
     QCoro::Task<> _loadList(Op op);
     // Fetches and applies the list; false when the operation was overtaken.
     QCoro::Task<bool> _fetchList(Op op);
     QCoro::Task<> _open(Op op, QString id);
-    QCoro::Task<> _save(Op op, Json body);
+    QCoro::Task<> _save(Op op, CatalogLabEdit edit);
     QCoro::Task<> _reset(Op op, QString id);
     QCoro::Task<> _export(Op op, QString id);
-    void _applyDetail(const Json& detail, const QString& id);
+    void _applyDetail(const CatalogLabTool& tool, const QString& id);
     void _closeEditor();
     void _showList();
     void _refresh() override;

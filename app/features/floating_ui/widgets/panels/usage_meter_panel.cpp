@@ -1,7 +1,7 @@
 #include "app/features/floating_ui/widgets/panels/usage_meter_panel.h"
 
-#include "app/core/api/brindlex_api.h"
 #include "app/core/api/records/backend_status.h"
+#include "app/core/api/usage_meter_api.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/provider_container.h"
 #include "app/features/connectivity/connectivity_controller.h"
@@ -27,7 +27,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Usage meter");
 const QString kSeparator = QStringLiteral(" \u00B7 ");
-const char* const kUsagePath = "/api/v1/usage-meter";
 
 QString numberOf(const Json& object, const char* key) {
     const auto it = object.find(key);
@@ -150,11 +149,11 @@ void UsageMeterPanel::unlock() {
 }
 
 QCoro::Task<> UsageMeterPanel::_load(OperationRunner::Operation op, bool unlocking) {
-    // Read at each request: the backend may have started or stopped asking for a code.
-    const std::shared_ptr<BrindlexApi> api = _container.get(apiClientProvider);
-    std::optional<Json> reply = co_await api->usageMeterApi(kUsagePath, requestCode());
+    // The code is read at each request: the backend may have started or stopped asking for one.
+    auto fetch = UsageMeterApi(_container.get(apiClientProvider)).report(requestCode());
+    std::optional<Json> reply = co_await std::move(fetch);
     if (!op.live()) co_return;
-    if (!reply || !reply->is_object()) co_return;
+    if (!reply) co_return;
     // Moved, not copied: a large report is a tree of thousands of objects.
     _report = std::move(*reply);
     _message.clear();
