@@ -136,7 +136,12 @@ bool WritingPreview::isRewritingTool(const QString& toolId) {
 }
 
 WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* parent)
-    : QWidget(parent), _ref(ref), _fields(std::move(fields)) {
+    : QWidget(parent),
+      _ref(ref),
+      _fields(std::move(fields)),
+      // Every control that starts an operation is disabled while one runs, so a press that still
+      // arrives is ignored; only Cancel voids the operation under way.
+      _runner([this] { refresh(); }, OperationRunner::Policy::ignoreWhileBusy) {
     setObjectName(QStringLiteral("WritingPreview"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -380,7 +385,7 @@ QString WritingPreview::selectionText() const {
     return context ? context->text() : QString();
 }
 
-bool WritingPreview::isBusy() const { return _operating || _fields.runInProgress || _fields.session.isBusy(); }
+bool WritingPreview::isBusy() const { return _runner.busy() || _fields.runInProgress || _fields.session.isBusy(); }
 
 QString WritingPreview::shownToolId() const {
     return _protect ? QString::fromLatin1(kProtectToolId) : writingToolById(_fields.writingToolId).id;
@@ -667,15 +672,6 @@ void WritingPreview::refresh() {
     OverlayChildList::setShown(_run, !_protect);
 }
 
-std::uint64_t WritingPreview::beginOperation() {
-    _operating = true;
-    return ++_ticket;
-}
-
-bool WritingPreview::current(const Liveness::Token& token, std::uint64_t ticket) const {
-    return token.alive() && ticket == _ticket;
-}
-
 void WritingPreview::pressApply() {
     const bool replaces = _protect || writingToolById(_fields.writingToolId).replacesSelection;
     const SelectionSession& session = _fields.session;
@@ -696,20 +692,27 @@ void WritingPreview::clearSource() {
 
 void WritingPreview::startCapture() {
     if (isBusy()) return;
-    runDetached(captureSelection(beginOperation()));
-    refresh();
+    // A capture that fails found nothing to work on.
+    _runner.start([this](OperationRunner::Operation op) { return captureSelection(op); },
+                  [this](const OperationRunner::Failure&) { _localError = QString::fromUtf8(kNothingSelectedMessage); });
 }
 
 void WritingPreview::startRun() {
     if (isBusy() || _protect) return;
-    runDetached(run(beginOperation()));
-    refresh();
+    _runner.start([this](OperationRunner::Operation op) { return run(op); },
+                  [this](const OperationRunner::Failure& failure) { failRun(failure); });
 }
 
 void WritingPreview::startRetry() {
     if (isBusy() || _protect) return;
-    runDetached(retry(beginOperation()));
-    refresh();
+    _runner.start([this](OperationRunner::Operation op) { return retry(op); },
+                  [this](const OperationRunner::Failure& failure) { failRun(failure); });
+}
+
+void WritingPreview::failRun(const OperationRunner::Failure&) {
+    // What went wrong with the tool's run itself the session says; this is the shell's hand-over
+    // failing, which has no words of its own for the user.
+    _localError = kRunFailedMessage;
 }
 
 void WritingPreview::startDownload() {
@@ -717,15 +720,14 @@ void WritingPreview::startDownload() {
     if (isBusy() || _exporting || _protect || !preview || preview->trimmed().isEmpty()) return;
     const WritingTool& tool = writingToolById(_fields.writingToolId);
     _exporting = true;
-    runDetached(downloadRevised(_ticket, tool.id, *preview, tool.label));
+    runDetached(downloadRevised(_runner.watch(), tool.id, *preview, tool.label));
     refresh();
 }
 
 void WritingPreview::cancel() {
     // Results of what this view was awaiting are dropped from now on.
-    ++_ticket;
-    _operating = false;
     _readingManuscript = false;
+    _runner.cancel();
     refresh();
     if (_fields.onCancel) {
         const auto onCancel = _fields.onCancel;
@@ -733,88 +735,64 @@ void WritingPreview::cancel() {
     }
 }
 
-QCoro::Task<> WritingPreview::captureSelection(std::uint64_t ticket) {
-    const Liveness::Token token = _liveness.token();
+QCoro::Task<> WritingPreview::captureSelection(OperationRunner::Operation op) {
     const auto capture = _fields.onCaptureSource;
     QString answer;
-    bool failed = false;
-    try {
-        if (capture) answer = co_await capture();
-    } catch (...) {
-        failed = true;
-    }
-    if (!token || !current(token, ticket)) co_return;
-    _operating = false;
-    if (failed || answer.trimmed().isEmpty()) {
+    if (capture) answer = co_await capture();
+    if (!op) co_return;
+    if (answer.trimmed().isEmpty()) {
         _localError = QString::fromUtf8(kNothingSelectedMessage);
     } else {
         _localError.clear();
         dropManuscript();
         adopt(answer, true);
     }
-    refresh();
 }
 
-QCoro::Task<> WritingPreview::run(std::uint64_t ticket) {
-    const Liveness::Token token = _liveness.token();
-    bool failed = false;
-    try {
-        const QString toolId = writingToolById(_fields.writingToolId).id;
-        std::optional<QString> text;
-        if (toolId == kDrafterToolId && _source->toPlainText().trimmed().isEmpty()) {
-            // The drafter may run on its reviewer comments alone; the shell captures once and
-            // checks those itself.
-            text = QString();
-        } else {
-            if (_source->toPlainText().trimmed().isEmpty()) {
-                const auto capture = _fields.onCaptureSource;
-                QString answer;
-                if (capture) answer = co_await capture();
-                if (!token || !current(token, ticket)) co_return;
-                adopt(answer, true);
-            }
-            const qsizetype length = _source->toPlainText().trimmed().size();
-            if (isRewritingTool(toolId) && length > kMaxRewriteLength) {
-                _scopeNote = tooLongNote(length);
-            } else if (length > 0) {
-                text = _source->toPlainText();
-            } else {
-                // Sending a blank text would only capture again and fail out of sight.
-                _localError = QString::fromUtf8(kNothingSelectedMessage);
-            }
-        }
-        if (text) {
-            auto send = sendRun(*text);
-            co_await std::move(send);
-        }
-    } catch (...) {
-        failed = true;
-    }
-    // Nothing of this view is touched once it is gone.
-    if (token.alive()) finish(token, ticket, failed);
-}
-
-QCoro::Task<> WritingPreview::retry(std::uint64_t ticket) {
-    const Liveness::Token token = _liveness.token();
-    bool failed = false;
-    try {
-        const auto capture = _fields.onCaptureSource;
-        QString answer;
-        if (capture) answer = co_await capture();
-        if (!token || !current(token, ticket)) co_return;
-        if (!answer.trimmed().isEmpty()) adopt(answer, true);
+QCoro::Task<> WritingPreview::run(OperationRunner::Operation op) {
+    const QString toolId = writingToolById(_fields.writingToolId).id;
+    std::optional<QString> text;
+    if (toolId == kDrafterToolId && _source->toPlainText().trimmed().isEmpty()) {
+        // The drafter may run on its reviewer comments alone; the shell captures once and checks
+        // those itself.
+        text = QString();
+    } else {
         if (_source->toPlainText().trimmed().isEmpty()) {
-            _localError = QString::fromUtf8(kNothingSelectedMessage);
-        } else {
-            // Try again takes the text as it is: no length limit.
-            auto send = sendRun(_source->toPlainText());
-            co_await std::move(send);
+            const auto capture = _fields.onCaptureSource;
+            QString answer;
+            if (capture) answer = co_await capture();
+            if (!op) co_return;
+            adopt(answer, true);
         }
-    } catch (...) {
-        failed = true;
+        const qsizetype length = _source->toPlainText().trimmed().size();
+        if (isRewritingTool(toolId) && length > kMaxRewriteLength) {
+            _scopeNote = tooLongNote(length);
+        } else if (length > 0) {
+            text = _source->toPlainText();
+        } else {
+            // Sending a blank text would only capture again and fail out of sight.
+            _localError = QString::fromUtf8(kNothingSelectedMessage);
+        }
     }
-    // Nothing of this view is touched once it is gone.
-    if (token.alive()) finish(token, ticket, failed);
+    if (text) {
+        auto send = sendRun(*text);
+        co_await std::move(send);
+    }
+}
+
+QCoro::Task<> WritingPreview::retry(OperationRunner::Operation op) {
+    const auto capture = _fields.onCaptureSource;
+    QString answer;
+    if (capture) answer = co_await capture();
+    if (!op) co_return;
+    if (!answer.trimmed().isEmpty()) adopt(answer, true);
+    if (_source->toPlainText().trimmed().isEmpty()) {
+        _localError = QString::fromUtf8(kNothingSelectedMessage);
+    } else {
+        // Try again takes the text as it is: no length limit.
+        auto send = sendRun(_source->toPlainText());
+        co_await std::move(send);
+    }
 }
 
 QCoro::Task<> WritingPreview::sendRun(QString text) {
@@ -826,15 +804,8 @@ QCoro::Task<> WritingPreview::sendRun(QString text) {
     if (onRun) co_await onRun(std::move(text));
 }
 
-void WritingPreview::finish(const Liveness::Token& token, std::uint64_t ticket, bool failed) {
-    if (!token || !current(token, ticket)) return;
-    _operating = false;
-    if (failed) _localError = kRunFailedMessage;
-    refresh();
-}
-
-QCoro::Task<> WritingPreview::downloadRevised(std::uint64_t ticket, QString stem, QString text, QString title) {
-    const Liveness::Token token = _liveness.token();
+QCoro::Task<> WritingPreview::downloadRevised(OperationRunner::Operation op, QString stem, QString text,
+                                              QString title) {
     const QPointer<WritingPreview> self(this);
     std::optional<FormattedExportOutcome> outcome;
     try {
@@ -842,10 +813,10 @@ QCoro::Task<> WritingPreview::downloadRevised(std::uint64_t ticket, QString stem
     } catch (...) {
         outcome = FormattedExportOutcome{.message = QString::fromLatin1(kExportFailedMessage), .failed = true};
     }
-    if (!self || !token) co_return;
+    if (!self) co_return;
     _exporting = false;
     // A run, capture or Cancel since the press makes the outcome stale.
-    if (outcome && current(token, ticket)) {
+    if (outcome && op) {
         // What an earlier download said no longer holds, on whichever line it stands.
         if (_downloadMessage) {
             if (_scopeNote == *_downloadMessage) _scopeNote.clear();
@@ -940,15 +911,17 @@ void WritingPreview::applyScope(const QString& scope) {
 
 void WritingPreview::startUpload() {
     if (isBusy()) return;
-    // The dialog holds nothing back: an action taken while it is open makes the pick stale.
-    runDetached(uploadManuscript(++_ticket));
+    // The dialog holds nothing back and the view is not busy while it is open: an action taken
+    // meanwhile makes the pick stale, and so does a second press; the press voids a download's
+    // outcome as any other action does.
+    _runner.cancel();
+    runDetached(pickManuscript(_runner.watch()));
 }
 
-QCoro::Task<> WritingPreview::uploadManuscript(std::uint64_t ticket) {
-    const Liveness::Token token = _liveness.token();
-    // Held for the whole upload, so a container torn down meanwhile cannot free them under it.
+QCoro::Task<> WritingPreview::pickManuscript(OperationRunner::Operation op) {
+    const QPointer<WritingPreview> self(this);
+    // Held for the whole dialog, so a container torn down meanwhile cannot free it under it.
     const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
-    const std::shared_ptr<BrindlexApi> api = _ref.get(apiClientProvider);
     std::vector<FileTypeGroup> groups;
     groups.push_back({.label = QStringLiteral("Manuscript"),
                       .extensions = {QStringLiteral("pdf"), QStringLiteral("docx"), QStringLiteral("txt")}});
@@ -958,22 +931,29 @@ QCoro::Task<> WritingPreview::uploadManuscript(std::uint64_t ticket) {
     } catch (...) {
         path.reset();
     }
-    if (!token || !current(token, ticket) || !path || path->isEmpty() || isBusy()) co_return;
+    if (!self || !op || !path || path->isEmpty() || isBusy()) co_return;
 
     // Only the file's name is shown and sent, never where it lives on this machine.
     const QString name = uploadNameOf(*path);
-    _operating = true;
     _readingManuscript = true;
     _localError.clear();
     _scopeNote = QStringLiteral("Reading ") + name + QStringLiteral("\u2026");
-    refresh();
+    _runner.start([this, file = *path, name](OperationRunner::Operation reading) {
+        return readManuscript(reading, file, name);
+    });
+}
 
+QCoro::Task<> WritingPreview::readManuscript(OperationRunner::Operation op, QString path, QString name) {
+    // Held for the whole upload, so a container torn down meanwhile cannot free it under it.
+    const std::shared_ptr<BrindlexApi> api = _ref.get(apiClientProvider);
     std::optional<DocumentTextResult> result;
     QString failure;
+    // A manuscript that cannot be read says so in the note line, in the backend's words or else
+    // in one sentence of its own, never the general failure words of the error line.
     try {
         const StoredUpload upload =
-            co_await api->importAnalysis(UploadSource::fromFile(*path), name.toStdString(), kReaderArea);
-        if (!token || !current(token, ticket)) co_return;
+            co_await api->importAnalysis(UploadSource::fromFile(path), name.toStdString(), kReaderArea);
+        if (!op) co_return;
         result = co_await api->readDocumentText(upload.id());
     } catch (const ApiException& error) {
         failure = QString::fromStdString(error.message());
@@ -981,8 +961,7 @@ QCoro::Task<> WritingPreview::uploadManuscript(std::uint64_t ticket) {
     } catch (...) {
         failure = QString::fromUtf8(kManuscriptUnreadableMessage);
     }
-    if (!token || !current(token, ticket)) co_return;
-    _operating = false;
+    if (!op) co_return;
     _readingManuscript = false;
 
     const QString text = result ? QString::fromStdString(result->text()) : QString();
@@ -990,7 +969,6 @@ QCoro::Task<> WritingPreview::uploadManuscript(std::uint64_t ticket) {
         // A scanned PDF or a blank file has nothing to work on: the earlier manuscript and the
         // Original stay, rather than being emptied under a note that says it loaded.
         _scopeNote = result ? QString::fromUtf8(kManuscriptUnreadableMessage) : failure;
-        refresh();
         co_return;
     }
     const QString scope = defaultScope(*result);

@@ -28,8 +28,8 @@
 // unrelated selection. A capture with text, or Clear, drops the manuscript again.
 #pragma once
 
-#include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
+#include "app/core/kit/operation_runner.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/core/api/records/document_section.h"
 #include "app/features/text_capture/capture_messages.h"
@@ -44,7 +44,6 @@
 #include <QWidget>
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -211,11 +210,6 @@ private:
 
     QString selectionText() const;
     QString optionValue(const WritingOption& option) const;
-    // A ticket for a new view operation; results of older ones are dropped.
-    std::uint64_t beginOperation();
-    // Callers test the token first: a member function must not even be called on a view that has
-    // gone, which a resumed operation could otherwise do.
-    bool current(const Liveness::Token& token, std::uint64_t ticket) const;
 
     void adopt(const QString& text, bool force);
     void chooseTool(const QString& id);
@@ -232,23 +226,27 @@ private:
     void refreshScopePicker(bool busy);
     void applyScope(const QString& scope);
     void startUpload();
-    QCoro::Task<> uploadManuscript(std::uint64_t ticket);
+    // The file dialog, which does not make the view busy, then the upload and reading, which do.
+    QCoro::Task<> pickManuscript(OperationRunner::Operation op);
+    QCoro::Task<> readManuscript(OperationRunner::Operation op, QString path, QString name);
     void startCapture();
     void startRun();
     void startRetry();
     void startDownload();
     void cancel();
-    QCoro::Task<> captureSelection(std::uint64_t ticket);
-    QCoro::Task<> run(std::uint64_t ticket);
-    QCoro::Task<> retry(std::uint64_t ticket);
+    QCoro::Task<> captureSelection(OperationRunner::Operation op);
+    QCoro::Task<> run(OperationRunner::Operation op);
+    QCoro::Task<> retry(OperationRunner::Operation op);
+    void failRun(const OperationRunner::Failure& failure);
     // Clears the lines a sent run makes stale and awaits the shell's run of `text`.
     QCoro::Task<> sendRun(QString text);
-    // Ends a capture-and-run operation that is still current.
-    void finish(const Liveness::Token& token, std::uint64_t ticket, bool failed);
-    QCoro::Task<> downloadRevised(std::uint64_t ticket, QString stem, QString text, QString title);
+    // `op` is a watch of the generation at the press: a later operation or Cancel voids it.
+    QCoro::Task<> downloadRevised(OperationRunner::Operation op, QString stem, QString text, QString title);
 
     ProviderContainer& _ref;
     Fields _fields;
+    // The capture, run, try again and manuscript reading of this view; the busy flag is its.
+    OperationRunner _runner;
     QString _adopted;
     QString _sessionText;
     QString _localError;
@@ -259,14 +257,11 @@ private:
     std::vector<DocumentSection> _sections;
     QString _scope = QString::fromLatin1(kWholeScope);
     bool _protect = false;
-    // A capture, run or retry of this view is awaited.
-    bool _operating = false;
     // A download is awaited (the format sheet, the render, the save dialog). It does not make the
     // view busy: the banner would name the tool's run, and nothing of the session is at stake.
     bool _exporting = false;
     // What the last download said, in the note or the error line.
     std::optional<QString> _downloadMessage;
-    std::uint64_t _ticket = 0;
     // The comparison last computed and what it was computed from.
     std::optional<std::pair<QString, QString>> _diffInputs;
     WordDiff _diff;
@@ -276,7 +271,6 @@ private:
     QTimer* _marksTimer = nullptr;
     QString _optionsToolId;
     std::map<QString, OptionControl> _options;
-    Liveness _liveness;
     ListenerHandle _themeListener;
 
     OverlayHeader* _header = nullptr;
