@@ -8,7 +8,6 @@
 #include "app/features/floating_ui/models/assistant_category.h"
 #include "app/features/floating_ui/widgets/base/category_help_button.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
-#include "app/features/floating_ui/widgets/base/content_scroll_area.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
 #include "app/features/floating_ui/widgets/base/growing_text_field.h"
@@ -37,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -136,29 +136,25 @@ bool WritingPreview::isRewritingTool(const QString& toolId) {
 }
 
 WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* parent)
-    : QWidget(parent),
+    : WorkspaceFrame({.header = true,
+                      .help = AssistantCategory::writing,
+                      .bodyMargins = QMargins(kBodyPaddingX, kBodyPaddingTop, kBodyPaddingX, 0),
+                      .bodySpacing = 0},
+                     parent),
       _ref(ref),
       _fields(std::move(fields)),
       // Every control that starts an operation is disabled while one runs, so a press that still
       // arrives is ignored; only Cancel voids the operation under way.
       _runner([this] { refresh(); }, OperationRunner::Policy::ignoreWhileBusy) {
     setObjectName(QStringLiteral("WritingPreview"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    _header = new OverlayHeader(this);
-    auto* help = new CategoryHelpButton(AssistantCategory::writing, _header);
-    _header->apply({.title = QStringLiteral("Scientific Writing"),
-                    .icon = Icon::biotechOutlined,
-                    .actions = {help}});
-    column->addWidget(_header);
-
-    auto* scroll = new ContentScrollArea(this);
-    auto* body = new QWidget;
-    auto* items = new QVBoxLayout(body);
-    items->setContentsMargins(kBodyPaddingX, kBodyPaddingTop, kBodyPaddingX, 0);
-    items->setSpacing(0);
+    header()->apply({.title = QStringLiteral("Scientific Writing"),
+                     .icon = Icon::biotechOutlined,
+                     .actions = {helpButton()}});
+    // The body's controls are measured under a style sheet of the scroll area (the buttons' sizes
+    // and paddings follow from it); the panel's look depends on it.
+    scrollArea()->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    QWidget* body = this->body();
+    QVBoxLayout* items = bodyColumn();
 
     // 1. The tool, where the text came from, and the tool's options.
     std::vector<MiniAppOption> options;
@@ -248,12 +244,10 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     items->addWidget(spaced(_sourceFileHint, kHintGap, body));
 
     // 6.–7. The view's own lines.
-    _localErrorHint = new OverlayHint(body);
-    _localErrorHint->setObjectName(QStringLiteral("writing-local-error"));
-    items->addWidget(spaced(_localErrorHint, kHintGap, body));
-    _scopeNoteHint = new OverlayHint(body);
-    _scopeNoteHint->setObjectName(QStringLiteral("writing-scope-note"));
-    items->addWidget(spaced(_scopeNoteHint, kHintGap, body));
+    errorLine()->setObjectName(QStringLiteral("writing-local-error"));
+    items->addWidget(spaced(errorLine(), kHintGap, body));
+    statusLine()->setObjectName(QStringLiteral("writing-scope-note"));
+    items->addWidget(spaced(statusLine(), kHintGap, body));
 
     // The passphrase form of the protect mode works on the Original.
     _secureForm = new SecureTextForm(_source, {}, body);
@@ -314,13 +308,10 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     protectColumn->addWidget(_protectPreview);
     items->addWidget(_protectPreviewBlock);
     items->addSpacing(kItemGap);
-
-    scroll->setContent(body);
-    column->addWidget(scroll);
-    column->addStretch(1);
+    // The body stands at the top of the height it is given; the action bar at the bottom.
+    items->addStretch(1);
 
     // The action bar.
-    _banner = new OverlayBusyBanner(this);
     _run = new OverlayPrimaryAction(this);
     _apply = makeStyledButton({}, QStringLiteral("writing-apply"), ButtonStyle::filled, this);
     connect(_apply, &QPushButton::clicked, this, &WritingPreview::pressApply);
@@ -338,8 +329,6 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     connect(_retry, &QPushButton::clicked, this, &WritingPreview::startRetry);
     _cancel = makeStyledButton(QStringLiteral("Cancel"), QStringLiteral("writing-cancel"), ButtonStyle::text, this);
     connect(_cancel, &QPushButton::clicked, this, &WritingPreview::cancel);
-    _actions = new OverlayActions(this);
-    column->addWidget(_actions);
 
     const auto restyle = [this](const Theme& theme) {
         // Dense: the card gives the padding; the size goes in the sheet, which the panel's own
@@ -560,10 +549,10 @@ void WritingPreview::refresh() {
     if (diffNeeded && marksDue()) refreshDiff();
     _marksShown = diffNeeded;
 
-    OverlayHeader::Fields header = _header->fields();
-    header.onBack = _fields.onBack;
-    header.subtitle = _protect ? QString::fromUtf8(kProtectToolDescription) : tool.description;
-    _header->apply(std::move(header));
+    OverlayHeader::Fields headerFields = header()->fields();
+    headerFields.onBack = _fields.onBack;
+    headerFields.subtitle = _protect ? QString::fromUtf8(kProtectToolDescription) : tool.description;
+    header()->apply(std::move(headerFields));
 
     MiniAppPicker::Fields picker = _picker->fields();
     if (picker.selectedId != toolId || picker.enabled == busy) {
@@ -595,8 +584,6 @@ void WritingPreview::refresh() {
     _upload->setEnabled(!busy);
     refreshScopePicker(busy);
 
-    setHint(_localErrorHint, _localErrorHint->parentWidget(), _localError, true, !_localError.isEmpty());
-    setHint(_scopeNoteHint, _scopeNoteHint->parentWidget(), _scopeNote, false, !_scopeNote.isEmpty());
 
     OverlayChildList::setShown(_secureForm->parentWidget(), _protect);
     if (_protect) {
@@ -643,10 +630,19 @@ void WritingPreview::refresh() {
         _protectPreview->apply({.text = *preview, .highlighted = true, .maxHeight = kProtectPreviewMaxHeight});
     }
 
-    // The action bar.
-    _banner->apply({.label = _readingManuscript ? QString::fromUtf8(kReadingManuscriptBanner)
-                                                : ActionLabels::writingBusy(toolId),
-                    .visible = busy});
+    // The action bar, and the view's own two lines in the body.
+    const bool replaces = _protect || tool.replacesSelection;
+    WorkspaceFrame::apply(
+        {.busy = busy,
+         .busyLabel = _readingManuscript ? QString::fromUtf8(kReadingManuscriptBanner) : ActionLabels::writingBusy(toolId),
+         .status = _scopeNote,
+         .error = _localError.isEmpty() ? std::nullopt : std::optional(_localError),
+         .buttons = {{.view = _apply, .enabled = replaces && session.canApplyToSelection()},
+                     {.view = _copy, .enabled = session.canCopy()},
+                     {.view = _download, .enabled = !_exporting && !_protect},
+                     {.view = _retry}}});
+    OverlayChildList::setShown(errorLine()->parentWidget(), !_localError.isEmpty());
+    OverlayChildList::setShown(statusLine()->parentWidget(), !_scopeNote.isEmpty());
     _run->apply({.label = ActionLabels::writing(toolId),
                  .busyLabel = ActionLabels::writingBusy(toolId),
                  .onPressed = [this] { startRun(); },
@@ -654,21 +650,16 @@ void WritingPreview::refresh() {
                  .tonal = true,
                  .key = QStringLiteral("writing-run")});
     // The protect mode has no row: writing the encrypted text back over the selection is its point.
-    const bool replaces = _protect || tool.replacesSelection;
     const bool paste = session.needsPasteApproval();
     _apply->setText(replaces ? (paste ? QStringLiteral("Confirm paste") : QStringLiteral("Replace Selection"))
                              : QStringLiteral("Copy only"));
-    _apply->setEnabled(!busy && replaces && session.canApplyToSelection());
-    _copy->setEnabled(!busy && session.canCopy());
-    _download->setEnabled(!busy && !_exporting && !_protect);
-    _retry->setEnabled(!busy);
     std::vector<QWidget*> actions{_apply, _copy};
     if (!_protect && preview) actions.push_back(_download);
     if (!_protect) actions.push_back(_retry);
     actions.push_back(_cancel);
     OverlayChildList::setShown(_download, !_protect && preview.has_value());
     OverlayChildList::setShown(_retry, !_protect);
-    _actions->apply({.actions = std::move(actions), .primary = _protect ? nullptr : _run, .busyBanner = _banner});
+    actionBar()->apply({.actions = std::move(actions), .primary = _protect ? nullptr : _run, .busyBanner = busyBanner()});
     OverlayChildList::setShown(_run, !_protect);
 }
 

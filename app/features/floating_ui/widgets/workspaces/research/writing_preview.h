@@ -30,6 +30,7 @@
 
 #include "app/core/kit/observable.h"
 #include "app/core/kit/operation_runner.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/core/api/records/document_section.h"
 #include "app/features/text_capture/capture_messages.h"
@@ -41,7 +42,6 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QString>
-#include <QWidget>
 
 #include <chrono>
 #include <functional>
@@ -60,11 +60,8 @@ class Chip;
 class ElidedLabel;
 class FlowLayout;
 class MiniAppPicker;
-class OverlayActions;
-class OverlayBusyBanner;
 class OverlayCard;
 class OverlayFormGroup;
-class OverlayHeader;
 class OverlayHint;
 class OverlayPrimaryAction;
 class OverlaySectionLabel;
@@ -87,7 +84,7 @@ inline constexpr char kWritingCopiedHint[] = "Preview copied to the clipboard.";
 inline constexpr char kManuscriptUnreadableMessage[] = "Could not read that manuscript.";
 inline constexpr char kReadingManuscriptBanner[] = "Reading manuscript";
 
-class WritingPreview : public QWidget {
+class WritingPreview : public WorkspaceFrame {
     Q_OBJECT
 
 public:
@@ -161,7 +158,6 @@ public:
     // Whether the tool is one of the rewriting tools the length limit applies to.
     static bool isRewritingTool(const QString& toolId);
 
-    OverlayHeader* header() const { return _header; }
     MiniAppPicker* toolPicker() const { return _picker; }
     OverlayHint* sourceLabelHint() const { return _sourceLabel; }
     // The drop-down or text field of an option of the current tool, or null.
@@ -179,8 +175,8 @@ public:
     ElidedLabel* scopeFileLabel() const { return _scopeFile; }
     std::vector<Chip*> scopeChipButtons() const;
     OverlayHint* sourceFileHint() const { return _sourceFileHint; }
-    OverlayHint* errorLine() const { return _localErrorHint; }
-    OverlayHint* noteLine() const { return _scopeNoteHint; }
+    // The frame's error and status lines: the view's own error and note.
+    OverlayHint* noteLine() const { return statusLine(); }
     QWidget* revisedBlock() const { return _revisedBlock; }
     ToggleSwitch* diffSwitch() const { return _diffSwitch; }
     WritingPane* revisedPane() const { return _revised; }
@@ -192,7 +188,6 @@ public:
     OverlayHint* pasteHint() const { return _paste; }
     SecureTextForm* secureForm() const { return _secureForm; }
     WritingPane* protectPreview() const { return _protectPreview; }
-    OverlayBusyBanner* busyBanner() const { return _banner; }
     OverlayPrimaryAction* runButton() const { return _run; }
     QPushButton* applyButton() const { return _apply; }
     QPushButton* copyButton() const { return _copy; }
@@ -273,7 +268,6 @@ private:
     std::map<QString, OptionControl> _options;
     ListenerHandle _themeListener;
 
-    OverlayHeader* _header = nullptr;
     MiniAppPicker* _picker = nullptr;
     OverlayHint* _sourceLabel = nullptr;
     QWidget* _optionsBox = nullptr;
@@ -293,8 +287,6 @@ private:
     std::vector<Chip*> _chips;
     std::vector<ScopeChip> _chipsShown;
     OverlayHint* _sourceFileHint = nullptr;
-    OverlayHint* _localErrorHint = nullptr;
-    OverlayHint* _scopeNoteHint = nullptr;
     QWidget* _revisedBlock = nullptr;
     ToggleSwitch* _diffSwitch = nullptr;
     WritingPane* _revised = nullptr;
@@ -308,14 +300,12 @@ private:
     SecureTextForm* _secureForm = nullptr;
     QWidget* _protectPreviewBlock = nullptr;
     WritingPane* _protectPreview = nullptr;
-    OverlayBusyBanner* _banner = nullptr;
     OverlayPrimaryAction* _run = nullptr;
     QPushButton* _apply = nullptr;
     QPushButton* _copy = nullptr;
     QPushButton* _download = nullptr;
     QPushButton* _retry = nullptr;
     QPushButton* _cancel = nullptr;
-    OverlayActions* _actions = nullptr;
 };
 
 }  // namespace quillon
