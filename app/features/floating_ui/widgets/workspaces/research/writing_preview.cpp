@@ -1,13 +1,8 @@
 #include "app/features/floating_ui/widgets/workspaces/research/writing_preview.h"
 
-#include "app/core/api/api_client.h"
-#include "app/core/api/api_exception.h"
 #include "app/core/kit/async.h"
-#include "app/core/kit/provider_container.h"
-#include "app/core/window/file_dialog_service.h"
 #include "app/features/floating_ui/models/assistant_category.h"
 #include "app/features/floating_ui/widgets/base/category_help_button.h"
-#include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
 #include "app/features/floating_ui/widgets/base/growing_text_field.h"
@@ -27,11 +22,9 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
-#include "app/features/floating_ui/widgets/panels/secure_text_form.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_pane.h"
-#include "app/providers.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -55,8 +48,6 @@ constexpr int kTextInputMinLines = 2;
 constexpr int kGuidelinesMinLines = 3;
 constexpr int kTextInputMaxLines = 6;
 constexpr int kButtonIconSize = 16;
-constexpr int kChipGap = 6;
-const char* const kReaderArea = "reader";
 const QString kGuidelinesOption = QStringLiteral("journal_guidelines");
 const QString kDrafterToolId = QStringLiteral("qx_reviewer_response_drafter");
 const QString kEmptySelectionCode = QStringLiteral("empty_selection");
@@ -145,7 +136,8 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
       _fields(std::move(fields)),
       // Every control that starts an operation is disabled while one runs, so a press that still
       // arrives is ignored; only Cancel voids the operation under way.
-      _runner([this] { refresh(); }, OperationRunner::Policy::ignoreWhileBusy) {
+      _runner([this] { refresh(); }, OperationRunner::Policy::ignoreWhileBusy),
+      _manuscript(ref) {
     setObjectName(QStringLiteral("WritingPreview"));
     header()->apply({.title = QStringLiteral("Scientific Writing"),
                      .icon = Icon::biotechOutlined,
@@ -219,29 +211,8 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     items->addWidget(spaced(sourceActions, kItemGap, body));
 
     // 5. The scope picker of a long or sectioned manuscript, else the file it came from.
-    _scopePicker = new QWidget(body);
-    _scopePicker->setObjectName(QStringLiteral("writing-scope-picker"));
-    auto* pickerColumn = new QVBoxLayout(_scopePicker);
-    pickerColumn->setContentsMargins(0, kItemGap, 0, 0);
-    pickerColumn->setSpacing(kHintGap);
-    auto* workOn = new QHBoxLayout;
-    workOn->setContentsMargins(0, 0, 0, 0);
-    workOn->setSpacing(kHintGap);
-    auto* workOnLabel = new ElidedLabel(QStringLiteral("Work on"), 1, _scopePicker);
-    workOnLabel->setTextRole(&TextStyles::labelMedium);
-    workOn->addWidget(workOnLabel);
-    _scopeFile = smallLabel({}, _scopePicker);
-    _scopeFile->setObjectName(QStringLiteral("writing-scope-file"));
-    workOn->addWidget(_scopeFile, 1);
-    pickerColumn->addLayout(workOn);
-    _chipWrap = new QWidget(_scopePicker);
-    _chipLayout = new FlowLayout(_chipWrap, kChipGap, kChipGap);
-    _chipLayout->setContentsMargins(0, 0, 0, 0);
-    pickerColumn->addWidget(_chipWrap);
-    items->addWidget(_scopePicker);
-    _sourceFileHint = new OverlayHint(body);
-    _sourceFileHint->setObjectName(QStringLiteral("writing-source-file"));
-    items->addWidget(spaced(_sourceFileHint, kHintGap, body));
+    _scopes = new WritingScopePicker(_manuscript, [this](const QString& scope) { applyScope(scope); }, body);
+    items->addWidget(_scopes);
 
     // 6.–7. The view's own lines.
     errorLine()->setObjectName(QStringLiteral("writing-local-error"));
@@ -250,9 +221,8 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     items->addWidget(spaced(statusLine(), kHintGap, body));
 
     // The passphrase form of the protect mode works on the Original.
-    _secureForm = new SecureTextForm(_source, {}, body);
-    _secureForm->setObjectName(QStringLiteral("writing-secure-form"));
-    items->addWidget(spaced(_secureForm, kItemGap, body));
+    _protection = std::make_unique<WritingProtection>(_source, body);
+    items->addWidget(_protection->formBlock());
 
     // 8. The Revised text with its diff switch.
     _revisedBlock = new QWidget(body);
@@ -298,15 +268,7 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     _paste = hintBlock("writing-paste", QString::fromUtf8(kWritingPasteHint));
 
     // The protect mode's result, last in the body.
-    _protectPreviewBlock = new QWidget(body);
-    auto* protectColumn = new QVBoxLayout(_protectPreviewBlock);
-    protectColumn->setContentsMargins(0, kItemGap + 4, 0, 0);
-    protectColumn->setSpacing(kHintGap);
-    protectColumn->addWidget(new OverlaySectionLabel({.text = QStringLiteral("Preview")}, _protectPreviewBlock));
-    _protectPreview = new WritingPane(_protectPreviewBlock);
-    _protectPreview->setObjectName(QStringLiteral("writing-protect-preview"));
-    protectColumn->addWidget(_protectPreview);
-    items->addWidget(_protectPreviewBlock);
+    items->addWidget(_protection->previewBlock());
     items->addSpacing(kItemGap);
     // The body stands at the top of the height it is given; the action bar at the bottom.
     items->addStretch(1);
@@ -344,9 +306,6 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
         Q_EMIT _source->document()->contentsChanged();
         _clear->setIcon(Icons::icon(Icon::close, theme.colors().primary, kButtonIconSize));
         _upload->setIcon(Icons::icon(Icon::upload, theme.colors().primary, kButtonIconSize));
-        // The chips carry the small label style of the theme in force.
-        _chipsShown.clear();
-        refreshScopePicker(isBusy());
     };
     _themeListener = Theme::listen(restyle);
     restyle(Theme::current());
@@ -580,25 +539,11 @@ void WritingPreview::refresh() {
     _capture->apply({.onPressed = busy ? std::function<void()>() : [this] { startCapture(); }});
     OverlayChildList::setShown(_clear, !original.isEmpty());
     _clear->setEnabled(!busy);
-    _upload->setText(_readingManuscript ? QString::fromUtf8(kUploadingStatus) : QStringLiteral("Upload manuscript"));
+    _upload->setText(_manuscript.reading() ? QString::fromUtf8(kUploadingStatus) : QStringLiteral("Upload manuscript"));
     _upload->setEnabled(!busy);
-    refreshScopePicker(busy);
+    _scopes->refresh(busy);
 
 
-    OverlayChildList::setShown(_secureForm->parentWidget(), _protect);
-    if (_protect) {
-        const auto onLocalError = _fields.onLocalError;
-        _secureForm->apply(
-            {.text = selectionText(),
-             .busy = busy,
-             .onFieldTap = _fields.onFieldTap,
-             .onBegin = _fields.onBeginLocalAction,
-             .onResult = _fields.onLocalResult,
-             // Bound to the shell, not to this view: a form that goes mid-run still reports.
-             .onError = [onLocalError](const std::optional<QString>& code, const QString& message) {
-                 if (onLocalError) onLocalError(code.value_or(QStringLiteral("crypto_failed")), message);
-             }});
-    }
 
     const bool revised = !_protect && preview.has_value();
     OverlayChildList::setShown(_revisedBlock, revised);
@@ -624,17 +569,20 @@ void WritingPreview::refresh() {
             shown(session.errorMessage()) && !quietCode);
     OverlayChildList::setShown(_paste->parentWidget(), session.needsPasteApproval());
 
-    const bool protectPreview = _protect && preview.has_value();
-    OverlayChildList::setShown(_protectPreviewBlock, protectPreview);
-    if (protectPreview) {
-        _protectPreview->apply({.text = *preview, .highlighted = true, .maxHeight = kProtectPreviewMaxHeight});
-    }
+    _protection->apply({.shown = _protect,
+                        .text = selectionText(),
+                        .busy = busy,
+                        .preview = preview,
+                        .onFieldTap = _fields.onFieldTap,
+                        .onBegin = _fields.onBeginLocalAction,
+                        .onResult = _fields.onLocalResult,
+                        .onError = _fields.onLocalError});
 
     // The action bar, and the view's own two lines in the body.
     const bool replaces = _protect || tool.replacesSelection;
     WorkspaceFrame::apply(
         {.busy = busy,
-         .busyLabel = _readingManuscript ? QString::fromUtf8(kReadingManuscriptBanner) : ActionLabels::writingBusy(toolId),
+         .busyLabel = _manuscript.reading() ? QString::fromUtf8(kReadingManuscriptBanner) : ActionLabels::writingBusy(toolId),
          .status = _scopeNote,
          .error = _localError.isEmpty() ? std::nullopt : std::optional(_localError),
          .buttons = {{.view = _apply, .enabled = replaces && session.canApplyToSelection()},
@@ -717,7 +665,7 @@ void WritingPreview::startDownload() {
 
 void WritingPreview::cancel() {
     // Results of what this view was awaiting are dropped from now on.
-    _readingManuscript = false;
+    _manuscript.stopReading();
     _runner.cancel();
     refresh();
     if (_fields.onCancel) {
@@ -819,85 +767,20 @@ QCoro::Task<> WritingPreview::downloadRevised(OperationRunner::Operation op, QSt
     refresh();
 }
 
-}  // namespace quillon
-
-namespace quillon {
-
-std::vector<Chip*> WritingPreview::scopeChipButtons() const {
-    return {_chips.begin(), _chips.begin() + static_cast<std::ptrdiff_t>(_chipsShown.size())};
-}
-
 void WritingPreview::dropManuscript() {
-    _fileName.reset();
-    _manuscriptText.clear();
-    _sections.clear();
-    _scope = QString::fromLatin1(kWholeScope);
+    _manuscript.drop();
     _scopeNote.clear();
-}
-
-void WritingPreview::refreshScopePicker(bool busy) {
-    const bool picker = showScopePicker(_manuscriptText, _sections);
-    OverlayChildList::setShown(_scopePicker, picker);
-    setHint(_sourceFileHint, _sourceFileHint->parentWidget(),
-            QStringLiteral("Source file: ") + _fileName.value_or(QString()), false, !picker && _fileName.has_value());
-    if (!picker) return;
-    OverlayChildList::setShown(_scopeFile, _fileName.has_value());
-    if (_fileName && _scopeFile->text() != *_fileName) _scopeFile->setText(*_fileName);
-
-    std::vector<ScopeChip> chips = scopeChips(_sections);
-    // The chips are applied again only when what they say, which is chosen or whether they act
-    // changes: a streamed run rebuilds the view on every delta.
-    const bool same = chips == _chipsShown && _chips.size() >= chips.size() &&
-                      std::all_of(chips.begin(), chips.end(), [&, i = std::size_t(0)](const ScopeChip& chip) mutable {
-                          const Chip* shownChip = _chips[i++];
-                          return shownChip->fields().selected == (chip.scope == _scope) &&
-                                 static_cast<bool>(shownChip->fields().onPressed) == !busy;
-                      });
-    if (same) return;
-    while (_chips.size() < chips.size()) {
-        auto* chip = new Chip(Chip::Kind::choice, _chipWrap);
-        chip->setObjectName(QStringLiteral("writing-scope-chip"));
-        _chipLayout->addWidget(chip);
-        _chips.push_back(chip);
-    }
-    const TextStyle style = Theme::current().text().labelMedium;
-    for (std::size_t i = 0; i < _chips.size(); ++i) {
-        Chip* chip = _chips[i];
-        if (i >= chips.size()) {
-            OverlayChildList::setShown(chip, false);
-            continue;
-        }
-        const QString scope = chips[i].scope;
-        chip->apply({.label = chips[i].label,
-                     .selected = scope == _scope,
-                     .onPressed = busy ? std::function<void()>() : [this, scope] { applyScope(scope); },
-                     .tooltip = {},
-                     .labelStyle = style});
-        OverlayChildList::setShown(chip, true);
-    }
-    _chipsShown = std::move(chips);
 }
 
 void WritingPreview::applyScope(const QString& scope) {
     if (isBusy()) return;
-    if (_manuscriptText.isEmpty()) {
-        _scope = scope;
-        refresh();
-        return;
-    }
-    const QString scoped = textForScope(_manuscriptText, _sections, scope);
-    _scope = scope;
-    const qsizetype length = _manuscriptText.size();
-    if (scope == QLatin1String(kWholeScope) && length >= kLongManuscriptLength) {
-        _scopeNote = QStringLiteral("Whole document is long (") + QString::number(length) +
-                     QStringLiteral(" characters). Consider a section for faster, safer edits.");
-    } else if (_fileName) {
-        _scopeNote = QStringLiteral("Working on ") + scopeLabel(scope) + QStringLiteral(" from ") + *_fileName + u'.';
-    } else {
-        _scopeNote.clear();
-    }
-    adopt(scoped, true);
+    adoptManuscript(_manuscript.choose(scope));
     refresh();
+}
+
+void WritingPreview::adoptManuscript(const WritingManuscript::Outcome& outcome) {
+    if (outcome.note) _scopeNote = *outcome.note;
+    if (outcome.original) adopt(*outcome.original, true);
 }
 
 void WritingPreview::startUpload() {
@@ -911,66 +794,19 @@ void WritingPreview::startUpload() {
 
 QCoro::Task<> WritingPreview::pickManuscript(OperationRunner::Operation op) {
     const QPointer<WritingPreview> self(this);
-    // Held for the whole dialog, so a container torn down meanwhile cannot free it under it.
-    const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
-    std::vector<FileTypeGroup> groups;
-    groups.push_back({.label = QStringLiteral("Manuscript"),
-                      .extensions = {QStringLiteral("pdf"), QStringLiteral("docx"), QStringLiteral("txt")}});
-    std::optional<QString> path;
-    try {
-        path = co_await dialogs->openFile(std::move(groups));
-    } catch (...) {
-        path.reset();
-    }
+    const std::optional<QString> path = co_await _manuscript.pick();
     if (!self || !op || !path || path->isEmpty() || isBusy()) co_return;
-
-    // Only the file's name is shown and sent, never where it lives on this machine.
-    const QString name = uploadNameOf(*path);
-    _readingManuscript = true;
     _localError.clear();
-    _scopeNote = QStringLiteral("Reading ") + name + QStringLiteral("\u2026");
-    _runner.start([this, file = *path, name](OperationRunner::Operation reading) {
-        return readManuscript(reading, file, name);
-    });
+    _scopeNote = _manuscript.beginReading(*path);
+    _runner.start([this, file = *path](OperationRunner::Operation reading) { return readManuscript(reading, file); });
 }
 
-QCoro::Task<> WritingPreview::readManuscript(OperationRunner::Operation op, QString path, QString name) {
-    // Held for the whole upload, so a container torn down meanwhile cannot free it under it.
-    const std::shared_ptr<BrindlexApi> api = _ref.get(apiClientProvider);
-    std::optional<DocumentTextResult> result;
-    QString failure;
-    // A manuscript that cannot be read says so in the note line, in the backend's words or else
-    // in one sentence of its own, never the general failure words of the error line.
-    try {
-        const StoredUpload upload =
-            co_await api->importAnalysis(UploadSource::fromFile(path), name.toStdString(), kReaderArea);
-        if (!op) co_return;
-        result = co_await api->readDocumentText(upload.id());
-    } catch (const ApiException& error) {
-        failure = QString::fromStdString(error.message());
-        if (failure.trimmed().isEmpty()) failure = QString::fromUtf8(kManuscriptUnreadableMessage);
-    } catch (...) {
-        failure = QString::fromUtf8(kManuscriptUnreadableMessage);
-    }
+QCoro::Task<> WritingPreview::readManuscript(OperationRunner::Operation op, QString path) {
+    auto reading = _manuscript.read(op, std::move(path));
+    const WritingManuscript::Outcome outcome = co_await std::move(reading);
     if (!op) co_return;
-    _readingManuscript = false;
-
-    const QString text = result ? QString::fromStdString(result->text()) : QString();
-    if (!result || text.trimmed().isEmpty()) {
-        // A scanned PDF or a blank file has nothing to work on: the earlier manuscript and the
-        // Original stay, rather than being emptied under a note that says it loaded.
-        _scopeNote = result ? QString::fromUtf8(kManuscriptUnreadableMessage) : failure;
-        co_return;
-    }
-    const QString scope = defaultScope(*result);
-    _fileName = name;
-    _manuscriptText = text;
-    _sections = result->sections();
-    _scope = scope;
-    _scopeNote = _sections.size() < 2
-                     ? QStringLiteral("Loaded ") + name + QStringLiteral(" into Original.")
-                     : QStringLiteral("Loaded ") + name + QStringLiteral(". Choose a section if you do not want the whole file.");
-    adopt(textForScope(text, _sections, scope), true);
+    adoptManuscript(outcome);
+    if (!outcome.original) co_return;
     refresh();
     // The manuscript is the source now: the captured selection must not take a rewritten section.
     call(_fields.onClearSource);
