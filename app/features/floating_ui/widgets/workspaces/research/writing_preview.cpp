@@ -1,14 +1,8 @@
 #include "app/features/floating_ui/widgets/workspaces/research/writing_preview.h"
 
-#include "app/core/api/api_client.h"
-#include "app/core/api/api_exception.h"
 #include "app/core/kit/async.h"
-#include "app/core/kit/provider_container.h"
-#include "app/core/window/file_dialog_service.h"
 #include "app/features/floating_ui/models/assistant_category.h"
 #include "app/features/floating_ui/widgets/base/category_help_button.h"
-#include "app/features/floating_ui/widgets/base/chip.h"
-#include "app/features/floating_ui/widgets/base/content_scroll_area.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
 #include "app/features/floating_ui/widgets/base/growing_text_field.h"
@@ -28,15 +22,14 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
-#include "app/features/floating_ui/widgets/panels/secure_text_form.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_workspace_frame.h"
 #include "app/features/floating_ui/widgets/workspaces/research/writing_pane.h"
-#include "app/providers.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -55,8 +48,6 @@ constexpr int kTextInputMinLines = 2;
 constexpr int kGuidelinesMinLines = 3;
 constexpr int kTextInputMaxLines = 6;
 constexpr int kButtonIconSize = 16;
-constexpr int kChipGap = 6;
-const char* const kReaderArea = "reader";
 const QString kGuidelinesOption = QStringLiteral("journal_guidelines");
 const QString kDrafterToolId = QStringLiteral("qx_reviewer_response_drafter");
 const QString kEmptySelectionCode = QStringLiteral("empty_selection");
@@ -136,24 +127,26 @@ bool WritingPreview::isRewritingTool(const QString& toolId) {
 }
 
 WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* parent)
-    : QWidget(parent), _ref(ref), _fields(std::move(fields)) {
+    : WorkspaceFrame({.header = true,
+                      .help = AssistantCategory::writing,
+                      .bodyMargins = QMargins(kBodyPaddingX, kBodyPaddingTop, kBodyPaddingX, 0),
+                      .bodySpacing = 0},
+                     parent),
+      _ref(ref),
+      _fields(std::move(fields)),
+      // Every control that starts an operation is disabled while one runs, so a press that still
+      // arrives is ignored; only Cancel voids the operation under way.
+      _runner([this] { refresh(); }, OperationRunner::Policy::ignoreWhileBusy),
+      _manuscript(ref) {
     setObjectName(QStringLiteral("WritingPreview"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    _header = new OverlayHeader(this);
-    auto* help = new CategoryHelpButton(AssistantCategory::writing, _header);
-    _header->apply({.title = QStringLiteral("Scientific Writing"),
-                    .icon = Icon::biotechOutlined,
-                    .actions = {help}});
-    column->addWidget(_header);
-
-    auto* scroll = new ContentScrollArea(this);
-    auto* body = new QWidget;
-    auto* items = new QVBoxLayout(body);
-    items->setContentsMargins(kBodyPaddingX, kBodyPaddingTop, kBodyPaddingX, 0);
-    items->setSpacing(0);
+    header()->apply({.title = QStringLiteral("Scientific Writing"),
+                     .icon = Icon::biotechOutlined,
+                     .actions = {helpButton()}});
+    // The body's controls are measured under a style sheet of the scroll area (the buttons' sizes
+    // and paddings follow from it); the panel's look depends on it.
+    scrollArea()->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    QWidget* body = this->body();
+    QVBoxLayout* items = bodyColumn();
 
     // 1. The tool, where the text came from, and the tool's options.
     std::vector<MiniAppOption> options;
@@ -218,42 +211,18 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     items->addWidget(spaced(sourceActions, kItemGap, body));
 
     // 5. The scope picker of a long or sectioned manuscript, else the file it came from.
-    _scopePicker = new QWidget(body);
-    _scopePicker->setObjectName(QStringLiteral("writing-scope-picker"));
-    auto* pickerColumn = new QVBoxLayout(_scopePicker);
-    pickerColumn->setContentsMargins(0, kItemGap, 0, 0);
-    pickerColumn->setSpacing(kHintGap);
-    auto* workOn = new QHBoxLayout;
-    workOn->setContentsMargins(0, 0, 0, 0);
-    workOn->setSpacing(kHintGap);
-    auto* workOnLabel = new ElidedLabel(QStringLiteral("Work on"), 1, _scopePicker);
-    workOnLabel->setTextRole(&TextStyles::labelMedium);
-    workOn->addWidget(workOnLabel);
-    _scopeFile = smallLabel({}, _scopePicker);
-    _scopeFile->setObjectName(QStringLiteral("writing-scope-file"));
-    workOn->addWidget(_scopeFile, 1);
-    pickerColumn->addLayout(workOn);
-    _chipWrap = new QWidget(_scopePicker);
-    _chipLayout = new FlowLayout(_chipWrap, kChipGap, kChipGap);
-    _chipLayout->setContentsMargins(0, 0, 0, 0);
-    pickerColumn->addWidget(_chipWrap);
-    items->addWidget(_scopePicker);
-    _sourceFileHint = new OverlayHint(body);
-    _sourceFileHint->setObjectName(QStringLiteral("writing-source-file"));
-    items->addWidget(spaced(_sourceFileHint, kHintGap, body));
+    _scopes = new WritingScopePicker(_manuscript, [this](const QString& scope) { applyScope(scope); }, body);
+    items->addWidget(_scopes);
 
     // 6.–7. The view's own lines.
-    _localErrorHint = new OverlayHint(body);
-    _localErrorHint->setObjectName(QStringLiteral("writing-local-error"));
-    items->addWidget(spaced(_localErrorHint, kHintGap, body));
-    _scopeNoteHint = new OverlayHint(body);
-    _scopeNoteHint->setObjectName(QStringLiteral("writing-scope-note"));
-    items->addWidget(spaced(_scopeNoteHint, kHintGap, body));
+    errorLine()->setObjectName(QStringLiteral("writing-local-error"));
+    items->addWidget(spaced(errorLine(), kHintGap, body));
+    statusLine()->setObjectName(QStringLiteral("writing-scope-note"));
+    items->addWidget(spaced(statusLine(), kHintGap, body));
 
     // The passphrase form of the protect mode works on the Original.
-    _secureForm = new SecureTextForm(_source, {}, body);
-    _secureForm->setObjectName(QStringLiteral("writing-secure-form"));
-    items->addWidget(spaced(_secureForm, kItemGap, body));
+    _protection = std::make_unique<WritingProtection>(_source, body);
+    items->addWidget(_protection->formBlock());
 
     // 8. The Revised text with its diff switch.
     _revisedBlock = new QWidget(body);
@@ -299,23 +268,12 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     _paste = hintBlock("writing-paste", QString::fromUtf8(kWritingPasteHint));
 
     // The protect mode's result, last in the body.
-    _protectPreviewBlock = new QWidget(body);
-    auto* protectColumn = new QVBoxLayout(_protectPreviewBlock);
-    protectColumn->setContentsMargins(0, kItemGap + 4, 0, 0);
-    protectColumn->setSpacing(kHintGap);
-    protectColumn->addWidget(new OverlaySectionLabel({.text = QStringLiteral("Preview")}, _protectPreviewBlock));
-    _protectPreview = new WritingPane(_protectPreviewBlock);
-    _protectPreview->setObjectName(QStringLiteral("writing-protect-preview"));
-    protectColumn->addWidget(_protectPreview);
-    items->addWidget(_protectPreviewBlock);
+    items->addWidget(_protection->previewBlock());
     items->addSpacing(kItemGap);
-
-    scroll->setContent(body);
-    column->addWidget(scroll);
-    column->addStretch(1);
+    // The body stands at the top of the height it is given; the action bar at the bottom.
+    items->addStretch(1);
 
     // The action bar.
-    _banner = new OverlayBusyBanner(this);
     _run = new OverlayPrimaryAction(this);
     _apply = makeStyledButton({}, QStringLiteral("writing-apply"), ButtonStyle::filled, this);
     connect(_apply, &QPushButton::clicked, this, &WritingPreview::pressApply);
@@ -333,8 +291,6 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
     connect(_retry, &QPushButton::clicked, this, &WritingPreview::startRetry);
     _cancel = makeStyledButton(QStringLiteral("Cancel"), QStringLiteral("writing-cancel"), ButtonStyle::text, this);
     connect(_cancel, &QPushButton::clicked, this, &WritingPreview::cancel);
-    _actions = new OverlayActions(this);
-    column->addWidget(_actions);
 
     const auto restyle = [this](const Theme& theme) {
         // Dense: the card gives the padding; the size goes in the sheet, which the panel's own
@@ -350,9 +306,6 @@ WritingPreview::WritingPreview(ProviderContainer& ref, Fields fields, QWidget* p
         Q_EMIT _source->document()->contentsChanged();
         _clear->setIcon(Icons::icon(Icon::close, theme.colors().primary, kButtonIconSize));
         _upload->setIcon(Icons::icon(Icon::upload, theme.colors().primary, kButtonIconSize));
-        // The chips carry the small label style of the theme in force.
-        _chipsShown.clear();
-        refreshScopePicker(isBusy());
     };
     _themeListener = Theme::listen(restyle);
     restyle(Theme::current());
@@ -380,7 +333,7 @@ QString WritingPreview::selectionText() const {
     return context ? context->text() : QString();
 }
 
-bool WritingPreview::isBusy() const { return _operating || _fields.runInProgress || _fields.session.isBusy(); }
+bool WritingPreview::isBusy() const { return _runner.busy() || _fields.runInProgress || _fields.session.isBusy(); }
 
 QString WritingPreview::shownToolId() const {
     return _protect ? QString::fromLatin1(kProtectToolId) : writingToolById(_fields.writingToolId).id;
@@ -555,10 +508,10 @@ void WritingPreview::refresh() {
     if (diffNeeded && marksDue()) refreshDiff();
     _marksShown = diffNeeded;
 
-    OverlayHeader::Fields header = _header->fields();
-    header.onBack = _fields.onBack;
-    header.subtitle = _protect ? QString::fromUtf8(kProtectToolDescription) : tool.description;
-    _header->apply(std::move(header));
+    OverlayHeader::Fields headerFields = header()->fields();
+    headerFields.onBack = _fields.onBack;
+    headerFields.subtitle = _protect ? QString::fromUtf8(kProtectToolDescription) : tool.description;
+    header()->apply(std::move(headerFields));
 
     MiniAppPicker::Fields picker = _picker->fields();
     if (picker.selectedId != toolId || picker.enabled == busy) {
@@ -586,27 +539,11 @@ void WritingPreview::refresh() {
     _capture->apply({.onPressed = busy ? std::function<void()>() : [this] { startCapture(); }});
     OverlayChildList::setShown(_clear, !original.isEmpty());
     _clear->setEnabled(!busy);
-    _upload->setText(_readingManuscript ? QString::fromUtf8(kUploadingStatus) : QStringLiteral("Upload manuscript"));
+    _upload->setText(_manuscript.reading() ? QString::fromUtf8(kUploadingStatus) : QStringLiteral("Upload manuscript"));
     _upload->setEnabled(!busy);
-    refreshScopePicker(busy);
+    _scopes->refresh(busy);
 
-    setHint(_localErrorHint, _localErrorHint->parentWidget(), _localError, true, !_localError.isEmpty());
-    setHint(_scopeNoteHint, _scopeNoteHint->parentWidget(), _scopeNote, false, !_scopeNote.isEmpty());
 
-    OverlayChildList::setShown(_secureForm->parentWidget(), _protect);
-    if (_protect) {
-        const auto onLocalError = _fields.onLocalError;
-        _secureForm->apply(
-            {.text = selectionText(),
-             .busy = busy,
-             .onFieldTap = _fields.onFieldTap,
-             .onBegin = _fields.onBeginLocalAction,
-             .onResult = _fields.onLocalResult,
-             // Bound to the shell, not to this view: a form that goes mid-run still reports.
-             .onError = [onLocalError](const std::optional<QString>& code, const QString& message) {
-                 if (onLocalError) onLocalError(code.value_or(QStringLiteral("crypto_failed")), message);
-             }});
-    }
 
     const bool revised = !_protect && preview.has_value();
     OverlayChildList::setShown(_revisedBlock, revised);
@@ -632,16 +569,28 @@ void WritingPreview::refresh() {
             shown(session.errorMessage()) && !quietCode);
     OverlayChildList::setShown(_paste->parentWidget(), session.needsPasteApproval());
 
-    const bool protectPreview = _protect && preview.has_value();
-    OverlayChildList::setShown(_protectPreviewBlock, protectPreview);
-    if (protectPreview) {
-        _protectPreview->apply({.text = *preview, .highlighted = true, .maxHeight = kProtectPreviewMaxHeight});
-    }
+    _protection->apply({.shown = _protect,
+                        .text = selectionText(),
+                        .busy = busy,
+                        .preview = preview,
+                        .onFieldTap = _fields.onFieldTap,
+                        .onBegin = _fields.onBeginLocalAction,
+                        .onResult = _fields.onLocalResult,
+                        .onError = _fields.onLocalError});
 
-    // The action bar.
-    _banner->apply({.label = _readingManuscript ? QString::fromUtf8(kReadingManuscriptBanner)
-                                                : ActionLabels::writingBusy(toolId),
-                    .visible = busy});
+    // The action bar, and the view's own two lines in the body.
+    const bool replaces = _protect || tool.replacesSelection;
+    WorkspaceFrame::apply(
+        {.busy = busy,
+         .busyLabel = _manuscript.reading() ? QString::fromUtf8(kReadingManuscriptBanner) : ActionLabels::writingBusy(toolId),
+         .status = _scopeNote,
+         .error = _localError.isEmpty() ? std::nullopt : std::optional(_localError),
+         .buttons = {{.view = _apply, .enabled = replaces && session.canApplyToSelection()},
+                     {.view = _copy, .enabled = session.canCopy()},
+                     {.view = _download, .enabled = !_exporting && !_protect},
+                     {.view = _retry}}});
+    OverlayChildList::setShown(errorLine()->parentWidget(), !_localError.isEmpty());
+    OverlayChildList::setShown(statusLine()->parentWidget(), !_scopeNote.isEmpty());
     _run->apply({.label = ActionLabels::writing(toolId),
                  .busyLabel = ActionLabels::writingBusy(toolId),
                  .onPressed = [this] { startRun(); },
@@ -649,31 +598,17 @@ void WritingPreview::refresh() {
                  .tonal = true,
                  .key = QStringLiteral("writing-run")});
     // The protect mode has no row: writing the encrypted text back over the selection is its point.
-    const bool replaces = _protect || tool.replacesSelection;
     const bool paste = session.needsPasteApproval();
     _apply->setText(replaces ? (paste ? QStringLiteral("Confirm paste") : QStringLiteral("Replace Selection"))
                              : QStringLiteral("Copy only"));
-    _apply->setEnabled(!busy && replaces && session.canApplyToSelection());
-    _copy->setEnabled(!busy && session.canCopy());
-    _download->setEnabled(!busy && !_exporting && !_protect);
-    _retry->setEnabled(!busy);
     std::vector<QWidget*> actions{_apply, _copy};
     if (!_protect && preview) actions.push_back(_download);
     if (!_protect) actions.push_back(_retry);
     actions.push_back(_cancel);
     OverlayChildList::setShown(_download, !_protect && preview.has_value());
     OverlayChildList::setShown(_retry, !_protect);
-    _actions->apply({.actions = std::move(actions), .primary = _protect ? nullptr : _run, .busyBanner = _banner});
+    actionBar()->apply({.actions = std::move(actions), .primary = _protect ? nullptr : _run, .busyBanner = busyBanner()});
     OverlayChildList::setShown(_run, !_protect);
-}
-
-std::uint64_t WritingPreview::beginOperation() {
-    _operating = true;
-    return ++_ticket;
-}
-
-bool WritingPreview::current(const Liveness::Token& token, std::uint64_t ticket) const {
-    return token.alive() && ticket == _ticket;
 }
 
 void WritingPreview::pressApply() {
@@ -696,20 +631,27 @@ void WritingPreview::clearSource() {
 
 void WritingPreview::startCapture() {
     if (isBusy()) return;
-    runDetached(captureSelection(beginOperation()));
-    refresh();
+    // A capture that fails found nothing to work on.
+    _runner.start([this](OperationRunner::Operation op) { return captureSelection(op); },
+                  [this](const OperationRunner::Failure&) { _localError = QString::fromUtf8(kNothingSelectedMessage); });
 }
 
 void WritingPreview::startRun() {
     if (isBusy() || _protect) return;
-    runDetached(run(beginOperation()));
-    refresh();
+    _runner.start([this](OperationRunner::Operation op) { return run(op); },
+                  [this](const OperationRunner::Failure& failure) { failRun(failure); });
 }
 
 void WritingPreview::startRetry() {
     if (isBusy() || _protect) return;
-    runDetached(retry(beginOperation()));
-    refresh();
+    _runner.start([this](OperationRunner::Operation op) { return retry(op); },
+                  [this](const OperationRunner::Failure& failure) { failRun(failure); });
+}
+
+void WritingPreview::failRun(const OperationRunner::Failure&) {
+    // What went wrong with the tool's run itself the session says; this is the shell's hand-over
+    // failing, which has no words of its own for the user.
+    _localError = kRunFailedMessage;
 }
 
 void WritingPreview::startDownload() {
@@ -717,15 +659,14 @@ void WritingPreview::startDownload() {
     if (isBusy() || _exporting || _protect || !preview || preview->trimmed().isEmpty()) return;
     const WritingTool& tool = writingToolById(_fields.writingToolId);
     _exporting = true;
-    runDetached(downloadRevised(_ticket, tool.id, *preview, tool.label));
+    runDetached(downloadRevised(_runner.watch(), tool.id, *preview, tool.label));
     refresh();
 }
 
 void WritingPreview::cancel() {
     // Results of what this view was awaiting are dropped from now on.
-    ++_ticket;
-    _operating = false;
-    _readingManuscript = false;
+    _manuscript.stopReading();
+    _runner.cancel();
     refresh();
     if (_fields.onCancel) {
         const auto onCancel = _fields.onCancel;
@@ -733,88 +674,64 @@ void WritingPreview::cancel() {
     }
 }
 
-QCoro::Task<> WritingPreview::captureSelection(std::uint64_t ticket) {
-    const Liveness::Token token = _liveness.token();
+QCoro::Task<> WritingPreview::captureSelection(OperationRunner::Operation op) {
     const auto capture = _fields.onCaptureSource;
     QString answer;
-    bool failed = false;
-    try {
-        if (capture) answer = co_await capture();
-    } catch (...) {
-        failed = true;
-    }
-    if (!token || !current(token, ticket)) co_return;
-    _operating = false;
-    if (failed || answer.trimmed().isEmpty()) {
+    if (capture) answer = co_await capture();
+    if (!op) co_return;
+    if (answer.trimmed().isEmpty()) {
         _localError = QString::fromUtf8(kNothingSelectedMessage);
     } else {
         _localError.clear();
         dropManuscript();
         adopt(answer, true);
     }
-    refresh();
 }
 
-QCoro::Task<> WritingPreview::run(std::uint64_t ticket) {
-    const Liveness::Token token = _liveness.token();
-    bool failed = false;
-    try {
-        const QString toolId = writingToolById(_fields.writingToolId).id;
-        std::optional<QString> text;
-        if (toolId == kDrafterToolId && _source->toPlainText().trimmed().isEmpty()) {
-            // The drafter may run on its reviewer comments alone; the shell captures once and
-            // checks those itself.
-            text = QString();
-        } else {
-            if (_source->toPlainText().trimmed().isEmpty()) {
-                const auto capture = _fields.onCaptureSource;
-                QString answer;
-                if (capture) answer = co_await capture();
-                if (!token || !current(token, ticket)) co_return;
-                adopt(answer, true);
-            }
-            const qsizetype length = _source->toPlainText().trimmed().size();
-            if (isRewritingTool(toolId) && length > kMaxRewriteLength) {
-                _scopeNote = tooLongNote(length);
-            } else if (length > 0) {
-                text = _source->toPlainText();
-            } else {
-                // Sending a blank text would only capture again and fail out of sight.
-                _localError = QString::fromUtf8(kNothingSelectedMessage);
-            }
-        }
-        if (text) {
-            auto send = sendRun(*text);
-            co_await std::move(send);
-        }
-    } catch (...) {
-        failed = true;
-    }
-    // Nothing of this view is touched once it is gone.
-    if (token.alive()) finish(token, ticket, failed);
-}
-
-QCoro::Task<> WritingPreview::retry(std::uint64_t ticket) {
-    const Liveness::Token token = _liveness.token();
-    bool failed = false;
-    try {
-        const auto capture = _fields.onCaptureSource;
-        QString answer;
-        if (capture) answer = co_await capture();
-        if (!token || !current(token, ticket)) co_return;
-        if (!answer.trimmed().isEmpty()) adopt(answer, true);
+QCoro::Task<> WritingPreview::run(OperationRunner::Operation op) {
+    const QString toolId = writingToolById(_fields.writingToolId).id;
+    std::optional<QString> text;
+    if (toolId == kDrafterToolId && _source->toPlainText().trimmed().isEmpty()) {
+        // The drafter may run on its reviewer comments alone; the shell captures once and checks
+        // those itself.
+        text = QString();
+    } else {
         if (_source->toPlainText().trimmed().isEmpty()) {
-            _localError = QString::fromUtf8(kNothingSelectedMessage);
-        } else {
-            // Try again takes the text as it is: no length limit.
-            auto send = sendRun(_source->toPlainText());
-            co_await std::move(send);
+            const auto capture = _fields.onCaptureSource;
+            QString answer;
+            if (capture) answer = co_await capture();
+            if (!op) co_return;
+            adopt(answer, true);
         }
-    } catch (...) {
-        failed = true;
+        const qsizetype length = _source->toPlainText().trimmed().size();
+        if (isRewritingTool(toolId) && length > kMaxRewriteLength) {
+            _scopeNote = tooLongNote(length);
+        } else if (length > 0) {
+            text = _source->toPlainText();
+        } else {
+            // Sending a blank text would only capture again and fail out of sight.
+            _localError = QString::fromUtf8(kNothingSelectedMessage);
+        }
     }
-    // Nothing of this view is touched once it is gone.
-    if (token.alive()) finish(token, ticket, failed);
+    if (text) {
+        auto send = sendRun(*text);
+        co_await std::move(send);
+    }
+}
+
+QCoro::Task<> WritingPreview::retry(OperationRunner::Operation op) {
+    const auto capture = _fields.onCaptureSource;
+    QString answer;
+    if (capture) answer = co_await capture();
+    if (!op) co_return;
+    if (!answer.trimmed().isEmpty()) adopt(answer, true);
+    if (_source->toPlainText().trimmed().isEmpty()) {
+        _localError = QString::fromUtf8(kNothingSelectedMessage);
+    } else {
+        // Try again takes the text as it is: no length limit.
+        auto send = sendRun(_source->toPlainText());
+        co_await std::move(send);
+    }
 }
 
 QCoro::Task<> WritingPreview::sendRun(QString text) {
@@ -826,15 +743,8 @@ QCoro::Task<> WritingPreview::sendRun(QString text) {
     if (onRun) co_await onRun(std::move(text));
 }
 
-void WritingPreview::finish(const Liveness::Token& token, std::uint64_t ticket, bool failed) {
-    if (!token || !current(token, ticket)) return;
-    _operating = false;
-    if (failed) _localError = kRunFailedMessage;
-    refresh();
-}
-
-QCoro::Task<> WritingPreview::downloadRevised(std::uint64_t ticket, QString stem, QString text, QString title) {
-    const Liveness::Token token = _liveness.token();
+QCoro::Task<> WritingPreview::downloadRevised(OperationRunner::Operation op, QString stem, QString text,
+                                              QString title) {
     const QPointer<WritingPreview> self(this);
     std::optional<FormattedExportOutcome> outcome;
     try {
@@ -842,10 +752,10 @@ QCoro::Task<> WritingPreview::downloadRevised(std::uint64_t ticket, QString stem
     } catch (...) {
         outcome = FormattedExportOutcome{.message = QString::fromLatin1(kExportFailedMessage), .failed = true};
     }
-    if (!self || !token) co_return;
+    if (!self) co_return;
     _exporting = false;
     // A run, capture or Cancel since the press makes the outcome stale.
-    if (outcome && current(token, ticket)) {
+    if (outcome && op) {
         // What an earlier download said no longer holds, on whichever line it stands.
         if (_downloadMessage) {
             if (_scopeNote == *_downloadMessage) _scopeNote.clear();
@@ -857,151 +767,46 @@ QCoro::Task<> WritingPreview::downloadRevised(std::uint64_t ticket, QString stem
     refresh();
 }
 
-}  // namespace quillon
-
-namespace quillon {
-
-std::vector<Chip*> WritingPreview::scopeChipButtons() const {
-    return {_chips.begin(), _chips.begin() + static_cast<std::ptrdiff_t>(_chipsShown.size())};
-}
-
 void WritingPreview::dropManuscript() {
-    _fileName.reset();
-    _manuscriptText.clear();
-    _sections.clear();
-    _scope = QString::fromLatin1(kWholeScope);
+    _manuscript.drop();
     _scopeNote.clear();
-}
-
-void WritingPreview::refreshScopePicker(bool busy) {
-    const bool picker = showScopePicker(_manuscriptText, _sections);
-    OverlayChildList::setShown(_scopePicker, picker);
-    setHint(_sourceFileHint, _sourceFileHint->parentWidget(),
-            QStringLiteral("Source file: ") + _fileName.value_or(QString()), false, !picker && _fileName.has_value());
-    if (!picker) return;
-    OverlayChildList::setShown(_scopeFile, _fileName.has_value());
-    if (_fileName && _scopeFile->text() != *_fileName) _scopeFile->setText(*_fileName);
-
-    std::vector<ScopeChip> chips = scopeChips(_sections);
-    // The chips are applied again only when what they say, which is chosen or whether they act
-    // changes: a streamed run rebuilds the view on every delta.
-    const bool same = chips == _chipsShown && _chips.size() >= chips.size() &&
-                      std::all_of(chips.begin(), chips.end(), [&, i = std::size_t(0)](const ScopeChip& chip) mutable {
-                          const Chip* shownChip = _chips[i++];
-                          return shownChip->fields().selected == (chip.scope == _scope) &&
-                                 static_cast<bool>(shownChip->fields().onPressed) == !busy;
-                      });
-    if (same) return;
-    while (_chips.size() < chips.size()) {
-        auto* chip = new Chip(Chip::Kind::choice, _chipWrap);
-        chip->setObjectName(QStringLiteral("writing-scope-chip"));
-        _chipLayout->addWidget(chip);
-        _chips.push_back(chip);
-    }
-    const TextStyle style = Theme::current().text().labelMedium;
-    for (std::size_t i = 0; i < _chips.size(); ++i) {
-        Chip* chip = _chips[i];
-        if (i >= chips.size()) {
-            OverlayChildList::setShown(chip, false);
-            continue;
-        }
-        const QString scope = chips[i].scope;
-        chip->apply({.label = chips[i].label,
-                     .selected = scope == _scope,
-                     .onPressed = busy ? std::function<void()>() : [this, scope] { applyScope(scope); },
-                     .tooltip = {},
-                     .labelStyle = style});
-        OverlayChildList::setShown(chip, true);
-    }
-    _chipsShown = std::move(chips);
 }
 
 void WritingPreview::applyScope(const QString& scope) {
     if (isBusy()) return;
-    if (_manuscriptText.isEmpty()) {
-        _scope = scope;
-        refresh();
-        return;
-    }
-    const QString scoped = textForScope(_manuscriptText, _sections, scope);
-    _scope = scope;
-    const qsizetype length = _manuscriptText.size();
-    if (scope == QLatin1String(kWholeScope) && length >= kLongManuscriptLength) {
-        _scopeNote = QStringLiteral("Whole document is long (") + QString::number(length) +
-                     QStringLiteral(" characters). Consider a section for faster, safer edits.");
-    } else if (_fileName) {
-        _scopeNote = QStringLiteral("Working on ") + scopeLabel(scope) + QStringLiteral(" from ") + *_fileName + u'.';
-    } else {
-        _scopeNote.clear();
-    }
-    adopt(scoped, true);
+    adoptManuscript(_manuscript.choose(scope));
     refresh();
+}
+
+void WritingPreview::adoptManuscript(const WritingManuscript::Outcome& outcome) {
+    if (outcome.note) _scopeNote = *outcome.note;
+    if (outcome.original) adopt(*outcome.original, true);
 }
 
 void WritingPreview::startUpload() {
     if (isBusy()) return;
-    // The dialog holds nothing back: an action taken while it is open makes the pick stale.
-    runDetached(uploadManuscript(++_ticket));
+    // The dialog holds nothing back and the view is not busy while it is open: an action taken
+    // meanwhile makes the pick stale, and so does a second press; the press voids a download's
+    // outcome as any other action does.
+    _runner.cancel();
+    runDetached(pickManuscript(_runner.watch()));
 }
 
-QCoro::Task<> WritingPreview::uploadManuscript(std::uint64_t ticket) {
-    const Liveness::Token token = _liveness.token();
-    // Held for the whole upload, so a container torn down meanwhile cannot free them under it.
-    const std::shared_ptr<FileDialogService> dialogs = _ref.get(fileDialogProvider);
-    const std::shared_ptr<BrindlexApi> api = _ref.get(apiClientProvider);
-    std::vector<FileTypeGroup> groups;
-    groups.push_back({.label = QStringLiteral("Manuscript"),
-                      .extensions = {QStringLiteral("pdf"), QStringLiteral("docx"), QStringLiteral("txt")}});
-    std::optional<QString> path;
-    try {
-        path = co_await dialogs->openFile(std::move(groups));
-    } catch (...) {
-        path.reset();
-    }
-    if (!token || !current(token, ticket) || !path || path->isEmpty() || isBusy()) co_return;
-
-    // Only the file's name is shown and sent, never where it lives on this machine.
-    const QString name = uploadNameOf(*path);
-    _operating = true;
-    _readingManuscript = true;
+QCoro::Task<> WritingPreview::pickManuscript(OperationRunner::Operation op) {
+    const QPointer<WritingPreview> self(this);
+    const std::optional<QString> path = co_await _manuscript.pick();
+    if (!self || !op || !path || path->isEmpty() || isBusy()) co_return;
     _localError.clear();
-    _scopeNote = QStringLiteral("Reading ") + name + QStringLiteral("\u2026");
-    refresh();
+    _scopeNote = _manuscript.beginReading(*path);
+    _runner.start([this, file = *path](OperationRunner::Operation reading) { return readManuscript(reading, file); });
+}
 
-    std::optional<DocumentTextResult> result;
-    QString failure;
-    try {
-        const StoredUpload upload =
-            co_await api->importAnalysis(UploadSource::fromFile(*path), name.toStdString(), kReaderArea);
-        if (!token || !current(token, ticket)) co_return;
-        result = co_await api->readDocumentText(upload.id());
-    } catch (const ApiException& error) {
-        failure = QString::fromStdString(error.message());
-        if (failure.trimmed().isEmpty()) failure = QString::fromUtf8(kManuscriptUnreadableMessage);
-    } catch (...) {
-        failure = QString::fromUtf8(kManuscriptUnreadableMessage);
-    }
-    if (!token || !current(token, ticket)) co_return;
-    _operating = false;
-    _readingManuscript = false;
-
-    const QString text = result ? QString::fromStdString(result->text()) : QString();
-    if (!result || text.trimmed().isEmpty()) {
-        // A scanned PDF or a blank file has nothing to work on: the earlier manuscript and the
-        // Original stay, rather than being emptied under a note that says it loaded.
-        _scopeNote = result ? QString::fromUtf8(kManuscriptUnreadableMessage) : failure;
-        refresh();
-        co_return;
-    }
-    const QString scope = defaultScope(*result);
-    _fileName = name;
-    _manuscriptText = text;
-    _sections = result->sections();
-    _scope = scope;
-    _scopeNote = _sections.size() < 2
-                     ? QStringLiteral("Loaded ") + name + QStringLiteral(" into Original.")
-                     : QStringLiteral("Loaded ") + name + QStringLiteral(". Choose a section if you do not want the whole file.");
-    adopt(textForScope(text, _sections, scope), true);
+QCoro::Task<> WritingPreview::readManuscript(OperationRunner::Operation op, QString path) {
+    auto reading = _manuscript.read(op, std::move(path));
+    const WritingManuscript::Outcome outcome = co_await std::move(reading);
+    if (!op) co_return;
+    adoptManuscript(outcome);
+    if (!outcome.original) co_return;
     refresh();
     // The manuscript is the source now: the captured selection must not take a rewritten section.
     call(_fields.onClearSource);

@@ -13,40 +13,41 @@
 // streamed answer reaches phase `preview` with its first words, and writing back or starting
 // another run then would use half an answer. While busy only Cancel and the diff switch act.
 //
-// Passphrases stay in the form's fields; nothing of them reaches the session or this view.
+// Built by the root for the writing category on the workspace frame; owned by its parent widget.
+// UI thread only; its own operations (capture, run, try again, manuscript upload) go through one
+// operation runner and drop their results once the view is gone or Cancel has voided them. A
+// download does not make the view busy; a failed one says so in the error line, its other
+// outcomes in the note line.
 //
-// Built by the root for the writing category; owned by its parent widget. UI thread only; its own
-// operations (capture, run, try again, download, manuscript upload) are awaited tasks that drop
-// their results once the view is gone or a newer operation (or Cancel) has started. A download
-// does not make the view busy; a failed one says so in the error line, its other outcomes in the
-// note line.
-//
-// The Original may also come from an uploaded manuscript (PDF, Word or text): the backend reads
-// its text and sections, and the Original gets the whole text or the section scope the manuscript
-// opens on; the scope picker's chips choose another. A loaded manuscript becomes the source: the
+// The Original may also come from an uploaded manuscript (WritingManuscript holds it, the scope
+// picker shows its scopes): the Original gets the whole text or the section scope the manuscript
+// opens on, and the picker's chips choose another. A loaded manuscript becomes the source: the
 // session's captured selection is dropped so that a rewritten section is never written over an
-// unrelated selection. A capture with text, or Clear, drops the manuscript again.
+// unrelated selection. A capture with text, or Clear, drops the manuscript again. The protect
+// mode's blocks are WritingProtection's.
 #pragma once
 
-#include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
+#include "app/core/kit/operation_runner.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
+#include "app/features/floating_ui/widgets/workspaces/research/writing_manuscript.h"
+#include "app/features/floating_ui/widgets/workspaces/research/writing_protection.h"
+#include "app/features/floating_ui/widgets/workspaces/research/writing_scope_picker.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/core/api/records/document_section.h"
 #include "app/features/text_capture/capture_messages.h"
 #include "app/features/text_capture/selection_session.h"
-#include "app/features/writing/manuscript_scopes.h"
 #include "app/features/writing/word_diff.h"
 #include "app/features/writing/writing_tools.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QString>
-#include <QWidget>
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,13 +60,9 @@ namespace quillon {
 class CaptureSelectionButton;
 class Chip;
 class ElidedLabel;
-class FlowLayout;
 class MiniAppPicker;
-class OverlayActions;
-class OverlayBusyBanner;
 class OverlayCard;
 class OverlayFormGroup;
-class OverlayHeader;
 class OverlayHint;
 class OverlayPrimaryAction;
 class OverlaySectionLabel;
@@ -76,19 +73,14 @@ class GrowingTextField;
 class ToggleSwitch;
 class WritingPane;
 
-inline constexpr char kProtectToolId[] = "secure_text";
-inline constexpr char kProtectToolLabel[] = "Protect text";
-inline constexpr char kProtectToolDescription[] = "Encrypt or decrypt on this computer with a passphrase.";
 inline constexpr char kWritingSourceHint[] =
     "Selected text appears here. You can also type, paste, or upload a manuscript.";
-inline constexpr char kProtectSourceHint[] = "Type, paste, or select the text.";
 inline constexpr char kWritingPasteHint[] =
     "This app cannot be edited directly. Use Replace Selection to paste into the original window.";
 inline constexpr char kWritingCopiedHint[] = "Preview copied to the clipboard.";
-inline constexpr char kManuscriptUnreadableMessage[] = "Could not read that manuscript.";
 inline constexpr char kReadingManuscriptBanner[] = "Reading manuscript";
 
-class WritingPreview : public QWidget {
+class WritingPreview : public WorkspaceFrame {
     Q_OBJECT
 
 public:
@@ -105,7 +97,6 @@ public:
     static constexpr int kOriginalMaxHeight = 140;
     static constexpr int kComparedOriginalMaxHeight = 110;
     static constexpr int kRevisedMaxHeight = 240;
-    static constexpr int kProtectPreviewMaxHeight = 110;
     // While a run streams with the comparison on, the words are compared and the two marked panes
     // laid out again at most this often; the end of the run is always drawn at once.
     static constexpr std::chrono::milliseconds kStreamingMarksInterval{100};
@@ -151,18 +142,17 @@ public:
     const QString& adoptedText() const { return _adopted; }
     const QString& localError() const { return _localError; }
     const QString& scopeNote() const { return _scopeNote; }
-    bool readingManuscript() const { return _readingManuscript; }
-    const std::optional<QString>& fileName() const { return _fileName; }
-    const QString& manuscriptText() const { return _manuscriptText; }
-    const std::vector<DocumentSection>& sections() const { return _sections; }
-    const QString& scope() const { return _scope; }
+    bool readingManuscript() const { return _manuscript.reading(); }
+    const std::optional<QString>& fileName() const { return _manuscript.fileName(); }
+    const QString& manuscriptText() const { return _manuscript.text(); }
+    const std::vector<DocumentSection>& sections() const { return _manuscript.sections(); }
+    const QString& scope() const { return _manuscript.scope(); }
 
     // One icon per writing tool id; the biotech icon for any other.
     static Icon writingIcon(const QString& toolId);
     // Whether the tool is one of the rewriting tools the length limit applies to.
     static bool isRewritingTool(const QString& toolId);
 
-    OverlayHeader* header() const { return _header; }
     MiniAppPicker* toolPicker() const { return _picker; }
     OverlayHint* sourceLabelHint() const { return _sourceLabel; }
     // The drop-down or text field of an option of the current tool, or null.
@@ -176,12 +166,12 @@ public:
     QPushButton* clearButton() const { return _clear; }
     QPushButton* uploadButton() const { return _upload; }
     // The "Work on" block with its chips; the chips shown, in order.
-    QWidget* scopePicker() const { return _scopePicker; }
-    ElidedLabel* scopeFileLabel() const { return _scopeFile; }
-    std::vector<Chip*> scopeChipButtons() const;
-    OverlayHint* sourceFileHint() const { return _sourceFileHint; }
-    OverlayHint* errorLine() const { return _localErrorHint; }
-    OverlayHint* noteLine() const { return _scopeNoteHint; }
+    QWidget* scopePicker() const { return _scopes->picker(); }
+    ElidedLabel* scopeFileLabel() const { return _scopes->fileLabel(); }
+    std::vector<Chip*> scopeChipButtons() const { return _scopes->chipButtons(); }
+    OverlayHint* sourceFileHint() const { return _scopes->sourceFileHint(); }
+    // The frame's error and status lines: the view's own error and note.
+    OverlayHint* noteLine() const { return statusLine(); }
     QWidget* revisedBlock() const { return _revisedBlock; }
     ToggleSwitch* diffSwitch() const { return _diffSwitch; }
     WritingPane* revisedPane() const { return _revised; }
@@ -191,9 +181,8 @@ public:
     OverlayHint* transformNoteHint() const { return _note; }
     OverlayHint* sessionErrorHint() const { return _sessionError; }
     OverlayHint* pasteHint() const { return _paste; }
-    SecureTextForm* secureForm() const { return _secureForm; }
-    WritingPane* protectPreview() const { return _protectPreview; }
-    OverlayBusyBanner* busyBanner() const { return _banner; }
+    SecureTextForm* secureForm() const { return _protection->form(); }
+    WritingPane* protectPreview() const { return _protection->preview(); }
     OverlayPrimaryAction* runButton() const { return _run; }
     QPushButton* applyButton() const { return _apply; }
     QPushButton* copyButton() const { return _copy; }
@@ -211,11 +200,6 @@ private:
 
     QString selectionText() const;
     QString optionValue(const WritingOption& option) const;
-    // A ticket for a new view operation; results of older ones are dropped.
-    std::uint64_t beginOperation();
-    // Callers test the token first: a member function must not even be called on a view that has
-    // gone, which a resumed operation could otherwise do.
-    bool current(const Liveness::Token& token, std::uint64_t ticket) const;
 
     void adopt(const QString& text, bool force);
     void chooseTool(const QString& id);
@@ -229,44 +213,42 @@ private:
     void clearSource();
     // The manuscript, its sections and scope are forgotten; the note line goes with them.
     void dropManuscript();
-    void refreshScopePicker(bool busy);
     void applyScope(const QString& scope);
+    // Puts what a manuscript step gives into the Original and the note line.
+    void adoptManuscript(const WritingManuscript::Outcome& outcome);
     void startUpload();
-    QCoro::Task<> uploadManuscript(std::uint64_t ticket);
+    // The file dialog, which does not make the view busy, then the upload and reading, which do.
+    QCoro::Task<> pickManuscript(OperationRunner::Operation op);
+    QCoro::Task<> readManuscript(OperationRunner::Operation op, QString path);
     void startCapture();
     void startRun();
     void startRetry();
     void startDownload();
     void cancel();
-    QCoro::Task<> captureSelection(std::uint64_t ticket);
-    QCoro::Task<> run(std::uint64_t ticket);
-    QCoro::Task<> retry(std::uint64_t ticket);
+    QCoro::Task<> captureSelection(OperationRunner::Operation op);
+    QCoro::Task<> run(OperationRunner::Operation op);
+    QCoro::Task<> retry(OperationRunner::Operation op);
+    void failRun(const OperationRunner::Failure& failure);
     // Clears the lines a sent run makes stale and awaits the shell's run of `text`.
     QCoro::Task<> sendRun(QString text);
-    // Ends a capture-and-run operation that is still current.
-    void finish(const Liveness::Token& token, std::uint64_t ticket, bool failed);
-    QCoro::Task<> downloadRevised(std::uint64_t ticket, QString stem, QString text, QString title);
+    // `op` is a watch of the generation at the press: a later operation or Cancel voids it.
+    QCoro::Task<> downloadRevised(OperationRunner::Operation op, QString stem, QString text, QString title);
 
     ProviderContainer& _ref;
     Fields _fields;
+    // The capture, run, try again and manuscript reading of this view; the busy flag is its.
+    OperationRunner _runner;
     QString _adopted;
     QString _sessionText;
     QString _localError;
     QString _scopeNote;
-    bool _readingManuscript = false;
-    std::optional<QString> _fileName;
-    QString _manuscriptText;
-    std::vector<DocumentSection> _sections;
-    QString _scope = QString::fromLatin1(kWholeScope);
+    WritingManuscript _manuscript;
     bool _protect = false;
-    // A capture, run or retry of this view is awaited.
-    bool _operating = false;
     // A download is awaited (the format sheet, the render, the save dialog). It does not make the
     // view busy: the banner would name the tool's run, and nothing of the session is at stake.
     bool _exporting = false;
     // What the last download said, in the note or the error line.
     std::optional<QString> _downloadMessage;
-    std::uint64_t _ticket = 0;
     // The comparison last computed and what it was computed from.
     std::optional<std::pair<QString, QString>> _diffInputs;
     WordDiff _diff;
@@ -276,10 +258,8 @@ private:
     QTimer* _marksTimer = nullptr;
     QString _optionsToolId;
     std::map<QString, OptionControl> _options;
-    Liveness _liveness;
     ListenerHandle _themeListener;
 
-    OverlayHeader* _header = nullptr;
     MiniAppPicker* _picker = nullptr;
     OverlayHint* _sourceLabel = nullptr;
     QWidget* _optionsBox = nullptr;
@@ -291,16 +271,7 @@ private:
     CaptureSelectionButton* _capture = nullptr;
     QPushButton* _clear = nullptr;
     QPushButton* _upload = nullptr;
-    QWidget* _scopePicker = nullptr;
-    ElidedLabel* _scopeFile = nullptr;
-    FlowLayout* _chipLayout = nullptr;
-    QWidget* _chipWrap = nullptr;
-    // Made as needed and kept; those past the current chips are hidden.
-    std::vector<Chip*> _chips;
-    std::vector<ScopeChip> _chipsShown;
-    OverlayHint* _sourceFileHint = nullptr;
-    OverlayHint* _localErrorHint = nullptr;
-    OverlayHint* _scopeNoteHint = nullptr;
+    WritingScopePicker* _scopes = nullptr;
     QWidget* _revisedBlock = nullptr;
     ToggleSwitch* _diffSwitch = nullptr;
     WritingPane* _revised = nullptr;
@@ -311,17 +282,13 @@ private:
     OverlayHint* _note = nullptr;
     OverlayHint* _sessionError = nullptr;
     OverlayHint* _paste = nullptr;
-    SecureTextForm* _secureForm = nullptr;
-    QWidget* _protectPreviewBlock = nullptr;
-    WritingPane* _protectPreview = nullptr;
-    OverlayBusyBanner* _banner = nullptr;
+    std::unique_ptr<WritingProtection> _protection;
     OverlayPrimaryAction* _run = nullptr;
     QPushButton* _apply = nullptr;
     QPushButton* _copy = nullptr;
     QPushButton* _download = nullptr;
     QPushButton* _retry = nullptr;
     QPushButton* _cancel = nullptr;
-    OverlayActions* _actions = nullptr;
 };
 
 }  // namespace quillon
