@@ -158,10 +158,19 @@ std::vector<VirtualRowList::Row*> VirtualRowList::boundRows() const {
 
 void VirtualRowList::revealRow(int index) {
     if (index < 0 || index >= rowCount()) return;
-    const int top = topOf(index);
+    int top = topOf(index);
     const int height = heightOf(index);
     if (auto* area = qobject_cast<QScrollArea*>(_areaWidget.data());
         area && area->widget() && area->widget()->isAncestorOf(this)) {
+        if (mapsContent()) {
+            // The list's own position that shows the row's middle in the middle of what is shown,
+            // by the mapping contentOffset() follows.
+            const int shown = std::min(shownArea().height(), area->viewport()->height());
+            const qint64 room = std::max(1, this->height() - shown);
+            const qint64 reach = std::max(1, contentHeight() - shown);
+            const qint64 wanted = std::clamp<qint64>(top + height / 2 - shown / 2, 0, reach);
+            top = static_cast<int>(wanted * room / reach) + shown / 2 - height / 2;
+        }
         const QPoint at = mapTo(area->widget(), QPoint(0, top + height / 2));
         area->ensureVisible(at.x(), at.y(), 0, height / 2 + _policy.rowGap);
     }
@@ -169,7 +178,7 @@ void VirtualRowList::revealRow(int index) {
 }
 
 QSize VirtualRowList::sizeHint() const {
-    return {200, _heights.empty() ? emptyHeight() : _tops.back() - _policy.rowGap};
+    return {200, std::min(contentHeight(), kMostHeightPx)};
 }
 
 QSize VirtualRowList::minimumSizeHint() const { return {0, sizeHint().height()}; }
@@ -216,7 +225,7 @@ void VirtualRowList::findScrollArea() {
     _areaWidget = area;
     if (!area) return;
     area->viewport()->installEventFilter(this);
-    _scrolled = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleLayout(); });
+    _scrolled = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
 }
 
 void VirtualRowList::watchEnclosingAreas(const QAbstractScrollArea* nearest) {
@@ -233,7 +242,7 @@ void VirtualRowList::watchEnclosingAreas(const QAbstractScrollArea* nearest) {
     _enclosingScrolled.clear();
     _enclosingBars.assign(bars.begin(), bars.end());
     for (QScrollBar* bar : bars) {
-        _enclosingScrolled.push_back(connect(bar, &QScrollBar::valueChanged, this, [this] { scheduleLayout(); }));
+        _enclosingScrolled.push_back(connect(bar, &QScrollBar::valueChanged, this, [this] { scrolled(); }));
     }
 }
 
@@ -256,6 +265,27 @@ QRect VirtualRowList::shownArea() const {
     }
     shown.setHeight(std::min(shown.height(), screenHeight));
     return shown;
+}
+
+int VirtualRowList::contentOffset(const QRect& shown) const {
+    const int h = height();
+    if (!mapsContent() || h <= shown.height()) return 0;
+    // The list's scroll range maps linearly onto the rows': at its top the rows' top is shown,
+    // at its bottom their end.
+    const qint64 room = h - shown.height();
+    const qint64 reach = contentHeight() - shown.height();
+    const qint64 top = std::clamp<qint64>(shown.top(), 0, room);
+    return static_cast<int>(top * reach / room - top);
+}
+
+void VirtualRowList::scrolled() {
+    // The area has moved the list already; rows that stay at their place in it until the next
+    // turn of the event loop would be drawn once at the wrong offset.
+    if (mapsContent()) {
+        layoutRows();
+    } else {
+        scheduleLayout();
+    }
 }
 
 int VirtualRowList::rowIndexAt(int y) const {
@@ -290,12 +320,16 @@ void VirtualRowList::layoutRows() {
     const bool placed = !_policy.waitForPlacement || testAttribute(Qt::WA_Resized);
     const int w = width();
     const int count = rowCount();
-    const QRect shown = shownArea();
+    // What is shown, in the rows' own positions.
+    const QRect shownInList = shownArea();
+    const int offset = contentOffset(shownInList);
+    const QRect shown = shownInList.translated(0, offset);
 
     // The first entry in view keeps its place on screen when entries above it get their real
     // heights, so scrolling up does not make the view jump. It is taken before a new width
     // estimates every height again, so the entry the user was looking at is the one kept.
-    const int anchor = shown.top() > 0 && count > 0 ? rowIndexAt(shown.top()) : -1;
+    // Rows mapped onto the list have no place of their own on the scroll bar to keep.
+    const int anchor = shown.top() > 0 && count > 0 && offset == 0 && !mapsContent() ? rowIndexAt(shown.top()) : -1;
     const int anchorTop = anchor >= 0 && anchor < count ? topOf(anchor) : 0;
     bool moved = false;
     if (placed && w != _heightsWidth) {
@@ -351,7 +385,7 @@ void VirtualRowList::layoutRows() {
     // that differs moves what follows it.
     for (int pass = 0; pass < kLayoutPasses; ++pass) {
         for (Row* row : shownRows) {
-            row->view->setGeometry(0, topOf(row->index), w, heightOf(row->index));
+            row->view->setGeometry(0, topOf(row->index) - offset, w, heightOf(row->index));
             row->view->show();
         }
         bool changed = false;

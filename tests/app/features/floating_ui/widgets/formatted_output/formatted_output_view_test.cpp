@@ -1099,5 +1099,134 @@ INSTANTIATE_TEST_SUITE_P(Table, FormattedOutputLongResultTest,
                                            LongResultCase{"Streamed", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One block of megabytes (a paragraph, a code block, a list, a table), and a result of two
+// million lines, far taller than a widget may be: what is laid out stays about a few screens of
+// text, the text kept is the whole, and scrolling to the end shows the block's last line there.
+struct HugeBlockCase {
+    const char* name;
+    // The text of `count` repeats of `part` (given its position), between `head` and `tail`.
+    QString head;
+    QString part;
+    int count;
+    QString tail;
+    // The text drawn last, and whether the result is in a pane that scrolls.
+    QString last;
+    bool inPane;
+};
+
+class FormattedOutputHugeBlockTest : public FormattedOutputViewTest,
+                                     public ::testing::WithParamInterface<HugeBlockCase> {};
+
+// Characters of every text the view holds laid out, selectable or not.
+qsizetype laidOutCharacters(const QWidget& view) {
+    qsizetype characters = 0;
+    for (const FormattedTextLabel* text : view.findChildren<FormattedTextLabel*>()) {
+        characters += text->document()->characterCount();
+    }
+    for (const QLabel* label : view.findChildren<QLabel*>()) characters += label->text().size();
+    return characters;
+}
+
+TEST_P(FormattedOutputHugeBlockTest, LaysOutOnlyWhatIsNearViewAndScrollsToTheEnd) {
+    constexpr qsizetype kMostLaidOut = 100'000;
+    const HugeBlockCase& c = GetParam();
+    QString text = c.head;
+    for (int i = 1; i <= c.count; ++i) text += c.part.arg(i);
+    text += c.tail;
+
+    QScrollArea pane;
+    pane.setWidgetResizable(true);
+    auto* content = new QWidget;
+    Theme::current().applyTo(content);
+    auto* layout = new QVBoxLayout(content);
+    FormattedOutputView::Fields fields{.text = text};
+    if (!c.inPane) fields.maxHeight = 300.0;
+    auto* view = new FormattedOutputView(fields, content);
+    layout->addWidget(view);
+    layout->addStretch();
+    pane.setWidget(content);
+    pane.resize(400, 500);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    const auto settle = [] {
+        for (int round = 0; round < 6; ++round) QApplication::processEvents();
+    };
+    settle();
+    ASSERT_EQ(view->blocks().size(), std::size_t{1});
+    EXPECT_LE(laidOutCharacters(*view), kMostLaidOut);
+    EXPECT_EQ(view->text(), text);
+    ASSERT_NE(view->blockView(0), nullptr);
+
+    QScrollBar* bar = c.inPane ? pane.verticalScrollBar() : view->findChild<FormattedOutputScrollArea*>()->verticalScrollBar();
+    QWidget* viewport = c.inPane ? pane.viewport() : view->findChild<FormattedOutputScrollArea*>()->viewport();
+    // The widget drawing the last text, where the viewport shows it.
+    const auto lastShown = [&]() -> const QWidget* {
+        for (const QWidget* widget : view->findChildren<QWidget*>()) {
+            if (!qobject_cast<const QLabel*>(widget) && !qobject_cast<const FormattedTextLabel*>(widget)) continue;
+            if (!widget->isVisibleTo(view) || !rendered(widget).trimmed().endsWith(c.last)) continue;
+            const QRect shown(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+            if (viewport->rect().contains(shown.bottomLeft())) return widget;
+        }
+        return nullptr;
+    };
+    for (int round = 0; round < 20 && (bar->value() != bar->maximum() || !lastShown()); ++round) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_NE(lastShown(), nullptr);
+    EXPECT_LE(laidOutCharacters(*view), kMostLaidOut);
+    EXPECT_EQ(view->blockView(0), nullptr);
+
+    bar->setValue(0);
+    settle();
+    ASSERT_NE(view->blockView(0), nullptr);
+    EXPECT_TRUE(viewport->rect().contains(view->blockView(0)->mapTo(viewport, QPoint(0, 0))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormattedOutputHugeBlockTest,
+    ::testing::Values(
+        HugeBlockCase{"Paragraph", "", "word%1 ", 600'000, "", "word600000", false},
+        HugeBlockCase{"CodeBlock", "```\n", "line %1 of the code\n", 250'000, "```", "line 250000 of the code", false},
+        HugeBlockCase{"NumberedList", "", "1. item %1\n", 100'000, "", "item 100000", false},
+        HugeBlockCase{"Table", "| key | value |\n|---|---|\n", "| row %1 | x |\n", 100'000, "", "row 100000", false},
+        HugeBlockCase{"TwoMillionLines", "```\n", "%1\n", 2'000'000, "```", "2000000", false},
+        HugeBlockCase{"TwoMillionLinesInAPane", "```\n", "%1\n", 2'000'000, "```", "2000000", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A mark that opens in one piece of a long paragraph and closes in a later one is drawn as in one
+// text: its markers are gone and what it holds is bold; the numbers of a long list go on across
+// its pieces.
+TEST_F(FormattedOutputViewTest, PiecesOfALongBlockDrawWhatTheWholeBlockWould) {
+    QString words;
+    for (int i = 0; i < 10'000; ++i) words += QStringLiteral("w%1 ").arg(i);
+    FormattedOutputView view({.text = QStringLiteral("**") + words.trimmed() + QStringLiteral("** end")});
+    view.resize(400, 2000);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int round = 0; round < 4; ++round) QApplication::processEvents();
+    const QList<FormattedTextLabel*> texts = view.findChildren<FormattedTextLabel*>();
+    ASSERT_GE(texts.size(), 2);
+    for (const FormattedTextLabel* text : texts) {
+        if (!text->isVisibleTo(&view)) continue;
+        EXPECT_FALSE(text->plainText().contains(u'*'));
+        const std::vector<Fragment> runs = fragments(text);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.front().format.fontWeight(), QFont::Bold) << runs.front().text.left(20).toStdString();
+    }
+
+    QString items;
+    for (int i = 0; i < 200; ++i) items += QStringLiteral("7. item %1\n").arg(i + 1);
+    view.setText(items);
+    for (int round = 0; round < 4; ++round) QApplication::processEvents();
+    QStringList numbers;
+    for (const QLabel* marker : view.findChildren<QLabel*>(QStringLiteral("formatted-list-marker"))) {
+        if (marker->isVisibleTo(&view)) numbers << marker->text();
+    }
+    ASSERT_GE(numbers.size(), 100);
+    for (qsizetype i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], QStringLiteral("%1.").arg(i + 1));
+}
+
 }  // namespace
 }  // namespace quillon
