@@ -388,14 +388,16 @@ void VirtualRowList::layoutRows() {
             row->view->setGeometry(0, topOf(row->index) - offset, w, heightOf(row->index));
             row->view->show();
         }
-        bool changed = false;
+        // The first entry whose height changed: the tops above it stay, and a step through a long
+        // list near its end counts only the tops after it.
+        int changedFrom = count;
         bool newlyMeasured = false;
         for (Row* row : shownRows) {
             const auto i = static_cast<std::size_t>(row->index);
             const int real = measuredHeight(*row, w);
             if (real != _heights[i]) {
                 _heights[i] = real;
-                changed = true;
+                changedFrom = std::min(changedFrom, row->index);
             }
             if (!_measured[i]) newlyMeasured = true;
             _measured[i] = true;
@@ -408,12 +410,12 @@ void VirtualRowList::layoutRows() {
                 const int estimate = estimatedHeight(i);
                 if (estimate == heightOf(i)) continue;
                 _heights[static_cast<std::size_t>(i)] = estimate;
-                changed = true;
+                changedFrom = std::min(changedFrom, i);
             }
         }
-        if (!changed) break;
+        if (changedFrom == count) break;
         moved = true;
-        recountTops();
+        recountTops(changedFrom);
     }
 
     if (QAbstractScrollArea* const area = scrollArea(); moved && anchor >= 0 && anchor < count && area) {

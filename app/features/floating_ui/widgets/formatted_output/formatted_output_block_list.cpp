@@ -26,13 +26,16 @@ constexpr int kQuoteInset = FormattedBlockView::kQuoteBarWidth + FormattedBlockV
 constexpr int kMarkerInset = FormattedBlockView::kNumberColumnWidth;
 // A block whose text, or whose items' or rows' texts, add up to more than this, or with more items
 // or rows than a piece holds, is shown in pieces: laying out a few megabytes in one text took
-// seconds and hundreds of megabytes, for the screenful anyone sees of it.
-constexpr int kCutLength = 32'768;
+// seconds and hundreds of megabytes, for the screenful anyone sees of it, while a text up to this
+// lays out whole in a few tens of milliseconds.
+constexpr int kCutLength = 131'072;
 // The length a piece of text aims at, how far back from there a cut looks for a white space (a
 // line end in code) to cut at, and the most items or rows in a piece.
 constexpr int kPieceLength = 4'096;
 constexpr int kBreakLook = 512;
 constexpr int kMostPieceParts = 64;
+// The most items or rows a list or table shows whole.
+constexpr int kMostWholeParts = 512;
 
 // Where the piece of a text of `length` characters that begins at `from` ends: after a break
 // (`isBreak` of the character before) near kPieceLength on, else at kPieceLength, never between
@@ -48,14 +51,14 @@ int pieceEnd(int from, int length, const CharAt& charAt, const IsBreak& isBreak)
 }
 
 // Pieces of the parts of a list or table: up to kMostPieceParts of them, or fewer when their
-// texts reach kPieceLength. Returns where each piece ends, or nothing for a block short enough
+// texts reach kPieceLength. Returns where each piece ends, or nothing for a block small enough
 // to show whole.
 template <typename Parts, typename LengthOf>
 std::vector<int> partPieceEnds(const Parts& parts, const LengthOf& lengthOf) {
     qsizetype total = 0;
     for (const auto& part : parts) total += lengthOf(part);
     const auto count = static_cast<int>(parts.size());
-    if (count <= kMostPieceParts && total <= kCutLength) return {};
+    if (count <= kMostWholeParts && total <= kCutLength) return {};
     std::vector<int> ends;
     int inPiece = 0;
     qsizetype length = 0;

@@ -1200,7 +1200,7 @@ INSTANTIATE_TEST_SUITE_P(
 // its pieces.
 TEST_F(FormattedOutputViewTest, PiecesOfALongBlockDrawWhatTheWholeBlockWould) {
     QString words;
-    for (int i = 0; i < 10'000; ++i) words += QStringLiteral("w%1 ").arg(i);
+    for (int i = 0; i < 30'000; ++i) words += QStringLiteral("w%1 ").arg(i);
     FormattedOutputView view({.text = QStringLiteral("**") + words.trimmed() + QStringLiteral("** end")});
     view.resize(400, 2000);
     view.show();
@@ -1217,13 +1217,16 @@ TEST_F(FormattedOutputViewTest, PiecesOfALongBlockDrawWhatTheWholeBlockWould) {
     }
 
     QString items;
-    for (int i = 0; i < 200; ++i) items += QStringLiteral("7. item %1\n").arg(i + 1);
+    for (int i = 0; i < 1'000; ++i) items += QStringLiteral("7. item %1\n").arg(i + 1);
     view.setText(items);
     for (int round = 0; round < 4; ++round) QApplication::processEvents();
-    QStringList numbers;
+    // The markers shown, top to bottom.
+    std::map<int, QString> byTop;
     for (const QLabel* marker : view.findChildren<QLabel*>(QStringLiteral("formatted-list-marker"))) {
-        if (marker->isVisibleTo(&view)) numbers << marker->text();
+        if (marker->isVisibleTo(&view)) byTop[marker->mapTo(&view, QPoint(0, 0)).y()] = marker->text();
     }
+    QStringList numbers;
+    for (const auto& [top, number] : byTop) numbers << number;
     ASSERT_GE(numbers.size(), 100);
     for (qsizetype i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], QStringLiteral("%1.").arg(i + 1));
 }
