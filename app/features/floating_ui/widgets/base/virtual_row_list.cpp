@@ -158,21 +158,26 @@ std::vector<VirtualRowList::Row*> VirtualRowList::boundRows() const {
 
 void VirtualRowList::revealRow(int index) {
     if (index < 0 || index >= rowCount()) return;
-    int top = topOf(index);
+    const int top = topOf(index);
     const int height = heightOf(index);
     if (auto* area = qobject_cast<QScrollArea*>(_areaWidget.data());
         area && area->widget() && area->widget()->isAncestorOf(this)) {
+        // The row's middle, in the list, and how much around it is to be shown.
+        int middle = top + height / 2;
+        int margin = height / 2 + _policy.rowGap;
         if (mapsContent()) {
-            // The list's own position that shows the row's middle in the middle of what is shown,
-            // by the mapping contentOffset() follows.
+            // The list's place whose showing, by the mapping contentOffset() follows, puts the
+            // row in the middle of what is shown; all that is shown around it is asked for, so
+            // the area scrolls to exactly there.
             const int shown = std::min(shownArea().height(), area->viewport()->height());
             const qint64 room = std::max(1, this->height() - shown);
             const qint64 reach = std::max(1, contentHeight() - shown);
-            const qint64 wanted = std::clamp<qint64>(top + height / 2 - shown / 2, 0, reach);
-            top = static_cast<int>(wanted * room / reach) + shown / 2 - height / 2;
+            const qint64 wanted = std::clamp<qint64>(middle - shown / 2, 0, reach);
+            middle = static_cast<int>(wanted * room / reach) + shown / 2;
+            margin = shown / 2;
         }
-        const QPoint at = mapTo(area->widget(), QPoint(0, top + height / 2));
-        area->ensureVisible(at.x(), at.y(), 0, height / 2 + _policy.rowGap);
+        const QPoint at = mapTo(area->widget(), QPoint(0, middle));
+        area->ensureVisible(at.x(), at.y(), 0, margin);
     }
     layoutRows();
 }

@@ -126,6 +126,12 @@ void FormattedBlockList::cutFrom(qsizetype first) {
     _pieces.resize(static_cast<std::size_t>(_firstPiece[kept]));
     _firstPiece.resize(kept + 1);
     std::erase_if(_cutSpans, [first](const auto& entry) { return entry.first >= first; });
+    // Most blocks are one piece. Only a new text reserves: while a result streams, the rows grow
+    // by the vector's own steps.
+    if (first == 0) {
+        _pieces.reserve(_blocks.size());
+        _firstPiece.reserve(_blocks.size() + 1);
+    }
     for (auto i = static_cast<int>(first); i < static_cast<int>(_blocks.size()); ++i) {
         cut(i);
         _firstPiece.push_back(static_cast<int>(_pieces.size()));
