@@ -1006,6 +1006,32 @@ TEST_F(FormattedOutputViewTest, NewTextReusesTheViewsOfEqualBlocks) {
     EXPECT_EQ(view.plainText()->text(), "No output yet.");
 }
 
+// A result in a window: a view that scrolls itself (at most 300 tall) or one as tall as its
+// content in a pane that scrolls, and the bar and viewport that scroll it.
+struct ResultWindow {
+    ResultWindow(const QString& text, bool inPane) : inPane(inPane) {
+        pane.setWidgetResizable(true);
+        auto* content = new QWidget;
+        Theme::current().applyTo(content);
+        auto* layout = new QVBoxLayout(content);
+        FormattedOutputView::Fields fields{.text = text};
+        if (!inPane) fields.maxHeight = 300.0;
+        view = new FormattedOutputView(fields, content);
+        layout->addWidget(view);
+        layout->addStretch();
+        pane.setWidget(content);
+        pane.resize(400, 500);
+        pane.show();
+    }
+    QScrollArea* area() { return inPane ? &pane : view->findChild<FormattedOutputScrollArea*>(); }
+    QScrollBar* bar() { return area()->verticalScrollBar(); }
+    QWidget* viewport() { return area()->viewport(); }
+
+    QScrollArea pane;
+    FormattedOutputView* view = nullptr;
+    bool inPane;
+};
+
 // A result far longer than any screen, as a view that scrolls itself, as one as tall as its
 // content in a pane that scrolls, and streamed section by section: only the blocks in and near
 // view are widgets; scrolling to the end shows the last block; a selection stays with its block
@@ -1027,20 +1053,9 @@ TEST_P(FormattedOutputLongResultTest, MakesViewsOnlyForTheBlocksInViewAndReaches
         text += QStringLiteral("## Section %1\nParagraph %1 of a long answer.\n\n- item %1\n\n").arg(i);
     }
     const LongResultCase& c = GetParam();
-    QScrollArea pane;
-    pane.setWidgetResizable(true);
-    auto* content = new QWidget;
-    Theme::current().applyTo(content);
-    auto* layout = new QVBoxLayout(content);
-    FormattedOutputView::Fields fields{.text = c.streamed ? QString() : text};
-    if (!c.inPane) fields.maxHeight = 300.0;
-    auto* view = new FormattedOutputView(fields, content);
-    layout->addWidget(view);
-    layout->addStretch();
-    pane.setWidget(content);
-    pane.resize(400, 500);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ResultWindow window(c.streamed ? QString() : text, c.inPane);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.pane));
+    FormattedOutputView* view = window.view;
     if (c.streamed) {
         for (qsizetype at = 0; at < text.size();) {
             const qsizetype end = text.indexOf(u'#', at + 1);
@@ -1062,8 +1077,8 @@ TEST_P(FormattedOutputLongResultTest, MakesViewsOnlyForTheBlocksInViewAndReaches
     ASSERT_FALSE(selected.isNull());
     selected->setSelection(0, 9);
 
-    QScrollBar* bar = c.inPane ? pane.verticalScrollBar() : view->findChild<FormattedOutputScrollArea*>()->verticalScrollBar();
-    QWidget* viewport = c.inPane ? pane.viewport() : view->findChild<FormattedOutputScrollArea*>()->viewport();
+    QScrollBar* bar = window.bar();
+    QWidget* viewport = window.viewport();
     const auto last = static_cast<qsizetype>(view->blocks().size()) - 1;
     for (int round = 0; round < 20 && (bar->value() != bar->maximum() || !view->blockView(last)); ++round) {
         bar->setValue(bar->maximum());
@@ -1134,20 +1149,9 @@ TEST_P(FormattedOutputHugeBlockTest, LaysOutOnlyWhatIsNearViewAndScrollsToTheEnd
     for (int i = 1; i <= c.count; ++i) text += c.part.arg(i);
     text += c.tail;
 
-    QScrollArea pane;
-    pane.setWidgetResizable(true);
-    auto* content = new QWidget;
-    Theme::current().applyTo(content);
-    auto* layout = new QVBoxLayout(content);
-    FormattedOutputView::Fields fields{.text = text};
-    if (!c.inPane) fields.maxHeight = 300.0;
-    auto* view = new FormattedOutputView(fields, content);
-    layout->addWidget(view);
-    layout->addStretch();
-    pane.setWidget(content);
-    pane.resize(400, 500);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ResultWindow window(text, c.inPane);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.pane));
+    FormattedOutputView* view = window.view;
     const auto settle = [] {
         for (int round = 0; round < 6; ++round) QApplication::processEvents();
     };
@@ -1157,8 +1161,8 @@ TEST_P(FormattedOutputHugeBlockTest, LaysOutOnlyWhatIsNearViewAndScrollsToTheEnd
     EXPECT_EQ(view->text(), text);
     ASSERT_NE(view->blockView(0), nullptr);
 
-    QScrollBar* bar = c.inPane ? pane.verticalScrollBar() : view->findChild<FormattedOutputScrollArea*>()->verticalScrollBar();
-    QWidget* viewport = c.inPane ? pane.viewport() : view->findChild<FormattedOutputScrollArea*>()->viewport();
+    QScrollBar* bar = window.bar();
+    QWidget* viewport = window.viewport();
     // The widget drawing the last text, where the viewport shows it.
     const auto lastShown = [&]() -> const QWidget* {
         for (const QWidget* widget : view->findChildren<QWidget*>()) {
