@@ -334,7 +334,7 @@ void VirtualRowList::layoutRows() {
     // heights, so scrolling up does not make the view jump. It is taken before a new width
     // estimates every height again, so the entry the user was looking at is the one kept.
     // Rows mapped onto the list have no place of their own on the scroll bar to keep.
-    const int anchor = shown.top() > 0 && count > 0 && offset == 0 && !mapsContent() ? rowIndexAt(shown.top()) : -1;
+    const int anchor = shown.top() > 0 && count > 0 && !mapsContent() ? rowIndexAt(shown.top()) : -1;
     const int anchorTop = anchor >= 0 && anchor < count ? topOf(anchor) : 0;
     bool moved = false;
     if (placed && w != _heightsWidth) {

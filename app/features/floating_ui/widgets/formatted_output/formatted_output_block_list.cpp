@@ -125,7 +125,7 @@ void FormattedBlockList::cutFrom(qsizetype first) {
     const auto kept = static_cast<std::size_t>(first);
     _pieces.resize(static_cast<std::size_t>(_firstPiece[kept]));
     _firstPiece.resize(kept + 1);
-    std::erase_if(_cutSpans, [first](const auto& entry) { return entry.first >= first; });
+    std::erase_if(_cutTexts, [first](const auto& entry) { return entry.first >= first; });
     // Most blocks are one piece. Only a new text reserves: while a result streams, the rows grow
     // by the vector's own steps.
     if (first == 0) {
@@ -174,7 +174,7 @@ void FormattedBlockList::cut(int index) {
             ends.push_back(pieceEnd(from, starts.back(), charAt, [](QChar c) { return c.isSpace(); }));
         }
         addPieces(ends);
-        _cutSpans.emplace(index, std::move(spans));
+        _cutTexts.emplace(index, CutText{.spans = std::move(spans), .starts = std::move(starts)});
         return;
     }
     case FormattedBlockKind::code: {
@@ -214,18 +214,18 @@ FormattedBlock FormattedBlockList::pieceBlock(const Piece& piece, FormattedBlock
     case FormattedBlockKind::paragraph:
     case FormattedBlockKind::quote: {
         // The runs of the stretch, and as its text what they show.
+        const CutText& cut = _cutTexts.at(piece.block);
         InlineSpans spans;
-        int start = 0;
-        for (const InlineSpan& span : _cutSpans.at(piece.block)) {
-            const auto end = start + static_cast<int>(span.text.size());
+        auto k = static_cast<std::size_t>(std::upper_bound(cut.starts.begin(), cut.starts.end(), piece.from) -
+                                          cut.starts.begin() - 1);
+        for (; k + 1 < cut.starts.size() && cut.starts[k] < piece.to; ++k) {
+            const int start = cut.starts[k];
             const int from = std::max(start, piece.from);
-            const int to = std::min(end, piece.to);
-            if (from < to) {
-                spans.append({.text = span.text.mid(from - start, to - from), .mark = span.mark});
-                part.text += spans.back().text;
-            }
-            start = end;
-            if (start >= piece.to) break;
+            const int to = std::min(cut.starts[k + 1], piece.to);
+            if (from >= to) continue;
+            const InlineSpan& span = cut.spans[static_cast<qsizetype>(k)];
+            spans.append({.text = span.text.mid(from - start, to - from), .mark = span.mark});
+            part.text += spans.back().text;
         }
         about.spans = std::move(spans);
         break;

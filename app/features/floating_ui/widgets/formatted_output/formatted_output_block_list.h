@@ -93,8 +93,13 @@ private:
     // The rows, in order, and the first row of each block (and one past the last).
     std::vector<Piece> _pieces;
     std::vector<int> _firstPiece{0};
-    // The runs of the whole text of each heading, paragraph and quote shown in pieces.
-    std::unordered_map<int, InlineSpans> _cutSpans;
+    // The runs of the whole text of each heading, paragraph and quote shown in pieces, and where
+    // each run begins in the text they show (and one past the last).
+    struct CutText {
+        InlineSpans spans;
+        std::vector<int> starts;
+    };
+    std::unordered_map<int, CutText> _cutTexts;
     FormattedOutputStyle _style;
     // The sum of every block's estimate at a width other than the list's, for the last two
     // widths asked: while the width settles the area asks at its full width and at the width
