@@ -74,6 +74,16 @@ std::vector<int> partPieceEnds(const Parts& parts, const LengthOf& lengthOf) {
     return ends;
 }
 
+// Counts the lines of a piece of code and finds its longest.
+void measureLines(QStringView code, int& lines, int& longestLine) {
+    lines = 0;
+    longestLine = 0;
+    for (const QStringView line : code.tokenize(u'\n')) {
+        ++lines;
+        longestLine = std::max(longestLine, static_cast<int>(line.size()));
+    }
+}
+
 qsizetype rowLength(const QStringList& row) {
     qsizetype length = 0;
     for (const QString& cell : row) length += cell.size();
@@ -179,7 +189,8 @@ void FormattedBlockList::cut(int index) {
     }
     case FormattedBlockKind::code: {
         if (block.text.size() <= kCutLength) {
-            _pieces.push_back({.block = index});
+            Piece& whole = _pieces.emplace_back(Piece{.block = index});
+            measureLines(block.text, whole.lines, whole.longestLine);
             return;
         }
         // Cut at line ends, which the pieces leave out: each piece is whole lines.
@@ -188,7 +199,8 @@ void FormattedBlockList::cut(int index) {
         for (int from = 0; from < length;) {
             const int end = pieceEnd(from, length, charAt, [](QChar c) { return c == u'\n'; });
             const bool atLineEnd = end < length && block.text[end - 1] == u'\n';
-            _pieces.push_back({.block = index, .from = from, .to = atLineEnd ? end - 1 : end});
+            Piece& piece = _pieces.emplace_back(Piece{.block = index, .from = from, .to = atLineEnd ? end - 1 : end});
+            measureLines(QStringView(block.text).sliced(from, piece.to - from), piece.lines, piece.longestLine);
             from = end;
         }
         return;
@@ -360,6 +372,10 @@ int FormattedBlockList::estimateAt(int index, int width) const {
     case FormattedBlockKind::code: {
         const int lineHeight = _code.lineHeight * FormattedBlockView::kCodeLineHeightPercent / 100;
         height += 2 * FormattedBlockView::kCodePadding;
+        if (linesFor(piece.longestLine, _code.charWidth, width - kCodeInset) == 1) {
+            height += std::max(1, piece.lines) * lineHeight;
+            break;
+        }
         const auto [from, length] = part(block.text.size());
         for (const QStringView line : QStringView(block.text).sliced(from, length).tokenize(u'\n')) {
             height += linesFor(line.size(), _code.charWidth, width - kCodeInset) * lineHeight;

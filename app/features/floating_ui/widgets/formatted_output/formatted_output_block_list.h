@@ -65,6 +65,10 @@ private:
         int block = 0;
         int from = 0;
         int to = -1;
+        // Of code: its lines and the longest one's length, so that an estimate at a width where
+        // every line fits costs no pass over the text.
+        int lines = 0;
+        int longestLine = 0;
 
         bool operator==(const Piece&) const = default;
     };
