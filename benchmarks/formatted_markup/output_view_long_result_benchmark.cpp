@@ -1,4 +1,5 @@
-// A whole mark-up result of 3 MB and of 30 MB opened in the panels' result view (at most 300
+// A whole mark-up result of 3 MB and of 30 MB, one paragraph of 5 MB and one code block of two
+// million lines (far taller than a widget may be) opened in the panels' result view (at most 300
 // tall, padded, framed) and scrolled through. Counters:
 // - first_paint_ms / first_paint_cpu_ms: from handing the view its text to the first frame drawn
 //   (goal under 1000 ms);
@@ -70,8 +71,14 @@ std::unique_ptr<QWidget> openInPanel(const QString& text, quillon::FormattedOutp
     return panel;
 }
 
-void openAndScroll(benchmark::State& state, qsizetype bytes) {
-    const QString text = quillon::bench::markupText(bytes);
+// One block: `count` repeats of `part` (given its position) between `head` and `tail`.
+QString oneBlock(const QString& head, const QString& part, int count, const QString& tail) {
+    QString text = head;
+    for (int i = 1; i <= count; ++i) text += part.arg(i);
+    return text + tail;
+}
+
+void openAndScroll(benchmark::State& state, const QString& text) {
     const double textBytes = static_cast<double>(text.toUtf8().size());
     Cost firstPaint;
     Cost worstScroll;
@@ -119,10 +126,22 @@ void openAndScroll(benchmark::State& state, qsizetype bytes) {
     state.counters["block_views"] = views;
 }
 
-void BM_OpenLongResult3MB(benchmark::State& state) { openAndScroll(state, 3 * 1000 * 1000); }
+void BM_OpenLongResult3MB(benchmark::State& state) { openAndScroll(state, quillon::bench::markupText(3 * 1000 * 1000)); }
 BENCHMARK(BM_OpenLongResult3MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_OpenLongResult30MB(benchmark::State& state) { openAndScroll(state, 30 * 1000 * 1000); }
+void BM_OpenLongResult30MB(benchmark::State& state) {
+    openAndScroll(state, quillon::bench::markupText(30 * 1000 * 1000));
+}
 BENCHMARK(BM_OpenLongResult30MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_OpenOneParagraph5MB(benchmark::State& state) {
+    openAndScroll(state, oneBlock({}, QStringLiteral("word%1 "), 600'000, {}));
+}
+BENCHMARK(BM_OpenOneParagraph5MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_OpenTwoMillionCodeLines(benchmark::State& state) {
+    openAndScroll(state, oneBlock(QStringLiteral("```\n"), QStringLiteral("%1\n"), 2'000'000, QStringLiteral("```")));
+}
+BENCHMARK(BM_OpenTwoMillionCodeLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -162,14 +162,28 @@ void VirtualRowList::revealRow(int index) {
     const int height = heightOf(index);
     if (auto* area = qobject_cast<QScrollArea*>(_areaWidget.data());
         area && area->widget() && area->widget()->isAncestorOf(this)) {
-        const QPoint at = mapTo(area->widget(), QPoint(0, top + height / 2));
-        area->ensureVisible(at.x(), at.y(), 0, height / 2 + _policy.rowGap);
+        // The row's middle, in the list, and how much around it is to be shown.
+        int middle = top + height / 2;
+        int margin = height / 2 + _policy.rowGap;
+        if (mapsContent()) {
+            // The list's place whose showing, by the mapping contentOffset() follows, puts the
+            // row in the middle of what is shown; all that is shown around it is asked for, so
+            // the area scrolls to exactly there.
+            const int shown = std::min(shownArea().height(), area->viewport()->height());
+            const qint64 room = std::max(1, this->height() - shown);
+            const qint64 reach = std::max(1, contentHeight() - shown);
+            const qint64 wanted = std::clamp<qint64>(middle - shown / 2, 0, reach);
+            middle = static_cast<int>(wanted * room / reach) + shown / 2;
+            margin = shown / 2;
+        }
+        const QPoint at = mapTo(area->widget(), QPoint(0, middle));
+        area->ensureVisible(at.x(), at.y(), 0, margin);
     }
     layoutRows();
 }
 
 QSize VirtualRowList::sizeHint() const {
-    return {200, _heights.empty() ? emptyHeight() : _tops.back() - _policy.rowGap};
+    return {200, std::min(contentHeight(), kMostHeightPx)};
 }
 
 QSize VirtualRowList::minimumSizeHint() const { return {0, sizeHint().height()}; }
@@ -216,7 +230,7 @@ void VirtualRowList::findScrollArea() {
     _areaWidget = area;
     if (!area) return;
     area->viewport()->installEventFilter(this);
-    _scrolled = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleLayout(); });
+    _scrolled = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
 }
 
 void VirtualRowList::watchEnclosingAreas(const QAbstractScrollArea* nearest) {
@@ -233,7 +247,7 @@ void VirtualRowList::watchEnclosingAreas(const QAbstractScrollArea* nearest) {
     _enclosingScrolled.clear();
     _enclosingBars.assign(bars.begin(), bars.end());
     for (QScrollBar* bar : bars) {
-        _enclosingScrolled.push_back(connect(bar, &QScrollBar::valueChanged, this, [this] { scheduleLayout(); }));
+        _enclosingScrolled.push_back(connect(bar, &QScrollBar::valueChanged, this, [this] { scrolled(); }));
     }
 }
 
@@ -256,6 +270,27 @@ QRect VirtualRowList::shownArea() const {
     }
     shown.setHeight(std::min(shown.height(), screenHeight));
     return shown;
+}
+
+int VirtualRowList::contentOffset(const QRect& shown) const {
+    const int h = height();
+    if (!mapsContent() || h <= shown.height()) return 0;
+    // The list's scroll range maps linearly onto the rows': at its top the rows' top is shown,
+    // at its bottom their end.
+    const qint64 room = h - shown.height();
+    const qint64 reach = contentHeight() - shown.height();
+    const qint64 top = std::clamp<qint64>(shown.top(), 0, room);
+    return static_cast<int>(top * reach / room - top);
+}
+
+void VirtualRowList::scrolled() {
+    // The area has moved the list already; rows that stay at their place in it until the next
+    // turn of the event loop would be drawn once at the wrong offset.
+    if (mapsContent()) {
+        layoutRows();
+    } else {
+        scheduleLayout();
+    }
 }
 
 int VirtualRowList::rowIndexAt(int y) const {
@@ -290,12 +325,16 @@ void VirtualRowList::layoutRows() {
     const bool placed = !_policy.waitForPlacement || testAttribute(Qt::WA_Resized);
     const int w = width();
     const int count = rowCount();
-    const QRect shown = shownArea();
+    // What is shown, in the rows' own positions.
+    const QRect shownInList = shownArea();
+    const int offset = contentOffset(shownInList);
+    const QRect shown = shownInList.translated(0, offset);
 
     // The first entry in view keeps its place on screen when entries above it get their real
     // heights, so scrolling up does not make the view jump. It is taken before a new width
     // estimates every height again, so the entry the user was looking at is the one kept.
-    const int anchor = shown.top() > 0 && count > 0 ? rowIndexAt(shown.top()) : -1;
+    // Rows mapped onto the list have no place of their own on the scroll bar to keep.
+    const int anchor = shown.top() > 0 && count > 0 && !mapsContent() ? rowIndexAt(shown.top()) : -1;
     const int anchorTop = anchor >= 0 && anchor < count ? topOf(anchor) : 0;
     bool moved = false;
     if (placed && w != _heightsWidth) {
@@ -351,17 +390,19 @@ void VirtualRowList::layoutRows() {
     // that differs moves what follows it.
     for (int pass = 0; pass < kLayoutPasses; ++pass) {
         for (Row* row : shownRows) {
-            row->view->setGeometry(0, topOf(row->index), w, heightOf(row->index));
+            row->view->setGeometry(0, topOf(row->index) - offset, w, heightOf(row->index));
             row->view->show();
         }
-        bool changed = false;
+        // The first entry whose height changed: the tops above it stay, and a step through a long
+        // list near its end counts only the tops after it.
+        int changedFrom = count;
         bool newlyMeasured = false;
         for (Row* row : shownRows) {
             const auto i = static_cast<std::size_t>(row->index);
             const int real = measuredHeight(*row, w);
             if (real != _heights[i]) {
                 _heights[i] = real;
-                changed = true;
+                changedFrom = std::min(changedFrom, row->index);
             }
             if (!_measured[i]) newlyMeasured = true;
             _measured[i] = true;
@@ -374,12 +415,12 @@ void VirtualRowList::layoutRows() {
                 const int estimate = estimatedHeight(i);
                 if (estimate == heightOf(i)) continue;
                 _heights[static_cast<std::size_t>(i)] = estimate;
-                changed = true;
+                changedFrom = std::min(changedFrom, i);
             }
         }
-        if (!changed) break;
+        if (changedFrom == count) break;
         moved = true;
-        recountTops();
+        recountTops(changedFrom);
     }
 
     if (QAbstractScrollArea* const area = scrollArea(); moved && anchor >= 0 && anchor < count && area) {

@@ -12,6 +12,13 @@
 // kept) or stay with their entry until the entries are replaced (hidden while out of the window),
 // for rows whose widget holds state of its own, such as a selection.
 //
+// A widget can be no taller than Qt allows (a little under 16.8 million pixels), and a result of a
+// few million lines is taller than that. The list is then as tall as kMostHeightPx and maps that
+// height onto the whole of its rows: the rows around what is shown are placed at their own tops
+// less a content offset that grows from 0 at the top to the excess at the bottom, so the rows
+// shown are drawn at their own size and the scroll bar's end reaches the last row. Positions the
+// hooks and subclasses see (topOf) stay those of the rows themselves.
+//
 // Without a scroll area around it, what its window shows of it (at most a screen) counts as shown.
 // Owned by its parent view; UI thread only.
 #pragma once
@@ -52,6 +59,9 @@ protected:
 
     static constexpr int kRowGapPx = 8;
     static constexpr int kMinOverscanPx = 200;
+    // The tallest the list itself gets, whatever its rows add up to; well under Qt's limit, so
+    // the padding and frames of the views around it fit as well.
+    static constexpr int kMostHeightPx = 8'000'000;
 
     struct Policy {
         // Rows stay with their entry until replaceEntries() (hidden while out of the window)
@@ -127,6 +137,8 @@ protected:
     void revealRow(int index);
 
     int rowCount() const { return static_cast<int>(_heights.size()); }
+    // The height of all rows, which the list's own height is bounded to kMostHeightPx of.
+    int contentHeight() const { return _heights.empty() ? emptyHeight() : _tops.back() - _policy.rowGap; }
     // The top of entry `index`'s row; index rowCount() gives the height of all rows and a gap.
     int topOf(int index) const { return _tops[static_cast<std::size_t>(index)]; }
     int heightOf(int index) const { return _heights[static_cast<std::size_t>(index)]; }
@@ -149,6 +161,13 @@ private:
     void watchEnclosingAreas(const QAbstractScrollArea* nearest);
     // The part of the list that is shown, in the list's coordinates.
     QRect shownArea() const;
+    // How far above its own top a row is placed while `shown` is what is shown: 0 unless the
+    // rows are taller than the list.
+    int contentOffset(const QRect& shown) const;
+    // Whether the rows are taller than the list can be.
+    bool mapsContent() const { return contentHeight() > kMostHeightPx; }
+    // A scroll bar moved: a list that maps its rows places them again before the next paint.
+    void scrolled();
     // Counts the tops again from entry `from` on.
     void recountTops(int from = 0);
     void spareRow(Row& row);

@@ -131,27 +131,37 @@ void FormattedBlockView::rebuild(FormattedBlockKind kind) {
 }
 
 void FormattedBlockView::apply(const FormattedBlock& block, const FormattedOutputStyle& style, bool restyle) {
+    apply(block, style, restyle, Piece{});
+}
+
+void FormattedBlockView::apply(const FormattedBlock& block, const FormattedOutputStyle& style, bool restyle,
+                               const Piece& piece) {
     // A view filled again with the block it shows (scrolled back in) has nothing to do.
-    if (!restyle && _kind == block.kind && style == _style && block == _block) return;
+    if (!restyle && _kind == block.kind && style == _style && block == _block && piece == _piece) return;
     if (!_kind || *_kind != block.kind) {
         rebuild(block.kind);
         restyle = true;
     }
     if (!(style == _style)) restyle = true;
     _style = style;
+    // Other runs for the same text, or the header row shown or not, draw the text anew.
+    const bool samePiece = piece.spans == _piece.spans && piece.header == _piece.header;
+    const auto spansOf = [&piece](InlineSpans (*own)(const QString&), const QString& text) {
+        return piece.spans ? *piece.spans : own(text);
+    };
 
     switch (block.kind) {
     case FormattedBlockKind::heading:
-        if (restyle || block.level != _block.level || block.text != _block.text) {
+        if (restyle || block.level != _block.level || block.text != _block.text || !samePiece) {
             const bool sameLevel = !restyle && block.level == _block.level;
             if (!sameLevel) _text->setFont(style.heading(block.level).font());
-            _text->showSpans(inlineSpans(block.text), style, sameLevel);
+            _text->showSpans(spansOf(inlineSpans, block.text), style, sameLevel);
         }
         break;
     case FormattedBlockKind::paragraph:
-        if (restyle || block.text != _block.text) {
+        if (restyle || block.text != _block.text || !samePiece) {
             if (restyle) _text->setFont(style.base.font());
-            _text->showSpans(titleAwareSpans(block.text), style, !restyle);
+            _text->showSpans(spansOf(titleAwareSpans, block.text), style, !restyle);
         }
         break;
     case FormattedBlockKind::code:
@@ -167,21 +177,24 @@ void FormattedBlockView::apply(const FormattedBlock& block, const FormattedOutpu
             font.setItalic(true);
             _text->setFont(font);
         }
-        if (restyle || block.text != _block.text) _text->showSpans(inlineSpans(block.text), style, !restyle);
+        if (restyle || block.text != _block.text || !samePiece) {
+            _text->showSpans(spansOf(inlineSpans, block.text), style, !restyle);
+        }
         break;
     case FormattedBlockKind::bullets:
     case FormattedBlockKind::numbered:
-        applyList(block, restyle);
+        applyList(block, piece.firstItem, restyle);
         // The rows' own layout hears of the change first; tell this block's now, so a height
         // asked before the next layout pass is already the new one.
         _content->updateGeometry();
         break;
     case FormattedBlockKind::table:
-        _table->setRows(block.rows, style, restyle);
+        _table->setRows(block.rows, style, restyle || !samePiece, piece.header);
         break;
     }
     if (restyle && _text) style.colourText(_text);
     _block = block;
+    _piece = piece;
 }
 
 void FormattedBlockView::recolour(const FormattedOutputStyle& style) {
@@ -196,8 +209,9 @@ void FormattedBlockView::recolour(const FormattedOutputStyle& style) {
     for (QLabel* marker : _markers) style.colourText(marker);
 }
 
-void FormattedBlockView::applyList(const FormattedBlock& block, bool restyle) {
+void FormattedBlockView::applyList(const FormattedBlock& block, int firstItem, bool restyle) {
     const bool numbered = block.kind == FormattedBlockKind::numbered;
+    const bool renumbered = numbered && firstItem != _piece.firstItem;
     const auto count = static_cast<std::size_t>(block.items.size());
     while (_items.size() > count) {
         delete _items.back();
@@ -210,9 +224,11 @@ void FormattedBlockView::applyList(const FormattedBlock& block, bool restyle) {
         const bool added = i == _items.size();
         if (added) {
             QLabel* marker = makeMarker(_content);
-            // The numbers are the items' positions; whatever the source wrote plays no part.
-            marker->setText(numbered ? QStringLiteral("%1.").arg(i + 1) : QStringLiteral("\u2022  "));
-            if (numbered) marker->setFixedWidth(kNumberColumnWidth);
+            if (numbered) {
+                marker->setFixedWidth(kNumberColumnWidth);
+            } else {
+                marker->setText(QStringLiteral("\u2022  "));
+            }
             FormattedTextLabel* item = makeSelectableText(_content);
             const int row = static_cast<int>(i);
             _list->addWidget(marker, row, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -221,6 +237,11 @@ void FormattedBlockView::applyList(const FormattedBlock& block, bool restyle) {
             item->show();
             _markers.push_back(marker);
             _items.push_back(item);
+        }
+        // The numbers are the items' positions in the whole list; whatever the source wrote
+        // plays no part.
+        if (numbered && (added || renumbered)) {
+            _markers[i]->setText(QStringLiteral("%1.").arg(static_cast<qsizetype>(i) + firstItem + 1));
         }
         const auto index = static_cast<qsizetype>(i);
         const bool changed = added || restyle || index >= _block.items.size() || _block.items[index] != block.items[index];

@@ -6,7 +6,13 @@
 // Owned by the formatted output view's block list, which keeps one per block in view and hands
 // it the block again when the text changes, or another block when it is reused for one scrolled
 // in: a block of the same kind updates its existing labels in place (a list that grows keeps its
-// earlier rows), so focus and selection survive. UI thread only.
+// earlier rows), so focus and selection survive.
+//
+// A block too long to lay out whole is shown by several views, each one piece of it: a stretch of
+// its text, of its items or of its rows (see FormattedBlockList). The piece says what the view
+// cannot tell from its part of the block: the runs of its stretch of text, cut from those of the
+// whole text (a mark may begin in one piece and end in another), the position of its first item,
+// and whether it shows the table's header row. UI thread only.
 #pragma once
 
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_markup.h"
@@ -38,11 +44,25 @@ public:
     static constexpr int kQuoteBarWidth = 3;
     static constexpr int kQuotePadding = 8;
 
+    struct Piece {
+        // The runs of a heading, paragraph or quote shown in pieces; absent, the runs of the
+        // block's own text.
+        std::optional<InlineSpans> spans = {};
+        // The position of the block's first item among the whole list's, counted from 0.
+        int firstItem = 0;
+        // Whether a table shows its first row as the header; otherwise the row only gives the
+        // columns, for a piece further down the table.
+        bool header = true;
+
+        bool operator==(const Piece&) const = default;
+    };
+
     explicit FormattedBlockView(QWidget* parent = nullptr);
 
-    // Shows `block`. With `restyle` every text is drawn again in `style` (after a theme change);
+    // Shows `block`, or `piece` of the block `block` holds the part of. With `restyle` every text is drawn again in `style` (after a theme change);
     // otherwise only what differs from the block shown before is.
     void apply(const FormattedBlock& block, const FormattedOutputStyle& style, bool restyle = false);
+    void apply(const FormattedBlock& block, const FormattedOutputStyle& style, bool restyle, const Piece& piece);
     const FormattedBlock& block() const { return _block; }
     // Draws the block in `style`, which differs from the one shown in its colours alone: every
     // text keeps its document and its layout.
@@ -59,9 +79,10 @@ public:
 
 private:
     void rebuild(FormattedBlockKind kind);
-    void applyList(const FormattedBlock& block, bool restyle);
+    void applyList(const FormattedBlock& block, int firstItem, bool restyle);
 
     FormattedBlock _block;
+    Piece _piece;
     std::optional<FormattedBlockKind> _kind;
     FormattedOutputStyle _style;
     QVBoxLayout* _outer = nullptr;

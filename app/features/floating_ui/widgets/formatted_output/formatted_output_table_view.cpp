@@ -80,8 +80,10 @@ QLabel* FormattedTableView::makeCell(int row, int column) {
     return label;
 }
 
-void FormattedTableView::setRows(const QList<QStringList>& rows, const FormattedOutputStyle& style, bool restyle) {
+void FormattedTableView::setRows(const QList<QStringList>& rows, const FormattedOutputStyle& style, bool restyle,
+                                 bool header) {
     const int columns = rows.isEmpty() ? 0 : static_cast<int>(rows.front().size());
+    const qsizetype skipped = header || rows.isEmpty() ? 0 : 1;
     if (columns != _columns) {
         clearCells();
         _columns = columns;
@@ -94,7 +96,7 @@ void FormattedTableView::setRows(const QList<QStringList>& rows, const Formatted
             for (QLabel* label : row) _style.colourText(label);
         }
     }
-    const auto count = static_cast<std::size_t>(rows.size());
+    const auto count = static_cast<std::size_t>(rows.size() - skipped);
     while (_cells.size() > count) {
         for (QLabel* label : _cells.back()) delete label;
         _cells.pop_back();
@@ -104,7 +106,8 @@ void FormattedTableView::setRows(const QList<QStringList>& rows, const Formatted
     for (std::size_t r = 0; r < count; ++r) {
         QStringList wanted;
         wanted.reserve(columns);
-        for (int c = 0; c < columns; ++c) wanted.append(c < rows[r].size() ? rows[r][c] : QString());
+        const QStringList& row = rows[static_cast<qsizetype>(r) + skipped];
+        for (int c = 0; c < columns; ++c) wanted.append(c < row.size() ? row[c] : QString());
         if (r < _cells.size() && _shown[r] == wanted) continue;
         if (r == _cells.size()) {
             std::vector<QLabel*> row;
@@ -113,7 +116,7 @@ void FormattedTableView::setRows(const QList<QStringList>& rows, const Formatted
             _coded.emplace_back(static_cast<std::size_t>(columns), false);
             _shown.emplace_back();
         }
-        const TextStyle& cellStyle = r == 0 ? _style.base.withWeight(700) : _style.base;
+        const TextStyle& cellStyle = r == 0 && header ? _style.base.withWeight(700) : _style.base;
         const QFont font = cellStyle.font();
         for (int c = 0; c < columns; ++c) {
             if (!_shown[r].isEmpty() && _shown[r][c] == wanted[c]) continue;

@@ -31,8 +31,9 @@ public:
 
     explicit FormattedTableView(QWidget* parent = nullptr);
 
-    // Shows `rows` (the first being the header); rows must not be empty.
-    void setRows(const QList<QStringList>& rows, const FormattedOutputStyle& style, bool restyle);
+    // Shows `rows` (the first being the header); rows must not be empty. Without `header`, the
+    // first row only gives the columns and is not shown: the table goes on from a piece above.
+    void setRows(const QList<QStringList>& rows, const FormattedOutputStyle& style, bool restyle, bool header = true);
     // Draws the table in `style`, which differs from the one shown in its colours alone. Only the
     // cells with a code mark take new rich text, and only when the code background changed (it
     // does once in a change between light and dark).

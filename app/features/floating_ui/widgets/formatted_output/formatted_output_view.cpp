@@ -78,6 +78,14 @@ void FormattedOutputView::apply(const Fields& fields) {
 
 void FormattedOutputView::setText(const QString& text) {
     const QString& shown = _stream.text();
+    if (shown.isEmpty() && !text.isEmpty()) {
+        // A whole result handed to a view that shows nothing yet: the view shares the owner's
+        // text rather than appending a copy of it (tens of megabytes, before the first paint).
+        _stream.reset(text);
+        _blockList->blocksChangedFrom(0);
+        showContent(false);
+        return;
+    }
     if (text.size() >= shown.size() && text.startsWith(shown)) {
         appendText(QStringView(text).sliced(shown.size()));
         return;

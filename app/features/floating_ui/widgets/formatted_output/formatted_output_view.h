@@ -8,8 +8,10 @@
 // the text is parsed again, blocks that did not change keep their widgets untouched, and only
 // the last open block is redrawn.
 //
-// Only the blocks in and near what is shown are widgets (see FormattedBlockList), so a result
-// of any length opens at once and holds about its text and a few screens of widgets.
+// Only the blocks in and near what is shown are widgets, and a block of megabytes is cut into
+// pieces of which only those near what is shown are laid out (see FormattedBlockList), so a
+// result of any length, or of one block, opens at once and holds about its text and a few
+// screens of widgets.
 //
 // Owned by its parent widget; UI thread only. Follows the window's current theme.
 #pragma once

@@ -46,6 +46,7 @@ public:
         // What a row's own layout posts when its contents change.
         QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     }
+    void reveal(int index) { revealRow(index); }
     QWidget* rowWidget(int index) const {
         const Row* row = rowAt(index);
         return row ? row->view : nullptr;
@@ -256,6 +257,39 @@ TEST(VirtualRowListEnclosed, AListInAnAreaAsTallAsItselfFollowsThePaneAroundIt) 
 
 // A list whose estimates learn nothing new from the rows shown has settled once they are
 // measured; it must not go on laying itself out on every turn of the event loop.
+// Rows adding up to more than a widget may be tall: the list stays within the limit, and
+// revealing a row or scrolling to the end shows that row (the last one, at the bottom).
+TEST(VirtualRowListMapped, RowsTallerThanAWidgetMayBeShowEveryRowAndReachTheEnd) {
+    constexpr int kRows = 1'000'000;
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(300, 400);
+    auto* list = new FixtureList;
+    area.setWidget(list);
+    list->setHeights(std::vector<int>(kRows, kEstimatePx));
+    area.show();
+    settleList(*list);
+    ASSERT_GT(list->top(kRows), QWIDGETSIZE_MAX);
+    EXPECT_LE(list->height(), QWIDGETSIZE_MAX);
+    const auto shownAt = [&](int index) {
+        QWidget* row = list->rowWidget(index);
+        return row && row->isVisible() ? row->mapTo(area.viewport(), QPoint(0, 0)).y() : -1;
+    };
+    for (const int index : {700'000, 12, 350'123, kRows - 1}) {
+        list->reveal(index);
+        settleList(*list);
+        const int y = shownAt(index);
+        EXPECT_GE(y, 0) << index;
+        EXPECT_LE(y + kEstimatePx, area.viewport()->height()) << index;
+    }
+    area.verticalScrollBar()->setValue(0);
+    settleList(*list);
+    EXPECT_EQ(shownAt(0), 0);
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    settleList(*list);
+    EXPECT_EQ(shownAt(kRows - 1) + kEstimatePx, area.viewport()->height());
+}
+
 TEST(VirtualRowListSettling, ASettledListStopsMeasuring) {
     QScrollArea area;
     area.setWidgetResizable(true);

@@ -1006,6 +1006,32 @@ TEST_F(FormattedOutputViewTest, NewTextReusesTheViewsOfEqualBlocks) {
     EXPECT_EQ(view.plainText()->text(), "No output yet.");
 }
 
+// A result in a window: a view that scrolls itself (at most 300 tall) or one as tall as its
+// content in a pane that scrolls, and the bar and viewport that scroll it.
+struct ResultWindow {
+    ResultWindow(const QString& text, bool inPane) : inPane(inPane) {
+        pane.setWidgetResizable(true);
+        auto* content = new QWidget;
+        Theme::current().applyTo(content);
+        auto* layout = new QVBoxLayout(content);
+        FormattedOutputView::Fields fields{.text = text};
+        if (!inPane) fields.maxHeight = 300.0;
+        view = new FormattedOutputView(fields, content);
+        layout->addWidget(view);
+        layout->addStretch();
+        pane.setWidget(content);
+        pane.resize(400, 500);
+        pane.show();
+    }
+    QScrollArea* area() { return inPane ? &pane : view->findChild<FormattedOutputScrollArea*>(); }
+    QScrollBar* bar() { return area()->verticalScrollBar(); }
+    QWidget* viewport() { return area()->viewport(); }
+
+    QScrollArea pane;
+    FormattedOutputView* view = nullptr;
+    bool inPane;
+};
+
 // A result far longer than any screen, as a view that scrolls itself, as one as tall as its
 // content in a pane that scrolls, and streamed section by section: only the blocks in and near
 // view are widgets; scrolling to the end shows the last block; a selection stays with its block
@@ -1027,20 +1053,9 @@ TEST_P(FormattedOutputLongResultTest, MakesViewsOnlyForTheBlocksInViewAndReaches
         text += QStringLiteral("## Section %1\nParagraph %1 of a long answer.\n\n- item %1\n\n").arg(i);
     }
     const LongResultCase& c = GetParam();
-    QScrollArea pane;
-    pane.setWidgetResizable(true);
-    auto* content = new QWidget;
-    Theme::current().applyTo(content);
-    auto* layout = new QVBoxLayout(content);
-    FormattedOutputView::Fields fields{.text = c.streamed ? QString() : text};
-    if (!c.inPane) fields.maxHeight = 300.0;
-    auto* view = new FormattedOutputView(fields, content);
-    layout->addWidget(view);
-    layout->addStretch();
-    pane.setWidget(content);
-    pane.resize(400, 500);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ResultWindow window(c.streamed ? QString() : text, c.inPane);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.pane));
+    FormattedOutputView* view = window.view;
     if (c.streamed) {
         for (qsizetype at = 0; at < text.size();) {
             const qsizetype end = text.indexOf(u'#', at + 1);
@@ -1062,8 +1077,8 @@ TEST_P(FormattedOutputLongResultTest, MakesViewsOnlyForTheBlocksInViewAndReaches
     ASSERT_FALSE(selected.isNull());
     selected->setSelection(0, 9);
 
-    QScrollBar* bar = c.inPane ? pane.verticalScrollBar() : view->findChild<FormattedOutputScrollArea*>()->verticalScrollBar();
-    QWidget* viewport = c.inPane ? pane.viewport() : view->findChild<FormattedOutputScrollArea*>()->viewport();
+    QScrollBar* bar = window.bar();
+    QWidget* viewport = window.viewport();
     const auto last = static_cast<qsizetype>(view->blocks().size()) - 1;
     for (int round = 0; round < 20 && (bar->value() != bar->maximum() || !view->blockView(last)); ++round) {
         bar->setValue(bar->maximum());
@@ -1098,6 +1113,127 @@ INSTANTIATE_TEST_SUITE_P(Table, FormattedOutputLongResultTest,
                                            LongResultCase{"InAPaneThatScrolls", true, false},
                                            LongResultCase{"Streamed", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One block of megabytes (a paragraph, a code block, a list, a table), and a result of two
+// million lines, far taller than a widget may be: what is laid out stays about a few screens of
+// text, the text kept is the whole, and scrolling to the end shows the block's last line there.
+struct HugeBlockCase {
+    const char* name;
+    // The text of `count` repeats of `part` (given its position), between `head` and `tail`.
+    QString head;
+    QString part;
+    int count;
+    QString tail;
+    // The text drawn last, and whether the result is in a pane that scrolls.
+    QString last;
+    bool inPane;
+};
+
+class FormattedOutputHugeBlockTest : public FormattedOutputViewTest,
+                                     public ::testing::WithParamInterface<HugeBlockCase> {};
+
+// Characters of every text the view holds laid out, selectable or not.
+qsizetype laidOutCharacters(const QWidget& view) {
+    qsizetype characters = 0;
+    for (const FormattedTextLabel* text : view.findChildren<FormattedTextLabel*>()) {
+        characters += text->document()->characterCount();
+    }
+    for (const QLabel* label : view.findChildren<QLabel*>()) characters += label->text().size();
+    return characters;
+}
+
+TEST_P(FormattedOutputHugeBlockTest, LaysOutOnlyWhatIsNearViewAndScrollsToTheEnd) {
+    constexpr qsizetype kMostLaidOut = 100'000;
+    const HugeBlockCase& c = GetParam();
+    QString text = c.head;
+    for (int i = 1; i <= c.count; ++i) text += c.part.arg(i);
+    text += c.tail;
+
+    ResultWindow window(text, c.inPane);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.pane));
+    FormattedOutputView* view = window.view;
+    const auto settle = [] {
+        for (int round = 0; round < 6; ++round) QApplication::processEvents();
+    };
+    settle();
+    ASSERT_EQ(view->blocks().size(), std::size_t{1});
+    EXPECT_LE(laidOutCharacters(*view), kMostLaidOut);
+    EXPECT_EQ(view->text(), text);
+    ASSERT_NE(view->blockView(0), nullptr);
+
+    QScrollBar* bar = window.bar();
+    QWidget* viewport = window.viewport();
+    // The widget drawing the last text, where the viewport shows it.
+    const auto lastShown = [&]() -> const QWidget* {
+        for (const QWidget* widget : view->findChildren<QWidget*>()) {
+            if (!qobject_cast<const QLabel*>(widget) && !qobject_cast<const FormattedTextLabel*>(widget)) continue;
+            if (!widget->isVisibleTo(view) || !rendered(widget).trimmed().endsWith(c.last)) continue;
+            const QRect shown(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+            if (viewport->rect().contains(shown.bottomLeft())) return widget;
+        }
+        return nullptr;
+    };
+    for (int round = 0; round < 20 && (bar->value() != bar->maximum() || !lastShown()); ++round) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_NE(lastShown(), nullptr);
+    EXPECT_LE(laidOutCharacters(*view), kMostLaidOut);
+    EXPECT_EQ(view->blockView(0), nullptr);
+
+    bar->setValue(0);
+    settle();
+    ASSERT_NE(view->blockView(0), nullptr);
+    EXPECT_TRUE(viewport->rect().contains(view->blockView(0)->mapTo(viewport, QPoint(0, 0))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormattedOutputHugeBlockTest,
+    ::testing::Values(
+        HugeBlockCase{"Paragraph", "", "word%1 ", 600'000, "", "word600000", false},
+        HugeBlockCase{"CodeBlock", "```\n", "line %1 of the code\n", 250'000, "```", "line 250000 of the code", false},
+        HugeBlockCase{"NumberedList", "", "1. item %1\n", 100'000, "", "item 100000", false},
+        HugeBlockCase{"Table", "| key | value |\n|---|---|\n", "| row %1 | x |\n", 100'000, "", "row 100000", false},
+        HugeBlockCase{"TwoMillionLines", "```\n", "%1\n", 2'000'000, "```", "2000000", false},
+        HugeBlockCase{"TwoMillionLinesInAPane", "```\n", "%1\n", 2'000'000, "```", "2000000", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A mark that opens in one piece of a long paragraph and closes in a later one is drawn as in one
+// text: its markers are gone and what it holds is bold; the numbers of a long list go on across
+// its pieces.
+TEST_F(FormattedOutputViewTest, PiecesOfALongBlockDrawWhatTheWholeBlockWould) {
+    QString words;
+    for (int i = 0; i < 30'000; ++i) words += QStringLiteral("w%1 ").arg(i);
+    FormattedOutputView view({.text = QStringLiteral("**") + words.trimmed() + QStringLiteral("** end")});
+    view.resize(400, 2000);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int round = 0; round < 4; ++round) QApplication::processEvents();
+    const QList<FormattedTextLabel*> texts = view.findChildren<FormattedTextLabel*>();
+    ASSERT_GE(texts.size(), 2);
+    for (const FormattedTextLabel* text : texts) {
+        if (!text->isVisibleTo(&view)) continue;
+        EXPECT_FALSE(text->plainText().contains(u'*'));
+        const std::vector<Fragment> runs = fragments(text);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.front().format.fontWeight(), QFont::Bold) << runs.front().text.left(20).toStdString();
+    }
+
+    QString items;
+    for (int i = 0; i < 1'000; ++i) items += QStringLiteral("7. item %1\n").arg(i + 1);
+    view.setText(items);
+    for (int round = 0; round < 4; ++round) QApplication::processEvents();
+    // The markers shown, top to bottom.
+    std::map<int, QString> byTop;
+    for (const QLabel* marker : view.findChildren<QLabel*>(QStringLiteral("formatted-list-marker"))) {
+        if (marker->isVisibleTo(&view)) byTop[marker->mapTo(&view, QPoint(0, 0)).y()] = marker->text();
+    }
+    QStringList numbers;
+    for (const auto& [top, number] : byTop) numbers << number;
+    ASSERT_GE(numbers.size(), 100);
+    for (qsizetype i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], QStringLiteral("%1.").arg(i + 1));
+}
 
 }  // namespace
 }  // namespace quillon
