@@ -12,16 +12,18 @@
 // runner's text.
 //
 // Operations that replace the body with the busy panel (load, open, edit, test, save, run,
-// change) count as navigations: a reply that started before the latest navigation changes
+// change) count as navigations and go through one OperationRunner: a newer one voids the older
+// (Back and the list's reload may start while another waits), and a voided reply changes
 // neither the view nor the busy state, so Back during a slow open stays on the list. A save or a
-// change that did happen still reloads the lists and says so. A run and a test wait as long as a
-// model may think (PersonalApi::kRunLimit), so the busy panel offers Cancel under them: it ends
-// the wait at once and the late reply is dropped like any other. The ones that do not (capture,
-// history, export, copy, insert, download, import) write the hint line when they end. No
-// failure leaves an operation: the backend's refusal shows its message, a reply that cannot be
-// read (or a list reply of the wrong shape) a message of its own, and earlier results, the list,
-// the wizard's values and the text box survive. An import that fails keeps its definition for the
-// next Import dialog.
+// change that did happen still reloads the lists and says so, and one that failed says so, even
+// when a newer navigation voided it. A run and a test wait as long as a model may think
+// (PersonalAppsApi::kRunLimit), so the busy panel offers Cancel under them: it ends the wait at
+// once and the late reply is dropped like any other. The ones that do not make the panel busy
+// (capture, history, export, copy, insert, download, import) may run beside the others and write
+// the hint line when they end. No failure leaves an operation: the backend's refusal shows its
+// message, a reply that cannot be read (or a list reply of the wrong shape) a message of its
+// own, and earlier results, the list, the wizard's values and the text box survive. An import
+// that fails keeps its definition for the next Import dialog.
 //
 // The assistant window builds it for the personal-apps mode, keyed "personal-" + the context
 // tool id, and calls apply() with every new shell state so a new selection reaches the text box
@@ -29,9 +31,12 @@
 // client, shell controller, selection service, file dialogs) outlives it. UI thread only.
 #pragma once
 
+#include "app/core/api/personal_apps_api.h"
+#include "app/core/api/records/personal_app_definition.h"
+#include "app/core/api/records/personal_app_entry.h"
+#include "app/core/kit/async.h"
 #include "app/core/kit/json.h"
-#include "app/features/personal_apps/personal_api.h"
-#include "app/features/personal_apps/personal_app_definition.h"
+#include "app/core/kit/operation_runner.h"
 #include "app/features/text_capture/capture_messages.h"
 #include "app/features/text_capture/selection_context.h"
 
@@ -41,7 +46,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -115,9 +119,9 @@ public:
     void apply(Arguments arguments);
 
     View view() const { return _view; }
-    bool busy() const { return _busy; }
+    bool busy() const { return _operations.busy(); }
     const QString& message() const { return _message; }
-    const std::vector<Json>& apps() const { return _apps; }
+    const std::vector<PersonalAppEntry>& apps() const { return _apps; }
     const QString& output() const { return _output; }
     const QString& runToolId() const { return _runToolId; }
     const QString& toolName() const { return _toolName; }
@@ -151,7 +155,7 @@ public:
     void copyOutput();
     void insertOutput();
     void saveOutput();
-    void mutate(const QString& id, const QString& action);
+    void mutate(const QString& id, PersonalAppsApi::Change change);
     void history(const QString& id);
     void exportTool(const QString& id);
     void importTool();
@@ -190,22 +194,25 @@ private:
     void placeTextBox();
     // Every wizard field takes `tool`'s value; its choices also offer the values found there.
     void fillWizard(const PersonalAppDefinition& tool);
-    std::uint64_t navigate() { return ++_navigation; }
-    // A navigation that replaces the body with the busy panel; answers its number. A
-    // `cancellable` one offers Cancel while it waits.
-    std::uint64_t beginBusy(bool cancellable = false);
-    bool current(std::uint64_t navigation) const { return navigation == _navigation; }
+    using Operation = OperationRunner::Operation;
+    // The tool definition the wizard's fields make.
+    PersonalAppDefinition wizardTool() const;
+    // Starts a navigation that replaces the body with the busy panel; a `cancellable` one offers
+    // Cancel while it waits. A failure shows its message (and, for an open, the list).
+    void navigate(OperationRunner::Body body, bool cancellable = false, bool failureShowsList = false);
+    void showFailure(const OperationRunner::Failure& failure);
+    // What an operation that does not make the panel busy reports when it fails: `fixed` when
+    // given, else the failure's own message; nothing once the panel is gone.
+    ErrorReporter reportFailure(const char* fixed = nullptr);
 
-    QCoro::Task<> loadTask(std::uint64_t navigation);
-    QCoro::Task<> openRunTask(std::uint64_t navigation, QString id);
-    QCoro::Task<> startEditTask(std::uint64_t navigation, QString id);
-    QCoro::Task<> testTask(std::uint64_t navigation, Json body);
-    QCoro::Task<> saveToolTask(std::uint64_t navigation, QString id, Json definition);
-    QCoro::Task<> runTask(std::uint64_t navigation, QString id, QString text);
-    QCoro::Task<> mutateTask(std::uint64_t navigation, QString id, QString action);
-    // Ends a change of the backend's tools (a change, a save): `error` shows its message; a change
-    // that happened refreshes the shell's list, says `done` when given, and reloads the list.
-    QCoro::Task<> finishChange(std::uint64_t navigation, std::exception_ptr error, QString done);
+    QCoro::Task<> loadTask(Operation op);
+    QCoro::Task<> openRunTask(Operation op, QString id);
+    QCoro::Task<> startEditTask(Operation op, QString id);
+    QCoro::Task<> testTask(Operation op, PersonalAppDefinition tool, QString text);
+    // A change of the backend's tools (a change of a row, a save): a failure shows its message; a
+    // change that happened refreshes the shell's list, says `done` when given, and reloads the list.
+    QCoro::Task<> changeTask(Operation op, std::function<QCoro::Task<>()> change, QString done);
+    QCoro::Task<> runTask(Operation op, QString id, QString text);
     // The shell reloads its list; it reports nothing, and nothing it throws stops the caller.
     QCoro::Task<> appsChanged();
     QCoro::Task<> historyTask(QString id);
@@ -216,17 +223,19 @@ private:
     QCoro::Task<> saveTask(QString text, QString title);
 
     ProviderContainer& _ref;
-    PersonalApi _api;
+    PersonalAppsApi _api;
     Arguments _arguments;
 
     View _view = View::list;
-    bool _busy = false;
-    // The busy operation may be cancelled (a run or a test).
+    // The navigations; the one under way may be cancelled when _cancellable (a run or a test).
+    OperationRunner _operations;
     bool _cancellable = false;
     QString _message;
-    std::vector<Json> _apps;
-    // The navigation whose reply last set _apps: an older reply never overwrites a newer list.
-    std::uint64_t _appsNavigation = 0;
+    std::vector<PersonalAppEntry> _apps;
+    // The loads started, and the one whose reply last set _apps: an older reply never overwrites
+    // a newer list.
+    std::uint64_t _loads = 0;
+    std::uint64_t _appsLoad = 0;
     QString _toolName;
     QString _output;
     bool _runAllowCopy = true;
@@ -234,7 +243,6 @@ private:
     bool _runAllowExport = false;
     QString _runToolId;
     QString _adoptedSample;
-    std::uint64_t _navigation = 0;
 
     // The wizard's values; its text fields hold the rest.
     QString _editingId;
