@@ -7,7 +7,6 @@
 #include "app/core/kit/provider_container.h"
 #include "app/core/kit/reply_messages.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
-#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/styled_button.h"
@@ -28,6 +27,7 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_import_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_row.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/kept_paste_field.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_output_box.h"
 #include "app/features/text_capture/selection_service.h"
@@ -166,7 +166,11 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     _runnerTextSlot = new QWidget(runnerBody);
     auto* slotLayout = new QVBoxLayout(_runnerTextSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    _text = new GrowingTextField(kTextMinLines, kTextMaxLines, _runnerTextSlot);
+    _text = new KeptPasteField(
+        kTextMinLines, kTextMaxLines,
+        {.kept = QStringLiteral("Showing the start of %1 characters. The tool is given all of them."),
+         .tooLong = QStringLiteral("That text is too long: a tool's text may have at most %1 characters.")},
+        _runnerTextSlot);
     slotLayout->addWidget(_text);
     _text->setObjectName(QStringLiteral("personal-text"));
     _text->setAccessibleName(QStringLiteral("Text"));
@@ -206,7 +210,10 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
 
     // Start-up: the selection fills the box; a tool given at opening shows the runner at once.
     _adoptedSample = _arguments.selection ? _arguments.selection->text() : QString();
-    _text->setPlainText(_adoptedSample);
+    for (KeptPasteField* field : {_text, _wizard->instructionField()}) {
+        field->setOnNote([this, field] { showNote(field->note()); });
+    }
+    _text->setWholeText(_adoptedSample);
     fillWizard(PersonalAppDefinition());
     if (!_arguments.initialToolId.isEmpty()) {
         _view = View::run;
@@ -245,9 +252,9 @@ QString PersonalAppsPanel::title() const {
 
 bool PersonalAppsPanel::adoptSample(const QString& text, bool force) {
     if (text.trimmed().isEmpty()) return false;
-    if (!force && _text->toPlainText() != _adoptedSample) return false;
+    if (!force && _text->wholeText() != _adoptedSample) return false;
     _adoptedSample = text;
-    if (_text->toPlainText() != text) _text->setPlainText(text);
+    if (_text->wholeText() != text) _text->setWholeText(text);
     return true;
 }
 
@@ -258,6 +265,17 @@ void PersonalAppsPanel::navigate(OperationRunner::Body body, bool cancellable, b
         showFailure(failure);
     });
     // Already busy, the runner reports no change, but Cancel may have to follow.
+    refresh();
+}
+
+void PersonalAppsPanel::showNote(const KeptPasteField::Note& note) {
+    // A note that goes takes its line with it, but never another message written since.
+    if (!note.text.isEmpty()) {
+        _message = note.text;
+    } else if (_message == _shownNote) {
+        _message.clear();
+    }
+    _shownNote = note.text;
     refresh();
 }
 
@@ -486,7 +504,7 @@ QCoro::Task<> PersonalAppsPanel::openRunTask(Operation op, QString id) {
 
 void PersonalAppsPanel::run() {
     if (busy() || _runToolId.isEmpty()) return;
-    navigate([this, id = _runToolId, text = _text->toPlainText()](Operation op) { return runTask(op, id, text); }, true);
+    navigate([this, id = _runToolId, text = _text->wholeText()](Operation op) { return runTask(op, id, text); }, true);
 }
 
 QCoro::Task<> PersonalAppsPanel::runTask(Operation op, QString id, QString text) {
@@ -558,7 +576,7 @@ void PersonalAppsPanel::fillWizard(const PersonalAppDefinition& tool) {
     };
     fill(_wizard->nameField(), tool.name);
     fill(_wizard->descriptionField(), tool.description);
-    _wizard->instructionField()->setPlainText(tool.systemInstruction);
+    _wizard->instructionField()->setWholeText(tool.systemInstruction);
     fill(_wizard->toneField(), tool.tone);
     fill(_wizard->modelField(), tool.model);
     _category = tool.category;
@@ -579,7 +597,7 @@ PersonalAppDefinition PersonalAppsPanel::wizardTool() const {
     tool.description = _wizard->descriptionField()->text();
     tool.category = _category;
     tool.icon = _icon;
-    tool.systemInstruction = _wizard->instructionField()->toPlainText();
+    tool.systemInstruction = _wizard->instructionField()->wholeText();
     tool.inputType = _inputType;
     tool.outputType = _outputType;
     tool.tone = _wizard->toneField()->text();
@@ -631,7 +649,7 @@ void PersonalAppsPanel::setStep(int step) {
 
 void PersonalAppsPanel::test() {
     if (busy() || _view != View::wizard) return;
-    navigate([this, tool = wizardTool(), text = _text->toPlainText()](Operation op) { return testTask(op, tool, text); },
+    navigate([this, tool = wizardTool(), text = _text->wholeText()](Operation op) { return testTask(op, tool, text); },
              true);
 }
 

@@ -8,7 +8,8 @@
 // the runner and never loads the list until the header's Back asks for it; otherwise it loads the
 // list. Back in the wizard or the runner returns to the list; Back on the list leaves the panel
 // (onBack). The wizard's values live here, so moving between its steps or leaving it keeps them;
-// only the next New tool or Edit resets them. One text box serves the wizard's sample and the
+// only the next New tool or Edit resets them. The text boxes keep a paste too long to lay out
+// aside and show its start (KeptPasteField), their note on the hint line. One text box serves the wizard's sample and the
 // runner's text.
 //
 // Operations that replace the body with the busy panel (load, open, edit, test, save, run,
@@ -37,6 +38,7 @@
 #include "app/core/kit/async.h"
 #include "app/core/kit/json.h"
 #include "app/core/kit/operation_runner.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/kept_paste_field.h"
 #include "app/features/text_capture/capture_messages.h"
 #include "app/features/text_capture/selection_context.h"
 
@@ -66,7 +68,6 @@ class OverlayHint;
 class OverlayPrimaryAction;
 class PersonalAppRow;
 class PersonalAppWizard;
-class GrowingTextField;
 class ProviderContainer;
 class ResearchOutputBox;
 
@@ -175,7 +176,7 @@ public:
     PersonalAppWizard* wizardView() const { return _wizard; }
     QWidget* runnerView() const { return _runner; }
     // The text box: the runner's Text and the wizard's Sample text.
-    GrowingTextField* textField() const { return _text; }
+    KeptPasteField* textField() const { return _text; }
     CaptureSelectionButton* captureButton() const { return _capture; }
     OverlayFormGroup* resultGroup() const { return _resultGroup; }
     FormattedOutputView* resultView() const { return _result; }
@@ -201,6 +202,8 @@ private:
     // Cancel while it waits. A failure shows its message (and, for an open, the list).
     void navigate(OperationRunner::Body body, bool cancellable = false, bool failureShowsList = false);
     void showFailure(const OperationRunner::Failure& failure);
+    // A text box's note (a long text kept aside, a paste refused) on the hint line.
+    void showNote(const KeptPasteField::Note& note);
     // What an operation that does not make the panel busy reports when it fails: `fixed` when
     // given, else the failure's own message; nothing once the panel is gone.
     ErrorReporter reportFailure(const char* fixed = nullptr);
@@ -243,6 +246,8 @@ private:
     bool _runAllowExport = false;
     QString _runToolId;
     QString _adoptedSample;
+    // The text box note last shown on the hint line.
+    QString _shownNote;
 
     // The wizard's values; its text fields hold the rest.
     QString _editingId;
@@ -281,7 +286,7 @@ private:
     QWidget* _runner = nullptr;
     // Where the text box sits in the runner.
     QWidget* _runnerTextSlot = nullptr;
-    GrowingTextField* _text = nullptr;
+    KeptPasteField* _text = nullptr;
     CaptureSelectionButton* _capture = nullptr;
     OverlayFormGroup* _resultGroup = nullptr;
     FormattedOutputView* _result = nullptr;
