@@ -8,7 +8,6 @@
 #include "app/core/kit/reply_messages.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
-#include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
@@ -80,7 +79,7 @@ QString versionLines(const std::vector<PersonalAppVersion>& versions) {
 }  // namespace
 
 PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments, QWidget* parent)
-    : QWidget(parent),
+    : WorkspaceFrame({.header = true, .fit = BodyFit::own}, parent),
       _ref(ref),
       _api(ref),
       _arguments(std::move(arguments)),
@@ -89,19 +88,21 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
       // are hidden or refused by their own checks.
       _operations([this] { refresh(); }, OperationRunner::Policy::newerVoidsOlder) {
     setObjectName(QStringLiteral("personal-apps-panel"));
-    _column = new QVBoxLayout(this);
+    // The three screens and the busy panel share the height under the hint line; the frame's
+    // action bar serves the runner.
+    auto* screens = new QWidget(this);
+    _column = new QVBoxLayout(screens);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
+    placeBody(screens);
 
-    _header = new OverlayHeader(this);
-    _column->addWidget(_header);
-    _hint = new OverlayHint(this);
-    _hint->setObjectName(QStringLiteral("personal-hint"));
-    _hint->setContentsMargins(12, 4, 12, 0);
-    _column->addWidget(_hint);
+    OverlayHint* hint = statusLine();
+    hint->setObjectName(QStringLiteral("personal-hint"));
+    hint->setContentsMargins(12, 4, 12, 0);
+    _column->addWidget(hint);
 
     // The busy panel, with Cancel under it for the long waits, centred together.
-    _busyBox = new QWidget(this);
+    _busyBox = new QWidget(screens);
     auto* busyColumn = new QVBoxLayout(_busyBox);
     busyColumn->setContentsMargins(0, 0, 0, 0);
     busyColumn->setSpacing(0);
@@ -115,7 +116,7 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     _column->addWidget(_busyBox, 1);
 
     // The list.
-    _list = new QScrollArea(this);
+    _list = new QScrollArea(screens);
     _list->setObjectName(QStringLiteral("personal-list"));
     _list->setWidgetResizable(true);
     _list->setFrameShape(QFrame::NoFrame);
@@ -145,11 +146,11 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     listBody->setAutoFillBackground(false);
     _column->addWidget(_list, 1);
 
-    _wizard = new PersonalAppWizard(this);
+    _wizard = new PersonalAppWizard(screens);
     _column->addWidget(_wizard, 1);
 
     // The runner.
-    _runner = new QWidget(this);
+    _runner = new QWidget(screens);
     _runner->setObjectName(QStringLiteral("personal-runner"));
     auto* runnerColumn = new QVBoxLayout(_runner);
     runnerColumn->setContentsMargins(0, 0, 0, 0);
@@ -194,18 +195,17 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     runnerBody->setAutoFillBackground(false);
     runnerColumn->addWidget(scroll, 1);
 
-    _runButton = new OverlayPrimaryAction(_runner);
+    _actions = actionBar();
+    _runButton = new OverlayPrimaryAction(_actions);
     _copyButton = makeStyledButton(QStringLiteral("Copy"), QStringLiteral("personal-copy"), ButtonStyle::outlined,
-                                   _runner);
+                                   _actions);
     _insertButton = makeStyledButton(QStringLiteral("Insert"), QStringLiteral("personal-insert"), ButtonStyle::outlined,
-                                     _runner);
+                                     _actions);
     _downloadButton = makeStyledButton(QStringLiteral("Download"), QStringLiteral("personal-download"),
-                                       ButtonStyle::outlined, _runner);
+                                       ButtonStyle::outlined, _actions);
     connect(_copyButton, &QPushButton::clicked, this, [this] { copyOutput(); });
     connect(_insertButton, &QPushButton::clicked, this, [this] { insertOutput(); });
     connect(_downloadButton, &QPushButton::clicked, this, [this] { saveOutput(); });
-    _actions = new OverlayActions(_runner);
-    runnerColumn->addWidget(_actions);
     _column->addWidget(_runner, 1);
 
     // Start-up: the selection fills the box; a tool given at opening shows the runner at once.
@@ -297,20 +297,21 @@ ErrorReporter PersonalAppsPanel::reportFailure(const char* fixed) {
 void PersonalAppsPanel::refresh() {
     const bool inList = _view == View::list;
     const bool inRun = _view == View::run;
-    _header->apply({.title = title(),
-                    .icon = Icon::dashboardCustomizeOutlined,
-                    .onBack = [this] { back(); },
-                    .subtitle = QString::fromUtf8(kPersonalAppsSubtitle)});
-    _hint->apply({.text = _message});
-    _hint->setVisible(!_message.isEmpty());
+    const bool busy = _operations.busy();
+    header()->apply({.title = title(),
+                     .icon = Icon::dashboardCustomizeOutlined,
+                     .onBack = [this] { back(); },
+                     .subtitle = QString::fromUtf8(kPersonalAppsSubtitle)});
+    // The busy panel stands in the body, so the frame's banner is never placed.
+    WorkspaceFrame::apply({.busy = busy, .status = _message});
 
     _busyPanel->apply({.label = inRun ? QStringLiteral("Running tool") : QStringLiteral("Loading")});
-    const bool busy = _operations.busy();
     _busyBox->setVisible(busy);
     _cancelButton->setVisible(busy && _cancellable);
     _list->setVisible(!busy && inList);
     _wizard->setVisible(!busy && _view == View::wizard);
     _runner->setVisible(!busy && inRun);
+    _actions->setVisible(!busy && inRun);
     placeTextBox();
 
     // The buttons' icons grow with the UI scale, as their labels do.
@@ -737,7 +738,7 @@ QCoro::Task<> PersonalAppsPanel::historyTask(QString id) {
     const QPointer<PersonalAppsPanel> self(this);
     const std::vector<PersonalAppVersion> versions = co_await _api.versions(id);
     if (!self) co_return;
-    PanelDialogHost* host = workspaceDialogHost(this);
+    PanelDialogHost* host = dialogHost();
     if (!host) co_return;
     auto* dialog = new PersonalAppHistoryDialog(versionLines(versions));
     const PanelDialogOptions options{.maxWidth = PersonalAppHistoryDialog::kMaxWidth};
@@ -768,7 +769,7 @@ void PersonalAppsPanel::importTool() { runDetached(importTask(), reportFailure()
 
 QCoro::Task<> PersonalAppsPanel::importTask() {
     const QPointer<PersonalAppsPanel> self(this);
-    PanelDialogHost* host = workspaceDialogHost(this);
+    PanelDialogHost* host = dialogHost();
     if (!host) co_return;
     auto* dialog = new PersonalAppImportDialog([self] {
         if (!self) return;

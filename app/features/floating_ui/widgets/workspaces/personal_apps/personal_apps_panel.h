@@ -26,6 +26,10 @@
 // own, and earlier results, the list, the wizard's values and the text box survive. An import
 // that fails keeps its definition for the next Import dialog.
 //
+// It stands on the workspace frame: the frame's header, its status line as the hint line under
+// it, and its action bar for the runner's buttons; the busy panel, with Cancel under it, takes the
+// place of the screen while a navigation waits.
+//
 // The assistant window builds it for the personal-apps mode, keyed "personal-" + the context
 // tool id, and calls apply() with every new shell state so a new selection reaches the text box
 // while the user has not edited it. Owned by its parent widget; the provider container (backend
@@ -38,6 +42,7 @@
 #include "app/core/kit/async.h"
 #include "app/core/kit/json.h"
 #include "app/core/kit/operation_runner.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/kept_paste_field.h"
 #include "app/features/text_capture/capture_messages.h"
 #include "app/features/text_capture/selection_context.h"
@@ -89,7 +94,7 @@ inline constexpr char kSavedMessage[] = "Saved.";
 inline constexpr char kPreviewReadyMessage[] = "Preview ready.";
 inline constexpr char kPersonalCancelledMessage[] = "Cancelled.";
 
-class PersonalAppsPanel : public QWidget {
+class PersonalAppsPanel : public WorkspaceFrame {
     Q_OBJECT
 
 public:
@@ -164,8 +169,7 @@ public:
     // Puts a selection's text into the box unless the user has changed the box (or `force`).
     bool adoptSample(const QString& text, bool force);
 
-    OverlayHeader* header() const { return _header; }
-    OverlayHint* hintLine() const { return _hint; }
+    OverlayHint* hintLine() const { return statusLine(); }
     OverlayBusyPanel* busyPanel() const { return _busyPanel; }
     QPushButton* cancelButton() const { return _cancelButton; }
     QScrollArea* listView() const { return _list; }
@@ -270,8 +274,6 @@ private:
     QString _importDraft;
 
     QVBoxLayout* _column = nullptr;
-    OverlayHeader* _header = nullptr;
-    OverlayHint* _hint = nullptr;
     // The busy panel and Cancel.
     QWidget* _busyBox = nullptr;
     OverlayBusyPanel* _busyPanel = nullptr;
