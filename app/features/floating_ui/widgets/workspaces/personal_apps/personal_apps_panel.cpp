@@ -10,21 +10,15 @@
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
-#include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
-#include "app/features/floating_ui/widgets/overlay/action_labels.h"
-#include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_panel.h"
-#include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
-#include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
-#include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
-#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_history_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_import_dialog.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_row.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_run_screen.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_list.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/kept_paste_field.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
@@ -34,10 +28,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -50,8 +42,6 @@
 namespace quillon {
 
 namespace {
-
-constexpr int kButtonIconSize = 16;
 
 // Why pasted text would not parse. The parser's own wording ("[json.exception.parse_error.101]
 // ...") means nothing to a user and reads as "not JSON"; a bound the application sets on what it
@@ -115,97 +105,26 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     busyColumn->addStretch(1);
     _column->addWidget(_busyBox, 1);
 
-    // The list.
-    _list = new QScrollArea(screens);
-    _list->setObjectName(QStringLiteral("personal-list"));
-    _list->setWidgetResizable(true);
-    _list->setFrameShape(QFrame::NoFrame);
-    // The panel's surface shows through; a filled viewport paints the platform's grey.
-    _list->viewport()->setAutoFillBackground(false);
-    auto* listBody = new QWidget;
-    _listColumn = new QVBoxLayout(listBody);
-    _listColumn->setContentsMargins(12, 8, 12, 12);
-    _listColumn->setSpacing(kGap);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
-    _newButton = makeStyledButton(QStringLiteral("New tool"), QStringLiteral("new-personal-tool"), ButtonStyle::filled, listBody);
-    connect(_newButton, &QPushButton::clicked, this, [this] { startNew(); });
-    buttons->addWidget(_newButton);
-    _importButton = makeStyledButton(QStringLiteral("Import"), QStringLiteral("personal-import"), ButtonStyle::outlined,
-                                     listBody);
-    connect(_importButton, &QPushButton::clicked, this, [this] { importTool(); });
-    buttons->addWidget(_importButton);
-    buttons->addStretch(1);
-    _listColumn->addLayout(buttons);
-    _emptyHint = new OverlayHint({.text = QString::fromUtf8(kNoPersonalAppsHint)}, listBody);
-    _emptyHint->setObjectName(QStringLiteral("personal-empty"));
-    _listColumn->addWidget(_emptyHint);
-    _listColumn->addStretch(1);
-    _list->setWidget(listBody);
-    // setWidget turns the fill on again.
-    listBody->setAutoFillBackground(false);
+    _list = new PersonalAppsList(screens);
     _column->addWidget(_list, 1);
 
     _wizard = new PersonalAppWizard(screens);
     _column->addWidget(_wizard, 1);
 
-    // The runner.
-    _runner = new QWidget(screens);
-    _runner->setObjectName(QStringLiteral("personal-runner"));
-    auto* runnerColumn = new QVBoxLayout(_runner);
-    runnerColumn->setContentsMargins(0, 0, 0, 0);
-    runnerColumn->setSpacing(0);
-    auto* scroll = new QScrollArea(_runner);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* runnerBody = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(runnerBody);
-    bodyColumn->setContentsMargins(12, 6, 12, 8);
-    bodyColumn->setSpacing(kGap);
-    auto* textLabel = new OverlaySectionLabel({.text = QStringLiteral("Text")}, runnerBody);
-    _runnerTextSlot = new QWidget(runnerBody);
-    auto* slotLayout = new QVBoxLayout(_runnerTextSlot);
-    slotLayout->setContentsMargins(0, 0, 0, 0);
+    _actions = actionBar();
+    _runner = new PersonalAppRunScreen(_actions, screens);
     _text = new KeptPasteField(
         kTextMinLines, kTextMaxLines,
         {.kept = QStringLiteral("Showing the start of %1 characters. The tool is given all of them."),
          .tooLong = QStringLiteral("That text is too long: a tool's text may have at most %1 characters.")},
-        _runnerTextSlot);
-    slotLayout->addWidget(_text);
+        _runner->textSlot());
+    _runner->textSlot()->layout()->addWidget(_text);
     _text->setObjectName(QStringLiteral("personal-text"));
     _text->setAccessibleName(QStringLiteral("Text"));
     _text->setOnTap([this] {
         auto onFieldTap = _arguments.onFieldTap;
         if (onFieldTap) onFieldTap();
     });
-    _capture = new CaptureSelectionButton(runnerBody);
-    auto* inputGroup = new OverlayFormGroup({.title = QStringLiteral("Input"), .children = {textLabel, _runnerTextSlot, _capture}},
-                                            runnerBody);
-    bodyColumn->addWidget(inputGroup);
-    // The padding lies outside the scrolling text, as round the research results, so a long
-    // result scrolled part of the way keeps clear of the box's edges.
-    _result = new FormattedOutputView({.maxHeight = kResultMaxHeight - 2 * ResearchOutputBox::kPadding}, nullptr);
-    _result->setObjectName(QStringLiteral("personal-result"));
-    _resultBox = new ResearchOutputBox(_result, nullptr);
-    _resultGroup = new OverlayFormGroup({.title = QStringLiteral("Result"), .children = {_resultBox}}, runnerBody);
-    bodyColumn->addWidget(_resultGroup);
-    bodyColumn->addStretch(1);
-    scroll->setWidget(runnerBody);
-    runnerBody->setAutoFillBackground(false);
-    runnerColumn->addWidget(scroll, 1);
-
-    _actions = actionBar();
-    _runButton = new OverlayPrimaryAction(_actions);
-    _copyButton = makeStyledButton(QStringLiteral("Copy"), QStringLiteral("personal-copy"), ButtonStyle::outlined,
-                                   _actions);
-    _insertButton = makeStyledButton(QStringLiteral("Insert"), QStringLiteral("personal-insert"), ButtonStyle::outlined,
-                                     _actions);
-    _downloadButton = makeStyledButton(QStringLiteral("Download"), QStringLiteral("personal-download"),
-                                       ButtonStyle::outlined, _actions);
-    connect(_copyButton, &QPushButton::clicked, this, [this] { copyOutput(); });
-    connect(_insertButton, &QPushButton::clicked, this, [this] { insertOutput(); });
-    connect(_downloadButton, &QPushButton::clicked, this, [this] { saveOutput(); });
     _column->addWidget(_runner, 1);
 
     // Start-up: the selection fills the box; a tool given at opening shows the runner at once.
@@ -314,72 +233,48 @@ void PersonalAppsPanel::refresh() {
     _actions->setVisible(!busy && inRun);
     placeTextBox();
 
-    // The buttons' icons grow with the UI scale, as their labels do.
-    const int icon = Theme::current().scaled(kButtonIconSize);
-    _newButton->setIconSize(QSize(icon, icon));
-    _importButton->setIconSize(QSize(icon, icon));
-    _newButton->setIcon(Icons::icon(Icon::add, Theme::current().colors().onPrimary, icon));
-    _importButton->setIcon(Icons::icon(Icon::download, Theme::current().colors().primary, icon));
-    _emptyHint->setVisible(_apps.empty());
     applyRows();
     applyWizard();
 
-    _capture->apply({.onPressed = busy ? std::function<void()>() : std::function<void()>([this] { captureSample(); })});
-    _resultGroup->setVisible(!_output.isEmpty());
-    if (_result->text() != _output) _result->setText(_output);
-    const QString label = ActionLabels::personal(_toolName);
-    _runButton->apply({.label = label,
-                       .busyLabel = QStringLiteral("Running tool"),
-                       .onPressed = [this] { run(); },
-                       .busy = busy,
-                       .key = QStringLiteral("personal-run")});
-    std::vector<QWidget*> actions;
-    if (_runAllowCopy) actions.push_back(_copyButton);
-    if (_runAllowInsert) actions.push_back(_insertButton);
-    if (_runAllowExport) actions.push_back(_downloadButton);
-    for (QPushButton* button : {_copyButton, _insertButton, _downloadButton}) {
-        button->setVisible(std::find(actions.begin(), actions.end(), button) != actions.end());
-    }
-    _actions->apply({.actions = std::move(actions), .primary = _runButton});
+    _runner->apply({.toolName = _toolName,
+                    .output = _output,
+                    .busy = busy,
+                    .allowCopy = _runAllowCopy,
+                    .allowInsert = _runAllowInsert,
+                    .allowExport = _runAllowExport,
+                    .onRun = [this] { run(); },
+                    .onCapture = [this] { captureSample(); },
+                    .onCopy = [this] { copyOutput(); },
+                    .onInsert = [this] { insertOutput(); },
+                    .onDownload = [this] { saveOutput(); }});
 }
 
 void PersonalAppsPanel::applyRows() {
-    // Rows are kept and given new fields; only a change in the count adds or removes cards.
-    while (_rows.size() > _apps.size()) {
-        delete _rows.back();
-        _rows.pop_back();
-    }
-    QWidget* body = _list->widget();
-    while (_rows.size() < _apps.size()) {
-        auto* row = new PersonalAppRow(body);
-        // After the buttons and the existing rows, before the empty hint and the stretch.
-        _listColumn->insertWidget(static_cast<int>(_rows.size()) + 1, row);
-        _rows.push_back(row);
-    }
     using Change = PersonalAppsApi::Change;
-    for (std::size_t i = 0; i < _apps.size(); ++i) {
-        const PersonalAppEntry& entry = _apps[i];
+    PersonalAppsList::Fields fields{.onNew = [this] { startNew(); }, .onImport = [this] { importTool(); }};
+    for (const PersonalAppEntry& entry : _apps) {
         const QString id = entry.id;
         QString detail = entry.description;
         if (detail.isEmpty()) detail = entry.category;
         if (detail.isEmpty()) detail = QStringLiteral("personal");
-        _rows[i]->apply({.name = entry.name,
-                         .detail = detail,
-                         .enabled = entry.enabled,
-                         .onOpen = [this, id] { openRun(id); },
-                         .onSwitch = [this, id](bool on) { mutate(id, on ? Change::enable : Change::disable); },
-                         .onEdit = [this, id] { startEdit(id); },
-                         .onDuplicate = [this, id] { mutate(id, Change::duplicate); },
-                         .onHistory = [this, id] { history(id); },
-                         .onExport = [this, id] { exportTool(id); },
-                         .onDelete = [this, id] { mutate(id, Change::remove); }});
+        fields.rows.push_back({.name = entry.name,
+                               .detail = detail,
+                               .enabled = entry.enabled,
+                               .onOpen = [this, id] { openRun(id); },
+                               .onSwitch = [this, id](bool on) { mutate(id, on ? Change::enable : Change::disable); },
+                               .onEdit = [this, id] { startEdit(id); },
+                               .onDuplicate = [this, id] { mutate(id, Change::duplicate); },
+                               .onHistory = [this, id] { history(id); },
+                               .onExport = [this, id] { exportTool(id); },
+                               .onDelete = [this, id] { mutate(id, Change::remove); }});
     }
+    _list->apply(std::move(fields));
 }
 
 void PersonalAppsPanel::placeTextBox() {
     // One box for both views: it moves to the one shown, so its text and the user's edits carry over.
     const bool inWizard = _view == View::wizard;
-    QWidget* slot = inWizard ? _wizard->sampleSlot() : _runnerTextSlot;
+    QWidget* slot = inWizard ? _wizard->sampleSlot() : _runner->textSlot();
     if (_text->parentWidget() == slot) return;
     if (QLayout* previous = _text->parentWidget()->layout()) previous->removeWidget(_text);
     slot->layout()->addWidget(_text);

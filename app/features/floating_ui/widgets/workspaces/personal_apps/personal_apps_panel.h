@@ -44,6 +44,8 @@
 #include "app/core/kit/operation_runner.h"
 #include "app/features/floating_ui/widgets/base/workspace_frame.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/kept_paste_field.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_run_screen.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_list.h"
 #include "app/features/text_capture/capture_messages.h"
 #include "app/features/text_capture/selection_context.h"
 
@@ -79,7 +81,6 @@ class ResearchOutputBox;
 inline constexpr char kPersonalAppsTitle[] = "My tools";
 inline constexpr char kPersonalAppsSubtitle[] =
     "Custom tools only transform text you supply. They cannot run code or open files.";
-inline constexpr char kNoPersonalAppsHint[] = "No personal tools yet. Create one to transform text you supply.";
 inline constexpr char kRunFirstMessage[] = "Run the tool first.";
 inline constexpr char kPersonalCopiedMessage[] = "Copied.";
 inline constexpr char kCaptureBeforeInsertMessage[] = "Capture a selection before inserting.";
@@ -110,11 +111,9 @@ public:
         std::optional<SelectionContext> selection = std::nullopt;
     };
 
-    static constexpr int kGap = 8;
     static constexpr int kTextMinLines = 2;
     static constexpr int kTextMaxLines = 4;
-    // The result's box, its padding included.
-    static constexpr double kResultMaxHeight = 220;
+    static constexpr double kResultMaxHeight = PersonalAppRunScreen::kResultMaxHeight;
     static constexpr char kFileStem[] = "personal-tool";
     static constexpr char kExportTitle[] = "Personal tool";
 
@@ -172,24 +171,24 @@ public:
     OverlayHint* hintLine() const { return statusLine(); }
     OverlayBusyPanel* busyPanel() const { return _busyPanel; }
     QPushButton* cancelButton() const { return _cancelButton; }
-    QScrollArea* listView() const { return _list; }
-    QPushButton* newButton() const { return _newButton; }
-    QPushButton* importButton() const { return _importButton; }
-    OverlayHint* emptyHint() const { return _emptyHint; }
-    const std::vector<PersonalAppRow*>& rows() const { return _rows; }
+    PersonalAppsList* listView() const { return _list; }
+    QPushButton* newButton() const { return _list->newButton(); }
+    QPushButton* importButton() const { return _list->importButton(); }
+    OverlayHint* emptyHint() const { return _list->emptyHint(); }
+    const std::vector<PersonalAppRow*>& rows() const { return _list->rows(); }
     PersonalAppWizard* wizardView() const { return _wizard; }
-    QWidget* runnerView() const { return _runner; }
+    PersonalAppRunScreen* runnerView() const { return _runner; }
     // The text box: the runner's Text and the wizard's Sample text.
     KeptPasteField* textField() const { return _text; }
-    CaptureSelectionButton* captureButton() const { return _capture; }
-    OverlayFormGroup* resultGroup() const { return _resultGroup; }
-    FormattedOutputView* resultView() const { return _result; }
+    CaptureSelectionButton* captureButton() const { return _runner->captureButton(); }
+    OverlayFormGroup* resultGroup() const { return _runner->resultGroup(); }
+    FormattedOutputView* resultView() const { return _runner->resultView(); }
     // The box drawn round the result; the result scrolls inside its padding.
-    ResearchOutputBox* resultBox() const { return _resultBox; }
-    OverlayPrimaryAction* runButton() const { return _runButton; }
-    QPushButton* copyButton() const { return _copyButton; }
-    QPushButton* insertButton() const { return _insertButton; }
-    QPushButton* downloadButton() const { return _downloadButton; }
+    ResearchOutputBox* resultBox() const { return _runner->resultBox(); }
+    OverlayPrimaryAction* runButton() const { return _runner->runButton(); }
+    QPushButton* copyButton() const { return _runner->copyButton(); }
+    QPushButton* insertButton() const { return _runner->insertButton(); }
+    QPushButton* downloadButton() const { return _runner->downloadButton(); }
 
 private:
     void boot();
@@ -278,26 +277,12 @@ private:
     QWidget* _busyBox = nullptr;
     OverlayBusyPanel* _busyPanel = nullptr;
     QPushButton* _cancelButton = nullptr;
-    QScrollArea* _list = nullptr;
-    QVBoxLayout* _listColumn = nullptr;
-    QPushButton* _newButton = nullptr;
-    QPushButton* _importButton = nullptr;
-    OverlayHint* _emptyHint = nullptr;
-    std::vector<PersonalAppRow*> _rows;
+    PersonalAppsList* _list = nullptr;
     PersonalAppWizard* _wizard = nullptr;
-    QWidget* _runner = nullptr;
-    // Where the text box sits in the runner.
-    QWidget* _runnerTextSlot = nullptr;
+    PersonalAppRunScreen* _runner = nullptr;
     KeptPasteField* _text = nullptr;
-    CaptureSelectionButton* _capture = nullptr;
-    OverlayFormGroup* _resultGroup = nullptr;
-    FormattedOutputView* _result = nullptr;
-    ResearchOutputBox* _resultBox = nullptr;
+    // The frame's action bar, which serves the runner.
     OverlayActions* _actions = nullptr;
-    OverlayPrimaryAction* _runButton = nullptr;
-    QPushButton* _copyButton = nullptr;
-    QPushButton* _insertButton = nullptr;
-    QPushButton* _downloadButton = nullptr;
 };
 
 }  // namespace quillon
