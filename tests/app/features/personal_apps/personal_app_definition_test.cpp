@@ -1,7 +1,7 @@
 // The tool definition the wizard sends: the exact encoded text for each kind of field value, and
 // what an edit reads back from a stored tool (values outside the wizard's choices and the stored
 // temperature included, so an edit changes only what the user changed).
-#include "app/features/personal_apps/personal_app_definition.h"
+#include "app/core/api/records/personal_app_definition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
 
 #include "app/features/floating_ui/widgets/base/flow_layout.h"
-#include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/kept_paste_field.h"
 #include "app/features/floating_ui/widgets/base/panel_drop_down_field.h"
 #include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/base/toggle_switch.h"
@@ -13,7 +13,6 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/linear_progress_bar.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -73,7 +72,11 @@ PersonalAppWizard::PersonalAppWizard(QWidget* parent) : QWidget(parent) {
     // Instruction.
     std::vector<QWidget*> instructionChildren;
     instructionChildren.push_back(new OverlaySectionLabel({.text = QStringLiteral("System instruction")}, body));
-    _instruction = new GrowingTextField(kInstructionMinLines, kInstructionMaxLines, body);
+    _instruction = new KeptPasteField(
+        kInstructionMinLines, kInstructionMaxLines,
+        {.kept = QStringLiteral("Showing the start of %1 characters. The tool keeps all of them."),
+         .tooLong = QStringLiteral("That text is too long: an instruction may have at most %1 characters.")},
+        body);
     _instruction->setObjectName(QStringLiteral("personal-instruction"));
     _instruction->setAccessibleName(QStringLiteral("System instruction"));
     _instruction->setOnTap([this] { fieldTapped(); });
@@ -172,7 +175,7 @@ QLineEdit* PersonalAppWizard::lineField(const QString& label, const QString& key
     field->setAccessibleName(label);
     // No field of a definition has a bound of its own, so a stored tool's text is never cut: the
     // box takes as much as a whole definition may hold.
-    field->setMaxLength(static_cast<int>(PersonalDefinitionField::kMaxLength));
+    field->setMaxLength(static_cast<int>(KeptPasteField::kMaxLength));
     field->installEventFilter(this);
     children.push_back(field);
     return field;

@@ -34,7 +34,7 @@ class OverlayHint;
 class OverlayPrimaryAction;
 class OverlaySectionLabel;
 class PanelDropDownField;
-class GrowingTextField;
+class KeptPasteField;
 class ToggleSwitch;
 
 class PersonalAppWizard : public QWidget {
@@ -95,7 +95,7 @@ public:
     // The text controllers the panel reads and fills.
     QLineEdit* nameField() const { return _name; }
     QLineEdit* descriptionField() const { return _description; }
-    GrowingTextField* instructionField() const { return _instruction; }
+    KeptPasteField* instructionField() const { return _instruction; }
     QLineEdit* toneField() const { return _tone; }
     QLineEdit* modelField() const { return _model; }
     // Where the Test step shows the panel's sample box.
@@ -138,7 +138,7 @@ private:
     std::array<OverlayFormGroup*, kStepCount> _groups = {};
     QLineEdit* _name = nullptr;
     QLineEdit* _description = nullptr;
-    GrowingTextField* _instruction = nullptr;
+    KeptPasteField* _instruction = nullptr;
     QLineEdit* _tone = nullptr;
     QLineEdit* _model = nullptr;
     std::array<PanelDropDownField*, 6> _choices = {};

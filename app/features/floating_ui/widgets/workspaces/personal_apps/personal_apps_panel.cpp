@@ -1,32 +1,26 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
 
-#include "app/core/api/api_exception.h"
+#include "app/core/api/records/personal_app_output.h"
+#include "app/core/api/records/personal_app_version.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/operation_runner.h"
 #include "app/core/kit/provider_container.h"
 #include "app/core/kit/reply_messages.h"
 #include "app/features/floating_ui/floating_shell_controller.h"
-#include "app/features/floating_ui/widgets/base/growing_text_field.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
-#include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
-#include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
-#include "app/features/floating_ui/widgets/overlay/action_labels.h"
-#include "app/features/floating_ui/widgets/overlay/capture_selection_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_panel.h"
-#include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
-#include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
-#include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
-#include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_history_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_import_dialog.h"
-#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_row.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_run_screen.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_list.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/kept_paste_field.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_output_box.h"
 #include "app/features/text_capture/selection_service.h"
@@ -34,14 +28,13 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -49,52 +42,6 @@
 namespace quillon {
 
 namespace {
-
-constexpr int kButtonIconSize = 16;
-
-// Readers that never throw: a member of another type than expected reads as its default, so a
-// wrongly typed list entry still shows a usable row.
-QString textOr(const Json& object, const char* key, const QString& fallback) {
-    if (!object.is_object()) return fallback;
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? toQString(it->get<std::string>()) : fallback;
-}
-
-std::optional<bool> flagOf(const Json& object, const char* key) {
-    if (!object.is_object()) return std::nullopt;
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_boolean()) return std::nullopt;
-    return it->get<bool>();
-}
-
-// A request's reply, or the failure that took its place: the operations never see an exception.
-struct Outcome {
-    std::optional<Json> reply;
-    std::exception_ptr error;
-};
-
-// Runs `request` (a callable answering the request's task) and keeps what it ends with; the path
-// is built inside, so an id refused there is a failure like any other.
-template <typename Request>
-QCoro::Task<Outcome> attempt(Request request) {
-    Outcome outcome;
-    try {
-        outcome.reply = co_await request();
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-QString failureText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(std::move(error));
-    } catch (const ApiException& e) {
-        return toQString(e.message());
-    } catch (...) {
-        return QString::fromUtf8(kUnreadableReplyMessage);
-    }
-}
 
 // Why pasted text would not parse. The parser's own wording ("[json.exception.parse_error.101]
 // ...") means nothing to a user and reads as "not JSON"; a bound the application sets on what it
@@ -109,20 +56,11 @@ bool isBlank(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
-// "v<version>: <snapshot name>" per object entry; "No versions." when nothing is left.
-QString versionLines(const std::optional<Json>& reply) {
-    const Json* versions = reply && reply->is_object() && reply->contains("versions") ? &(*reply)["versions"] : nullptr;
+// "v<version>: <snapshot name>" per entry; "No versions." when there is none.
+QString versionLines(const std::vector<PersonalAppVersion>& versions) {
     QStringList lines;
-    if (versions && versions->is_array()) {
-        for (const Json& entry : *versions) {
-            if (!entry.is_object()) continue;
-            const auto version = entry.find("version");
-            const QString number =
-                version == entry.end() || version->is_null() ? QString() : toQString(jsonTextForm(*version));
-            const auto snapshot = entry.find("snapshot");
-            const QString name = snapshot == entry.end() ? QString() : textOr(*snapshot, "name", QString());
-            lines.push_back(QStringLiteral("v") + number + QStringLiteral(": ") + name);
-        }
+    for (const PersonalAppVersion& entry : versions) {
+        lines.push_back(QStringLiteral("v") + entry.version + QStringLiteral(": ") + entry.name);
     }
     const QString text = lines.join(u'\n');
     return text.isEmpty() ? QString::fromUtf8(kNoVersionsText) : text;
@@ -131,21 +69,30 @@ QString versionLines(const std::optional<Json>& reply) {
 }  // namespace
 
 PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments, QWidget* parent)
-    : QWidget(parent), _ref(ref), _api(ref), _arguments(std::move(arguments)) {
+    : WorkspaceFrame({.header = true, .fit = BodyFit::own}, parent),
+      _ref(ref),
+      _api(ref),
+      _arguments(std::move(arguments)),
+      // A newer navigation voids the older: Back, or the reload after a change, must win over an
+      // open still on its way. The presses that would start another navigation while one waits
+      // are hidden or refused by their own checks.
+      _operations([this] { refresh(); }, OperationRunner::Policy::newerVoidsOlder) {
     setObjectName(QStringLiteral("personal-apps-panel"));
-    _column = new QVBoxLayout(this);
+    // The three screens and the busy panel share the height under the hint line; the frame's
+    // action bar serves the runner.
+    auto* screens = new QWidget(this);
+    _column = new QVBoxLayout(screens);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
+    placeBody(screens);
 
-    _header = new OverlayHeader(this);
-    _column->addWidget(_header);
-    _hint = new OverlayHint(this);
-    _hint->setObjectName(QStringLiteral("personal-hint"));
-    _hint->setContentsMargins(12, 4, 12, 0);
-    _column->addWidget(_hint);
+    OverlayHint* hint = statusLine();
+    hint->setObjectName(QStringLiteral("personal-hint"));
+    hint->setContentsMargins(12, 4, 12, 0);
+    _column->addWidget(hint);
 
     // The busy panel, with Cancel under it for the long waits, centred together.
-    _busyBox = new QWidget(this);
+    _busyBox = new QWidget(screens);
     auto* busyColumn = new QVBoxLayout(_busyBox);
     busyColumn->setContentsMargins(0, 0, 0, 0);
     busyColumn->setSpacing(0);
@@ -158,99 +105,34 @@ PersonalAppsPanel::PersonalAppsPanel(ProviderContainer& ref, Arguments arguments
     busyColumn->addStretch(1);
     _column->addWidget(_busyBox, 1);
 
-    // The list.
-    _list = new QScrollArea(this);
-    _list->setObjectName(QStringLiteral("personal-list"));
-    _list->setWidgetResizable(true);
-    _list->setFrameShape(QFrame::NoFrame);
-    // The panel's surface shows through; a filled viewport paints the platform's grey.
-    _list->viewport()->setAutoFillBackground(false);
-    auto* listBody = new QWidget;
-    _listColumn = new QVBoxLayout(listBody);
-    _listColumn->setContentsMargins(12, 8, 12, 12);
-    _listColumn->setSpacing(kGap);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
-    _newButton = makeStyledButton(QStringLiteral("New tool"), QStringLiteral("new-personal-tool"), ButtonStyle::filled, listBody);
-    connect(_newButton, &QPushButton::clicked, this, [this] { startNew(); });
-    buttons->addWidget(_newButton);
-    _importButton = makeStyledButton(QStringLiteral("Import"), QStringLiteral("personal-import"), ButtonStyle::outlined,
-                                     listBody);
-    connect(_importButton, &QPushButton::clicked, this, [this] { importTool(); });
-    buttons->addWidget(_importButton);
-    buttons->addStretch(1);
-    _listColumn->addLayout(buttons);
-    _emptyHint = new OverlayHint({.text = QString::fromUtf8(kNoPersonalAppsHint)}, listBody);
-    _emptyHint->setObjectName(QStringLiteral("personal-empty"));
-    _listColumn->addWidget(_emptyHint);
-    _listColumn->addStretch(1);
-    _list->setWidget(listBody);
-    // setWidget turns the fill on again.
-    listBody->setAutoFillBackground(false);
+    _list = new PersonalAppsList(screens);
     _column->addWidget(_list, 1);
 
-    _wizard = new PersonalAppWizard(this);
+    _wizard = new PersonalAppWizard(screens);
     _column->addWidget(_wizard, 1);
 
-    // The runner.
-    _runner = new QWidget(this);
-    _runner->setObjectName(QStringLiteral("personal-runner"));
-    auto* runnerColumn = new QVBoxLayout(_runner);
-    runnerColumn->setContentsMargins(0, 0, 0, 0);
-    runnerColumn->setSpacing(0);
-    auto* scroll = new QScrollArea(_runner);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* runnerBody = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(runnerBody);
-    bodyColumn->setContentsMargins(12, 6, 12, 8);
-    bodyColumn->setSpacing(kGap);
-    auto* textLabel = new OverlaySectionLabel({.text = QStringLiteral("Text")}, runnerBody);
-    _runnerTextSlot = new QWidget(runnerBody);
-    auto* slotLayout = new QVBoxLayout(_runnerTextSlot);
-    slotLayout->setContentsMargins(0, 0, 0, 0);
-    _text = new GrowingTextField(kTextMinLines, kTextMaxLines, _runnerTextSlot);
-    slotLayout->addWidget(_text);
+    _actions = actionBar();
+    _runner = new PersonalAppRunScreen(_actions, screens);
+    _text = new KeptPasteField(
+        kTextMinLines, kTextMaxLines,
+        {.kept = QStringLiteral("Showing the start of %1 characters. The tool is given all of them."),
+         .tooLong = QStringLiteral("That text is too long: a tool's text may have at most %1 characters.")},
+        _runner->textSlot());
+    _runner->textSlot()->layout()->addWidget(_text);
     _text->setObjectName(QStringLiteral("personal-text"));
     _text->setAccessibleName(QStringLiteral("Text"));
     _text->setOnTap([this] {
         auto onFieldTap = _arguments.onFieldTap;
         if (onFieldTap) onFieldTap();
     });
-    _capture = new CaptureSelectionButton(runnerBody);
-    auto* inputGroup = new OverlayFormGroup({.title = QStringLiteral("Input"), .children = {textLabel, _runnerTextSlot, _capture}},
-                                            runnerBody);
-    bodyColumn->addWidget(inputGroup);
-    // The padding lies outside the scrolling text, as round the research results, so a long
-    // result scrolled part of the way keeps clear of the box's edges.
-    _result = new FormattedOutputView({.maxHeight = kResultMaxHeight - 2 * ResearchOutputBox::kPadding}, nullptr);
-    _result->setObjectName(QStringLiteral("personal-result"));
-    _resultBox = new ResearchOutputBox(_result, nullptr);
-    _resultGroup = new OverlayFormGroup({.title = QStringLiteral("Result"), .children = {_resultBox}}, runnerBody);
-    bodyColumn->addWidget(_resultGroup);
-    bodyColumn->addStretch(1);
-    scroll->setWidget(runnerBody);
-    runnerBody->setAutoFillBackground(false);
-    runnerColumn->addWidget(scroll, 1);
-
-    _runButton = new OverlayPrimaryAction(_runner);
-    _copyButton = makeStyledButton(QStringLiteral("Copy"), QStringLiteral("personal-copy"), ButtonStyle::outlined,
-                                   _runner);
-    _insertButton = makeStyledButton(QStringLiteral("Insert"), QStringLiteral("personal-insert"), ButtonStyle::outlined,
-                                     _runner);
-    _downloadButton = makeStyledButton(QStringLiteral("Download"), QStringLiteral("personal-download"),
-                                       ButtonStyle::outlined, _runner);
-    connect(_copyButton, &QPushButton::clicked, this, [this] { copyOutput(); });
-    connect(_insertButton, &QPushButton::clicked, this, [this] { insertOutput(); });
-    connect(_downloadButton, &QPushButton::clicked, this, [this] { saveOutput(); });
-    _actions = new OverlayActions(_runner);
-    runnerColumn->addWidget(_actions);
     _column->addWidget(_runner, 1);
 
     // Start-up: the selection fills the box; a tool given at opening shows the runner at once.
     _adoptedSample = _arguments.selection ? _arguments.selection->text() : QString();
-    _text->setPlainText(_adoptedSample);
+    for (KeptPasteField* field : {_text, _wizard->instructionField()}) {
+        field->setOnNote([this, field] { showNote(field->note()); });
+    }
+    _text->setWholeText(_adoptedSample);
     fillWizard(PersonalAppDefinition());
     if (!_arguments.initialToolId.isEmpty()) {
         _view = View::run;
@@ -289,18 +171,44 @@ QString PersonalAppsPanel::title() const {
 
 bool PersonalAppsPanel::adoptSample(const QString& text, bool force) {
     if (text.trimmed().isEmpty()) return false;
-    if (!force && _text->toPlainText() != _adoptedSample) return false;
+    if (!force && _text->wholeText() != _adoptedSample) return false;
     _adoptedSample = text;
-    if (_text->toPlainText() != text) _text->setPlainText(text);
+    if (_text->wholeText() != text) _text->setWholeText(text);
     return true;
 }
 
-std::uint64_t PersonalAppsPanel::beginBusy(bool cancellable) {
-    const std::uint64_t navigation = navigate();
-    _busy = true;
+void PersonalAppsPanel::navigate(OperationRunner::Body body, bool cancellable, bool failureShowsList) {
     _cancellable = cancellable;
+    _operations.start(std::move(body), [this, failureShowsList](const OperationRunner::Failure& failure) {
+        if (failureShowsList) _view = View::list;
+        showFailure(failure);
+    });
+    // Already busy, the runner reports no change, but Cancel may have to follow.
     refresh();
-    return navigation;
+}
+
+void PersonalAppsPanel::showNote(const KeptPasteField::Note& note) {
+    // A note that goes takes its line with it, but never another message written since.
+    if (!note.text.isEmpty()) {
+        _message = note.text;
+    } else if (_message == _shownNote) {
+        _message.clear();
+    }
+    _shownNote = note.text;
+    refresh();
+}
+
+void PersonalAppsPanel::showFailure(const OperationRunner::Failure& failure) {
+    _message = failure.message;
+    refresh();
+}
+
+ErrorReporter PersonalAppsPanel::reportFailure(const char* fixed) {
+    return [self = QPointer<PersonalAppsPanel>(this), fixed](std::exception_ptr error) {
+        if (!self) return;
+        self->showFailure(fixed ? OperationRunner::Failure{QString::fromUtf8(fixed), std::nullopt}
+                                : OperationRunner::failureOf(std::move(error)));
+    };
 }
 
 // --- The view ---
@@ -308,86 +216,65 @@ std::uint64_t PersonalAppsPanel::beginBusy(bool cancellable) {
 void PersonalAppsPanel::refresh() {
     const bool inList = _view == View::list;
     const bool inRun = _view == View::run;
-    _header->apply({.title = title(),
-                    .icon = Icon::dashboardCustomizeOutlined,
-                    .onBack = [this] { back(); },
-                    .subtitle = QString::fromUtf8(kPersonalAppsSubtitle)});
-    _hint->apply({.text = _message});
-    _hint->setVisible(!_message.isEmpty());
+    const bool busy = _operations.busy();
+    header()->apply({.title = title(),
+                     .icon = Icon::dashboardCustomizeOutlined,
+                     .onBack = [this] { back(); },
+                     .subtitle = QString::fromUtf8(kPersonalAppsSubtitle)});
+    // The busy panel stands in the body, so the frame's banner is never placed.
+    WorkspaceFrame::apply({.busy = busy, .status = _message});
 
     _busyPanel->apply({.label = inRun ? QStringLiteral("Running tool") : QStringLiteral("Loading")});
-    _busyBox->setVisible(_busy);
-    _cancelButton->setVisible(_busy && _cancellable);
-    _list->setVisible(!_busy && inList);
-    _wizard->setVisible(!_busy && _view == View::wizard);
-    _runner->setVisible(!_busy && inRun);
+    _busyBox->setVisible(busy);
+    _cancelButton->setVisible(busy && _cancellable);
+    _list->setVisible(!busy && inList);
+    _wizard->setVisible(!busy && _view == View::wizard);
+    _runner->setVisible(!busy && inRun);
+    _actions->setVisible(!busy && inRun);
     placeTextBox();
 
-    // The buttons' icons grow with the UI scale, as their labels do.
-    const int icon = Theme::current().scaled(kButtonIconSize);
-    _newButton->setIconSize(QSize(icon, icon));
-    _importButton->setIconSize(QSize(icon, icon));
-    _newButton->setIcon(Icons::icon(Icon::add, Theme::current().colors().onPrimary, icon));
-    _importButton->setIcon(Icons::icon(Icon::download, Theme::current().colors().primary, icon));
-    _emptyHint->setVisible(_apps.empty());
     applyRows();
     applyWizard();
 
-    _capture->apply({.onPressed = _busy ? std::function<void()>() : std::function<void()>([this] { captureSample(); })});
-    _resultGroup->setVisible(!_output.isEmpty());
-    if (_result->text() != _output) _result->setText(_output);
-    const QString label = ActionLabels::personal(_toolName);
-    _runButton->apply({.label = label,
-                       .busyLabel = QStringLiteral("Running tool"),
-                       .onPressed = [this] { run(); },
-                       .busy = _busy,
-                       .key = QStringLiteral("personal-run")});
-    std::vector<QWidget*> actions;
-    if (_runAllowCopy) actions.push_back(_copyButton);
-    if (_runAllowInsert) actions.push_back(_insertButton);
-    if (_runAllowExport) actions.push_back(_downloadButton);
-    for (QPushButton* button : {_copyButton, _insertButton, _downloadButton}) {
-        button->setVisible(std::find(actions.begin(), actions.end(), button) != actions.end());
-    }
-    _actions->apply({.actions = std::move(actions), .primary = _runButton});
+    _runner->apply({.toolName = _toolName,
+                    .output = _output,
+                    .busy = busy,
+                    .allowCopy = _runAllowCopy,
+                    .allowInsert = _runAllowInsert,
+                    .allowExport = _runAllowExport,
+                    .onRun = [this] { run(); },
+                    .onCapture = [this] { captureSample(); },
+                    .onCopy = [this] { copyOutput(); },
+                    .onInsert = [this] { insertOutput(); },
+                    .onDownload = [this] { saveOutput(); }});
 }
 
 void PersonalAppsPanel::applyRows() {
-    // Rows are kept and given new fields; only a change in the count adds or removes cards.
-    while (_rows.size() > _apps.size()) {
-        delete _rows.back();
-        _rows.pop_back();
-    }
-    QWidget* body = _list->widget();
-    while (_rows.size() < _apps.size()) {
-        auto* row = new PersonalAppRow(body);
-        // After the buttons and the existing rows, before the empty hint and the stretch.
-        _listColumn->insertWidget(static_cast<int>(_rows.size()) + 1, row);
-        _rows.push_back(row);
-    }
-    for (std::size_t i = 0; i < _apps.size(); ++i) {
-        const Json& entry = _apps[i];
-        const QString id = textOr(entry, "id", QString());
-        QString detail = textOr(entry, "description", QString());
-        if (detail.isEmpty()) detail = textOr(entry, "category", QStringLiteral("personal"));
+    using Change = PersonalAppsApi::Change;
+    PersonalAppsList::Fields fields{.onNew = [this] { startNew(); }, .onImport = [this] { importTool(); }};
+    for (const PersonalAppEntry& entry : _apps) {
+        const QString id = entry.id;
+        QString detail = entry.description;
+        if (detail.isEmpty()) detail = entry.category;
         if (detail.isEmpty()) detail = QStringLiteral("personal");
-        _rows[i]->apply({.name = textOr(entry, "name", QStringLiteral("Tool")),
-                         .detail = detail,
-                         .enabled = flagOf(entry, "enabled").value_or(true),
-                         .onOpen = [this, id] { openRun(id); },
-                         .onSwitch = [this, id](bool on) { mutate(id, on ? QStringLiteral("enable") : QStringLiteral("disable")); },
-                         .onEdit = [this, id] { startEdit(id); },
-                         .onDuplicate = [this, id] { mutate(id, QStringLiteral("duplicate")); },
-                         .onHistory = [this, id] { history(id); },
-                         .onExport = [this, id] { exportTool(id); },
-                         .onDelete = [this, id] { mutate(id, QStringLiteral("delete")); }});
+        fields.rows.push_back({.name = entry.name,
+                               .detail = detail,
+                               .enabled = entry.enabled,
+                               .onOpen = [this, id] { openRun(id); },
+                               .onSwitch = [this, id](bool on) { mutate(id, on ? Change::enable : Change::disable); },
+                               .onEdit = [this, id] { startEdit(id); },
+                               .onDuplicate = [this, id] { mutate(id, Change::duplicate); },
+                               .onHistory = [this, id] { history(id); },
+                               .onExport = [this, id] { exportTool(id); },
+                               .onDelete = [this, id] { mutate(id, Change::remove); }});
     }
+    _list->apply(std::move(fields));
 }
 
 void PersonalAppsPanel::placeTextBox() {
     // One box for both views: it moves to the one shown, so its text and the user's edits carry over.
     const bool inWizard = _view == View::wizard;
-    QWidget* slot = inWizard ? _wizard->sampleSlot() : _runnerTextSlot;
+    QWidget* slot = inWizard ? _wizard->sampleSlot() : _runner->textSlot();
     if (_text->parentWidget() == slot) return;
     if (QLayout* previous = _text->parentWidget()->layout()) previous->removeWidget(_text);
     slot->layout()->addWidget(_text);
@@ -406,7 +293,7 @@ void PersonalAppsPanel::applyWizard() {
     _wizard->apply(
         {.step = _step,
          .editing = !_editingId.isEmpty(),
-         .busy = _busy,
+         .busy = _operations.busy(),
          .category = {choicesWith(PersonalAppDefinition::categories(), _opened.category), _category},
          .icon = {choicesWith(PersonalAppDefinition::icons(), _opened.icon), _icon},
          .inputType = {choicesWith(PersonalAppDefinition::inputTypes(), _opened.inputType), _inputType},
@@ -455,10 +342,10 @@ void PersonalAppsPanel::applyWizard() {
          .onCapture = [this] { captureSample(); },
          .onTest = [this] { test(); },
          .onSave = [this] { save(); },
-         .onDuplicate = [this] { mutate(_editingId, QStringLiteral("duplicate")); },
+         .onDuplicate = [this] { mutate(_editingId, PersonalAppsApi::Change::duplicate); },
          .onHistory = onTool(&PersonalAppsPanel::history),
          .onExport = onTool(&PersonalAppsPanel::exportTool),
-         .onDelete = [this] { mutate(_editingId, QStringLiteral("delete")); }});
+         .onDelete = [this] { mutate(_editingId, PersonalAppsApi::Change::remove); }});
 }
 
 // --- Navigation: list, open, run, change ---
@@ -466,8 +353,7 @@ void PersonalAppsPanel::applyWizard() {
 void PersonalAppsPanel::back() {
     if (_view == View::list) {
         // Leaving while a tool loads for editing or running: its late reply must open nothing.
-        navigate();
-        _busy = false;
+        _operations.cancel();
         refresh();
         auto onBack = _arguments.onBack;
         if (onBack) onBack();
@@ -477,129 +363,84 @@ void PersonalAppsPanel::back() {
 }
 
 void PersonalAppsPanel::load() {
-    const std::uint64_t navigation = beginBusy();
-    runDetached(loadTask(navigation));
+    navigate([this](Operation op) { return loadTask(op); });
 }
 
-QCoro::Task<> PersonalAppsPanel::loadTask(std::uint64_t navigation) {
+QCoro::Task<> PersonalAppsPanel::loadTask(Operation op) {
     const QPointer<PersonalAppsPanel> self(this);
-    auto [reply, error] = co_await attempt([&] { return _api.call(PersonalApi::kBasePath); });
+    const std::uint64_t load = ++_loads;
+    std::vector<PersonalAppEntry> apps = co_await _api.list();
     if (!self) co_return;
-    std::vector<Json> apps;
-    if (!error && reply) {
-        // No list is an empty one; anything else where the list belongs is a reply of the wrong
-        // shape, reported as one, and the list shown stays.
-        const auto list = reply->find("apps");
-        if (list != reply->end() && list->is_array()) {
-            for (const Json& entry : *list) {
-                if (entry.is_object()) apps.push_back(entry);
-            }
-        } else if (list != reply->end() && !list->is_null()) {
-            error = std::make_exception_ptr(ApiException(kUnexpectedPayloadMessage));
-        }
-    }
-    if (!error && navigation >= _appsNavigation) {
+    // The list follows the newest reply even when a newer navigation owns the view.
+    if (load >= _appsLoad) {
         _apps = std::move(apps);
-        _appsNavigation = navigation;
+        _appsLoad = load;
     }
-    if (current(navigation)) {
-        _busy = false;
-        if (error) {
-            _message = failureText(error);
-        } else {
-            _view = View::list;
-        }
-    }
+    if (op.live()) _view = View::list;
     refresh();
 }
 
 void PersonalAppsPanel::openRun(const QString& id) {
     if (id.isEmpty()) return;
-    const std::uint64_t navigation = beginBusy();
-    runDetached(openRunTask(navigation, id));
+    navigate([this, id](Operation op) { return openRunTask(op, id); }, false, true);
 }
 
-QCoro::Task<> PersonalAppsPanel::openRunTask(std::uint64_t navigation, QString id) {
-    const QPointer<PersonalAppsPanel> self(this);
-    const auto [reply, error] = co_await attempt([&] { return _api.call(PersonalApi::toolPath(id)); });
-    if (!self || !current(navigation)) co_return;
-    _busy = false;
-    if (error) {
-        _message = failureText(error);
-        _view = View::list;
-    } else {
-        const Json tool = reply.value_or(Json::object());
-        _runToolId = id;
-        _toolName = textOr(tool, "name", QStringLiteral("Tool"));
-        _runAllowCopy = flagOf(tool, "allow_copy").value_or(true);
-        _runAllowInsert = flagOf(tool, "allow_insert").value_or(false);
-        _runAllowExport = flagOf(tool, "allow_export").value_or(false);
-        _view = View::run;
-        _output.clear();
-    }
+QCoro::Task<> PersonalAppsPanel::openRunTask(Operation op, QString id) {
+    const PersonalAppEntry tool = co_await _api.entry(id);
+    if (!op.live()) co_return;
+    _runToolId = id;
+    _toolName = tool.name;
+    _runAllowCopy = tool.allowCopy;
+    _runAllowInsert = tool.allowInsert;
+    _runAllowExport = tool.allowExport;
+    _view = View::run;
+    _output.clear();
     refresh();
 }
 
 void PersonalAppsPanel::run() {
-    if (_busy || _runToolId.isEmpty()) return;
-    const std::uint64_t navigation = beginBusy(true);
-    runDetached(runTask(navigation, _runToolId, _text->toPlainText()));
+    if (busy() || _runToolId.isEmpty()) return;
+    navigate([this, id = _runToolId, text = _text->wholeText()](Operation op) { return runTask(op, id, text); }, true);
 }
 
-QCoro::Task<> PersonalAppsPanel::runTask(std::uint64_t navigation, QString id, QString text) {
-    const QPointer<PersonalAppsPanel> self(this);
-    Json body = Json::object();
-    body["text"] = toUtf8(text);
-    const auto [reply, error] = co_await attempt([&] {
-        return _api.call(PersonalApi::toolPath(id, "execute"), "POST", std::move(body), PersonalApi::kRunLimit);
-    });
-    if (!self || !current(navigation)) co_return;
-    _busy = false;
-    if (error) {
-        // The last result stays on screen under the message.
-        _message = failureText(error);
-    } else {
-        const Json result = reply.value_or(Json::object());
-        const QString outputText = textOr(result, "output_text", QString());
-        _output = outputText.isEmpty() ? textOr(result, "message", QString()) : outputText;
-        _runAllowCopy = flagOf(result, "allow_copy").value_or(_runAllowCopy);
-        _runAllowInsert = flagOf(result, "allow_insert").value_or(_runAllowInsert);
-        _runAllowExport = flagOf(result, "allow_export").value_or(_runAllowExport);
-    }
+QCoro::Task<> PersonalAppsPanel::runTask(Operation op, QString id, QString text) {
+    // A failure keeps the last result on screen under the message.
+    const PersonalAppOutput result = co_await _api.run(id, text);
+    if (!op.live()) co_return;
+    _output = result.outputText.isEmpty() ? result.message : result.outputText;
+    _runAllowCopy = result.allowCopy.value_or(_runAllowCopy);
+    _runAllowInsert = result.allowInsert.value_or(_runAllowInsert);
+    _runAllowExport = result.allowExport.value_or(_runAllowExport);
     refresh();
 }
 
-void PersonalAppsPanel::mutate(const QString& id, const QString& action) {
-    if (id.isEmpty() || _busy) return;
-    const std::uint64_t navigation = beginBusy();
-    runDetached(mutateTask(navigation, id, action));
+void PersonalAppsPanel::mutate(const QString& id, PersonalAppsApi::Change change) {
+    if (id.isEmpty() || busy()) return;
+    navigate([this, id, change](Operation op) {
+        std::function<QCoro::Task<>()> request = [this, id, change] { return _api.change(id, change); };
+        return changeTask(op, std::move(request), QString());
+    });
 }
 
-QCoro::Task<> PersonalAppsPanel::mutateTask(std::uint64_t navigation, QString id, QString action) {
+QCoro::Task<> PersonalAppsPanel::changeTask(Operation op, std::function<QCoro::Task<>()> change, QString done) {
     const QPointer<PersonalAppsPanel> self(this);
-    const std::exception_ptr error = (co_await attempt([&] {
-                                          return action == QStringLiteral("delete")
-                                                     ? _api.call(PersonalApi::toolPath(id), "DELETE")
-                                                     : _api.call(PersonalApi::toolPath(id, toUtf8(action)), "POST");
-                                      })).error;
+    std::exception_ptr error;
+    // Caught here rather than by the runner: a change that failed is told even when a newer
+    // navigation voided it, and one that happened is followed by the lists all the same.
+    try {
+        co_await change();
+    } catch (...) {
+        error = std::current_exception();
+    }
     if (!self) co_return;
-    co_await finishChange(navigation, error, QString());
-}
-
-QCoro::Task<> PersonalAppsPanel::finishChange(std::uint64_t navigation, std::exception_ptr error, QString done) {
-    const QPointer<PersonalAppsPanel> self(this);
     if (error) {
-        // The change failed: the user hears of it even when a newer navigation owns the view.
-        _message = failureText(error);
-        if (current(navigation)) _busy = false;
-        refresh();
+        showFailure(OperationRunner::failureOf(error));
         co_return;
     }
-    // The change happened: the shell's list and this one follow it in any case.
     co_await appsChanged();
     if (!self) co_return;
     if (!done.isEmpty()) _message = done;
-    co_await loadTask(navigation);
+    co_await loadTask(op);
 }
 
 QCoro::Task<> PersonalAppsPanel::appsChanged() {
@@ -613,10 +454,9 @@ QCoro::Task<> PersonalAppsPanel::appsChanged() {
 }
 
 void PersonalAppsPanel::cancel() {
-    if (!_busy || !_cancellable) return;
-    // The reply still on its way finds a newer navigation and changes nothing.
-    navigate();
-    _busy = false;
+    if (!busy() || !_cancellable) return;
+    // The reply still on its way finds its operation voided and changes nothing.
+    _operations.cancel();
     _message = QString::fromUtf8(kPersonalCancelledMessage);
     refresh();
 }
@@ -632,7 +472,7 @@ void PersonalAppsPanel::fillWizard(const PersonalAppDefinition& tool) {
     };
     fill(_wizard->nameField(), tool.name);
     fill(_wizard->descriptionField(), tool.description);
-    _wizard->instructionField()->setPlainText(tool.systemInstruction);
+    _wizard->instructionField()->setWholeText(tool.systemInstruction);
     fill(_wizard->toneField(), tool.tone);
     fill(_wizard->modelField(), tool.model);
     _category = tool.category;
@@ -647,13 +487,13 @@ void PersonalAppsPanel::fillWizard(const PersonalAppDefinition& tool) {
     _temperature = tool.temperature;
 }
 
-Json PersonalAppsPanel::definition() const {
+PersonalAppDefinition PersonalAppsPanel::wizardTool() const {
     PersonalAppDefinition tool;
     tool.name = _wizard->nameField()->text();
     tool.description = _wizard->descriptionField()->text();
     tool.category = _category;
     tool.icon = _icon;
-    tool.systemInstruction = _wizard->instructionField()->toPlainText();
+    tool.systemInstruction = _wizard->instructionField()->wholeText();
     tool.inputType = _inputType;
     tool.outputType = _outputType;
     tool.tone = _wizard->toneField()->text();
@@ -664,14 +504,14 @@ Json PersonalAppsPanel::definition() const {
     tool.allowCopy = _allowCopy;
     tool.allowInsert = _allowInsert;
     tool.allowExport = _allowExport;
-    return tool.toJson();
+    return tool;
 }
+
+Json PersonalAppsPanel::definition() const { return wizardTool().toJson(); }
 
 void PersonalAppsPanel::startNew() {
     // A running request owns the busy state; the button is hidden meanwhile.
-    if (_busy) return;
-    // A reply still on its way must not take the view away from the new tool.
-    navigate();
+    if (busy()) return;
     _editingId.clear();
     fillWizard(PersonalAppDefinition());
     _step = 0;
@@ -681,27 +521,20 @@ void PersonalAppsPanel::startNew() {
 }
 
 void PersonalAppsPanel::startEdit(const QString& id) {
-    if (id.isEmpty() || _busy) return;
-    const std::uint64_t navigation = beginBusy();
-    runDetached(startEditTask(navigation, id));
+    if (id.isEmpty() || busy()) return;
+    navigate([this, id](Operation op) { return startEditTask(op, id); });
 }
 
-QCoro::Task<> PersonalAppsPanel::startEditTask(std::uint64_t navigation, QString id) {
-    const QPointer<PersonalAppsPanel> self(this);
-    const auto [reply, error] = co_await attempt([&] { return _api.call(PersonalApi::toolPath(id)); });
+QCoro::Task<> PersonalAppsPanel::startEditTask(Operation op, QString id) {
+    const PersonalAppDefinition tool = co_await _api.definition(id);
     // Back while the tool loads returned to the list: the late reply opens nothing.
-    if (!self || !current(navigation)) co_return;
-    _busy = false;
-    if (error) {
-        _message = failureText(error);
-    } else {
-        _editingId = id;
-        fillWizard(PersonalAppDefinition::fromStored(reply.value_or(Json::object())));
-        _step = 0;
-        // The last test was of another definition; its line would pass for this tool's.
-        _testResult.clear();
-        _view = View::wizard;
-    }
+    if (!op.live()) co_return;
+    _editingId = id;
+    fillWizard(tool);
+    _step = 0;
+    // The last test was of another definition; its line would pass for this tool's.
+    _testResult.clear();
+    _view = View::wizard;
     refresh();
 }
 
@@ -711,53 +544,28 @@ void PersonalAppsPanel::setStep(int step) {
 }
 
 void PersonalAppsPanel::test() {
-    if (_busy || _view != View::wizard) return;
-    Json body = Json::object();
-    body["tool"] = definition();
-    body["text"] = toUtf8(_text->toPlainText());
-    const std::uint64_t navigation = beginBusy(true);
-    runDetached(testTask(navigation, std::move(body)));
+    if (busy() || _view != View::wizard) return;
+    navigate([this, tool = wizardTool(), text = _text->wholeText()](Operation op) { return testTask(op, tool, text); },
+             true);
 }
 
-QCoro::Task<> PersonalAppsPanel::testTask(std::uint64_t navigation, Json body) {
-    const QPointer<PersonalAppsPanel> self(this);
-    // A preview runs the model as a run does, so it waits as long as a run.
-    const auto [reply, error] = co_await attempt([&] {
-        return _api.call(std::string(PersonalApi::kBasePath) + "/preview", "POST", std::move(body),
-                         PersonalApi::kRunLimit);
-    });
-    if (!self || !current(navigation)) co_return;
-    _busy = false;
-    if (error) {
-        // The earlier test line stays under the message.
-        _message = failureText(error);
-    } else {
-        const Json result = reply.value_or(Json::object());
-        const QString outputText = textOr(result, "output_text", QString());
-        const QString message = textOr(result, "message", QString());
-        _testResult = !outputText.isEmpty() ? outputText
-                      : !message.isEmpty()  ? message
-                                            : QString::fromUtf8(kPreviewReadyMessage);
-    }
+QCoro::Task<> PersonalAppsPanel::testTask(Operation op, PersonalAppDefinition tool, QString text) {
+    // A failure keeps the earlier test line under the message.
+    const PersonalAppOutput result = co_await _api.preview(std::move(tool), std::move(text));
+    if (!op.live()) co_return;
+    _testResult = !result.outputText.isEmpty() ? result.outputText
+                  : !result.message.isEmpty()  ? result.message
+                                               : QString::fromUtf8(kPreviewReadyMessage);
     refresh();
 }
 
 void PersonalAppsPanel::save() {
-    if (_busy || _view != View::wizard) return;
-    const std::uint64_t navigation = beginBusy();
-    runDetached(saveToolTask(navigation, _editingId, definition()));
-}
-
-QCoro::Task<> PersonalAppsPanel::saveToolTask(std::uint64_t navigation, QString id, Json definition) {
-    const QPointer<PersonalAppsPanel> self(this);
-    const std::exception_ptr error = (co_await attempt([&] {
-                                          return id.isEmpty()
-                                                     ? _api.call(PersonalApi::kBasePath, "POST", std::move(definition))
-                                                     : _api.call(PersonalApi::toolPath(id), "PUT", std::move(definition));
-                                      })).error;
-    if (!self) co_return;
-    // A refusal leaves the wizard as it was, on its step with every value, under the backend's answer.
-    co_await finishChange(navigation, error, QString::fromUtf8(kSavedMessage));
+    if (busy() || _view != View::wizard) return;
+    navigate([this, id = _editingId, tool = wizardTool()](Operation op) {
+        std::function<QCoro::Task<>()> request = [this, id, tool] { return _api.save(id, tool); };
+        // A refusal leaves the wizard as it was, on its step with every value, under the backend's answer.
+        return changeTask(op, std::move(request), QString::fromUtf8(kSavedMessage));
+    });
 }
 
 // --- Output actions ---
@@ -784,41 +592,31 @@ void PersonalAppsPanel::insertOutput() {
         refresh();
         return;
     }
-    runDetached(insertTask(*_arguments.selection, _output));
+    runDetached(insertTask(*_arguments.selection, _output), reportFailure(kInsertFailedMessage));
 }
 
 QCoro::Task<> PersonalAppsPanel::insertTask(SelectionContext selection, QString output) {
     const QPointer<PersonalAppsPanel> self(this);
-    QString message;
-    try {
-        const std::shared_ptr<SelectionService> service = _ref.get(selectionServiceProvider);
-        // No clipboard paste without the user's say: a target that needs one answers
-        // "paste_required" and its message is shown as it is.
-        const SelectionOutcome outcome = co_await service->replace(std::move(selection), std::move(output), false);
-        message = outcome.message();
-    } catch (...) {
-        message = QString::fromUtf8(kInsertFailedMessage);
-    }
+    const std::shared_ptr<SelectionService> service = _ref.get(selectionServiceProvider);
+    // No clipboard paste without the user's say: a target that needs one answers
+    // "paste_required" and its message is shown as it is.
+    const SelectionOutcome outcome = co_await service->replace(std::move(selection), std::move(output), false);
     if (!self) co_return;
-    _message = message;
+    _message = outcome.message();
     refresh();
 }
 
 void PersonalAppsPanel::saveOutput() {
     if (_output.trimmed().isEmpty()) return;
     const QString name = _toolName.trimmed();
-    runDetached(saveTask(_output, name.isEmpty() ? QString::fromUtf8(kExportTitle) : name));
+    runDetached(saveTask(_output, name.isEmpty() ? QString::fromUtf8(kExportTitle) : name),
+                reportFailure(kExportFailedMessage));
 }
 
 QCoro::Task<> PersonalAppsPanel::saveTask(QString text, QString title) {
     const QPointer<PersonalAppsPanel> self(this);
-    std::optional<FormattedExportOutcome> outcome;
-    try {
-        outcome = co_await exportFormattedDocument(this, _ref, QString::fromUtf8(kFileStem), std::move(text),
-                                                   std::move(title));
-    } catch (...) {
-        outcome = FormattedExportOutcome{.message = QString::fromUtf8(kExportFailedMessage), .failed = true};
-    }
+    const std::optional<FormattedExportOutcome> outcome =
+        co_await exportFormattedDocument(this, _ref, QString::fromUtf8(kFileStem), std::move(text), std::move(title));
     if (!self || !outcome) co_return;
     _message = outcome->message;
     refresh();
@@ -828,58 +626,45 @@ QCoro::Task<> PersonalAppsPanel::saveTask(QString text, QString title) {
 
 void PersonalAppsPanel::history(const QString& id) {
     if (id.isEmpty()) return;
-    runDetached(historyTask(id));
+    runDetached(historyTask(id), reportFailure());
 }
 
 QCoro::Task<> PersonalAppsPanel::historyTask(QString id) {
     const QPointer<PersonalAppsPanel> self(this);
-    QString text;
-    try {
-        text = versionLines(co_await _api.call(PersonalApi::toolPath(id, "versions")));
-    } catch (...) {
-        if (!self) co_return;
-        _message = failureText(std::current_exception());
-        refresh();
-        co_return;
-    }
+    const std::vector<PersonalAppVersion> versions = co_await _api.versions(id);
     if (!self) co_return;
-    PanelDialogHost* host = workspaceDialogHost(this);
+    PanelDialogHost* host = dialogHost();
     if (!host) co_return;
+    auto* dialog = new PersonalAppHistoryDialog(versionLines(versions));
+    const PanelDialogOptions options{.maxWidth = PersonalAppHistoryDialog::kMaxWidth};
     // The host ends the wait when it goes with the panel; nothing follows the dialog.
-    co_await host->exec(new PersonalAppHistoryDialog(text), {.maxWidth = PersonalAppHistoryDialog::kMaxWidth});
+    co_await host->exec(dialog, options);
 }
 
 void PersonalAppsPanel::exportTool(const QString& id) {
     if (id.isEmpty()) return;
-    runDetached(exportTask(id));
+    runDetached(exportTask(id), reportFailure());
 }
 
 QCoro::Task<> PersonalAppsPanel::exportTask(QString id) {
     const QPointer<PersonalAppsPanel> self(this);
-    QString message;
-    try {
-        const std::optional<Json> reply = co_await _api.call(PersonalApi::toolPath(id, "export"));
-        if (!self) co_return;
-        if (!reply) {
-            message = QString::fromUtf8(kNoDefinitionMessage);
-        } else {
-            // Ordered JSON: the members keep the backend's order and integers stay integers.
-            QGuiApplication::clipboard()->setText(toQString(toJsonText(*reply)));
-            message = QString::fromUtf8(kDefinitionCopiedMessage);
-        }
-    } catch (...) {
-        if (!self) co_return;
-        message = failureText(std::current_exception());
+    const std::optional<Json> reply = co_await _api.exportDefinition(id);
+    if (!self) co_return;
+    if (!reply) {
+        _message = QString::fromUtf8(kNoDefinitionMessage);
+    } else {
+        // Ordered JSON: the members keep the backend's order and integers stay integers.
+        QGuiApplication::clipboard()->setText(toQString(toJsonText(*reply)));
+        _message = QString::fromUtf8(kDefinitionCopiedMessage);
     }
-    _message = message;
     refresh();
 }
 
-void PersonalAppsPanel::importTool() { runDetached(importTask()); }
+void PersonalAppsPanel::importTool() { runDetached(importTask(), reportFailure()); }
 
 QCoro::Task<> PersonalAppsPanel::importTask() {
     const QPointer<PersonalAppsPanel> self(this);
-    PanelDialogHost* host = workspaceDialogHost(this);
+    PanelDialogHost* host = dialogHost();
     if (!host) co_return;
     auto* dialog = new PersonalAppImportDialog([self] {
         if (!self) return;
@@ -910,15 +695,8 @@ QCoro::Task<> PersonalAppsPanel::importTask() {
         refresh();
         co_return;
     }
-    try {
-        co_await _api.call(std::string(PersonalApi::kBasePath) + "/import", "POST", std::move(definition));
-    } catch (...) {
-        // A reply the client cannot read is the backend's fault, never "not JSON" of the user's text.
-        if (!self) co_return;
-        _message = failureText(std::current_exception());
-        refresh();
-        co_return;
-    }
+    // A reply the client cannot read is the backend's fault, never "not JSON" of the user's text.
+    co_await _api.importDefinition(std::move(definition));
     if (!self) co_return;
     _importDraft.clear();
     co_await appsChanged();
@@ -927,23 +705,20 @@ QCoro::Task<> PersonalAppsPanel::importTask() {
     load();
 }
 
-void PersonalAppsPanel::captureSample() { runDetached(captureTask()); }
+void PersonalAppsPanel::captureSample() {
+    // A capture that fails is one that found nothing: the line must not stay on "Reading".
+    runDetached(captureTask(), reportFailure(kNothingSelectedMessage));
+}
 
 QCoro::Task<> PersonalAppsPanel::captureTask() {
     const QPointer<PersonalAppsPanel> self(this);
     _message = QString::fromUtf8(kReadingSelectionMessage);
     refresh();
-    QString text;
-    try {
-        const std::shared_ptr<FloatingShellController> shell = _ref.get(floatingShellProvider);
-        co_await shell->captureFromForeground();
-        if (!self) co_return;
-        const std::optional<SelectionContext>& context = shell->state().session().context();
-        if (context) text = context->text();
-    } catch (...) {
-        // A capture that fails is one that found nothing: the line must not stay on "Reading".
-    }
+    const std::shared_ptr<FloatingShellController> shell = _ref.get(floatingShellProvider);
+    co_await shell->captureFromForeground();
     if (!self) co_return;
+    const std::optional<SelectionContext>& context = shell->state().session().context();
+    const QString text = context ? context->text() : QString();
     if (!text.trimmed().isEmpty()) {
         adoptSample(text, true);
         _message = QString::fromUtf8(kSelectionInBoxMessage);

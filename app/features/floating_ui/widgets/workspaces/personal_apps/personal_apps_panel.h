@@ -8,20 +8,27 @@
 // the runner and never loads the list until the header's Back asks for it; otherwise it loads the
 // list. Back in the wizard or the runner returns to the list; Back on the list leaves the panel
 // (onBack). The wizard's values live here, so moving between its steps or leaving it keeps them;
-// only the next New tool or Edit resets them. One text box serves the wizard's sample and the
+// only the next New tool or Edit resets them. The text boxes keep a paste too long to lay out
+// aside and show its start (KeptPasteField), their note on the hint line. One text box serves the wizard's sample and the
 // runner's text.
 //
 // Operations that replace the body with the busy panel (load, open, edit, test, save, run,
-// change) count as navigations: a reply that started before the latest navigation changes
+// change) count as navigations and go through one OperationRunner: a newer one voids the older
+// (Back and the list's reload may start while another waits), and a voided reply changes
 // neither the view nor the busy state, so Back during a slow open stays on the list. A save or a
-// change that did happen still reloads the lists and says so. A run and a test wait as long as a
-// model may think (PersonalApi::kRunLimit), so the busy panel offers Cancel under them: it ends
-// the wait at once and the late reply is dropped like any other. The ones that do not (capture,
-// history, export, copy, insert, download, import) write the hint line when they end. No
-// failure leaves an operation: the backend's refusal shows its message, a reply that cannot be
-// read (or a list reply of the wrong shape) a message of its own, and earlier results, the list,
-// the wizard's values and the text box survive. An import that fails keeps its definition for the
-// next Import dialog.
+// change that did happen still reloads the lists and says so, and one that failed says so, even
+// when a newer navigation voided it. A run and a test wait as long as a model may think
+// (PersonalAppsApi::kRunLimit), so the busy panel offers Cancel under them: it ends the wait at
+// once and the late reply is dropped like any other. The ones that do not make the panel busy
+// (capture, history, export, copy, insert, download, import) may run beside the others and write
+// the hint line when they end. No failure leaves an operation: the backend's refusal shows its
+// message, a reply that cannot be read (or a list reply of the wrong shape) a message of its
+// own, and earlier results, the list, the wizard's values and the text box survive. An import
+// that fails keeps its definition for the next Import dialog.
+//
+// It stands on the workspace frame: the frame's header, its status line as the hint line under
+// it, and its action bar for the runner's buttons; the busy panel, with Cancel under it, takes the
+// place of the screen while a navigation waits.
 //
 // The assistant window builds it for the personal-apps mode, keyed "personal-" + the context
 // tool id, and calls apply() with every new shell state so a new selection reaches the text box
@@ -29,9 +36,16 @@
 // client, shell controller, selection service, file dialogs) outlives it. UI thread only.
 #pragma once
 
+#include "app/core/api/personal_apps_api.h"
+#include "app/core/api/records/personal_app_definition.h"
+#include "app/core/api/records/personal_app_entry.h"
+#include "app/core/kit/async.h"
 #include "app/core/kit/json.h"
-#include "app/features/personal_apps/personal_api.h"
-#include "app/features/personal_apps/personal_app_definition.h"
+#include "app/core/kit/operation_runner.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/kept_paste_field.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_run_screen.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_list.h"
 #include "app/features/text_capture/capture_messages.h"
 #include "app/features/text_capture/selection_context.h"
 
@@ -41,7 +55,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -62,14 +75,12 @@ class OverlayHint;
 class OverlayPrimaryAction;
 class PersonalAppRow;
 class PersonalAppWizard;
-class GrowingTextField;
 class ProviderContainer;
 class ResearchOutputBox;
 
 inline constexpr char kPersonalAppsTitle[] = "My tools";
 inline constexpr char kPersonalAppsSubtitle[] =
     "Custom tools only transform text you supply. They cannot run code or open files.";
-inline constexpr char kNoPersonalAppsHint[] = "No personal tools yet. Create one to transform text you supply.";
 inline constexpr char kRunFirstMessage[] = "Run the tool first.";
 inline constexpr char kPersonalCopiedMessage[] = "Copied.";
 inline constexpr char kCaptureBeforeInsertMessage[] = "Capture a selection before inserting.";
@@ -84,7 +95,7 @@ inline constexpr char kSavedMessage[] = "Saved.";
 inline constexpr char kPreviewReadyMessage[] = "Preview ready.";
 inline constexpr char kPersonalCancelledMessage[] = "Cancelled.";
 
-class PersonalAppsPanel : public QWidget {
+class PersonalAppsPanel : public WorkspaceFrame {
     Q_OBJECT
 
 public:
@@ -100,11 +111,9 @@ public:
         std::optional<SelectionContext> selection = std::nullopt;
     };
 
-    static constexpr int kGap = 8;
     static constexpr int kTextMinLines = 2;
     static constexpr int kTextMaxLines = 4;
-    // The result's box, its padding included.
-    static constexpr double kResultMaxHeight = 220;
+    static constexpr double kResultMaxHeight = PersonalAppRunScreen::kResultMaxHeight;
     static constexpr char kFileStem[] = "personal-tool";
     static constexpr char kExportTitle[] = "Personal tool";
 
@@ -115,9 +124,9 @@ public:
     void apply(Arguments arguments);
 
     View view() const { return _view; }
-    bool busy() const { return _busy; }
+    bool busy() const { return _operations.busy(); }
     const QString& message() const { return _message; }
-    const std::vector<Json>& apps() const { return _apps; }
+    const std::vector<PersonalAppEntry>& apps() const { return _apps; }
     const QString& output() const { return _output; }
     const QString& runToolId() const { return _runToolId; }
     const QString& toolName() const { return _toolName; }
@@ -151,7 +160,7 @@ public:
     void copyOutput();
     void insertOutput();
     void saveOutput();
-    void mutate(const QString& id, const QString& action);
+    void mutate(const QString& id, PersonalAppsApi::Change change);
     void history(const QString& id);
     void exportTool(const QString& id);
     void importTool();
@@ -159,28 +168,27 @@ public:
     // Puts a selection's text into the box unless the user has changed the box (or `force`).
     bool adoptSample(const QString& text, bool force);
 
-    OverlayHeader* header() const { return _header; }
-    OverlayHint* hintLine() const { return _hint; }
+    OverlayHint* hintLine() const { return statusLine(); }
     OverlayBusyPanel* busyPanel() const { return _busyPanel; }
     QPushButton* cancelButton() const { return _cancelButton; }
-    QScrollArea* listView() const { return _list; }
-    QPushButton* newButton() const { return _newButton; }
-    QPushButton* importButton() const { return _importButton; }
-    OverlayHint* emptyHint() const { return _emptyHint; }
-    const std::vector<PersonalAppRow*>& rows() const { return _rows; }
+    PersonalAppsList* listView() const { return _list; }
+    QPushButton* newButton() const { return _list->newButton(); }
+    QPushButton* importButton() const { return _list->importButton(); }
+    OverlayHint* emptyHint() const { return _list->emptyHint(); }
+    const std::vector<PersonalAppRow*>& rows() const { return _list->rows(); }
     PersonalAppWizard* wizardView() const { return _wizard; }
-    QWidget* runnerView() const { return _runner; }
+    PersonalAppRunScreen* runnerView() const { return _runner; }
     // The text box: the runner's Text and the wizard's Sample text.
-    GrowingTextField* textField() const { return _text; }
-    CaptureSelectionButton* captureButton() const { return _capture; }
-    OverlayFormGroup* resultGroup() const { return _resultGroup; }
-    FormattedOutputView* resultView() const { return _result; }
+    KeptPasteField* textField() const { return _text; }
+    CaptureSelectionButton* captureButton() const { return _runner->captureButton(); }
+    OverlayFormGroup* resultGroup() const { return _runner->resultGroup(); }
+    FormattedOutputView* resultView() const { return _runner->resultView(); }
     // The box drawn round the result; the result scrolls inside its padding.
-    ResearchOutputBox* resultBox() const { return _resultBox; }
-    OverlayPrimaryAction* runButton() const { return _runButton; }
-    QPushButton* copyButton() const { return _copyButton; }
-    QPushButton* insertButton() const { return _insertButton; }
-    QPushButton* downloadButton() const { return _downloadButton; }
+    ResearchOutputBox* resultBox() const { return _runner->resultBox(); }
+    OverlayPrimaryAction* runButton() const { return _runner->runButton(); }
+    QPushButton* copyButton() const { return _runner->copyButton(); }
+    QPushButton* insertButton() const { return _runner->insertButton(); }
+    QPushButton* downloadButton() const { return _runner->downloadButton(); }
 
 private:
     void boot();
@@ -190,22 +198,27 @@ private:
     void placeTextBox();
     // Every wizard field takes `tool`'s value; its choices also offer the values found there.
     void fillWizard(const PersonalAppDefinition& tool);
-    std::uint64_t navigate() { return ++_navigation; }
-    // A navigation that replaces the body with the busy panel; answers its number. A
-    // `cancellable` one offers Cancel while it waits.
-    std::uint64_t beginBusy(bool cancellable = false);
-    bool current(std::uint64_t navigation) const { return navigation == _navigation; }
+    using Operation = OperationRunner::Operation;
+    // The tool definition the wizard's fields make.
+    PersonalAppDefinition wizardTool() const;
+    // Starts a navigation that replaces the body with the busy panel; a `cancellable` one offers
+    // Cancel while it waits. A failure shows its message (and, for an open, the list).
+    void navigate(OperationRunner::Body body, bool cancellable = false, bool failureShowsList = false);
+    void showFailure(const OperationRunner::Failure& failure);
+    // A text box's note (a long text kept aside, a paste refused) on the hint line.
+    void showNote(const KeptPasteField::Note& note);
+    // What an operation that does not make the panel busy reports when it fails: `fixed` when
+    // given, else the failure's own message; nothing once the panel is gone.
+    ErrorReporter reportFailure(const char* fixed = nullptr);
 
-    QCoro::Task<> loadTask(std::uint64_t navigation);
-    QCoro::Task<> openRunTask(std::uint64_t navigation, QString id);
-    QCoro::Task<> startEditTask(std::uint64_t navigation, QString id);
-    QCoro::Task<> testTask(std::uint64_t navigation, Json body);
-    QCoro::Task<> saveToolTask(std::uint64_t navigation, QString id, Json definition);
-    QCoro::Task<> runTask(std::uint64_t navigation, QString id, QString text);
-    QCoro::Task<> mutateTask(std::uint64_t navigation, QString id, QString action);
-    // Ends a change of the backend's tools (a change, a save): `error` shows its message; a change
-    // that happened refreshes the shell's list, says `done` when given, and reloads the list.
-    QCoro::Task<> finishChange(std::uint64_t navigation, std::exception_ptr error, QString done);
+    QCoro::Task<> loadTask(Operation op);
+    QCoro::Task<> openRunTask(Operation op, QString id);
+    QCoro::Task<> startEditTask(Operation op, QString id);
+    QCoro::Task<> testTask(Operation op, PersonalAppDefinition tool, QString text);
+    // A change of the backend's tools (a change of a row, a save): a failure shows its message; a
+    // change that happened refreshes the shell's list, says `done` when given, and reloads the list.
+    QCoro::Task<> changeTask(Operation op, std::function<QCoro::Task<>()> change, QString done);
+    QCoro::Task<> runTask(Operation op, QString id, QString text);
     // The shell reloads its list; it reports nothing, and nothing it throws stops the caller.
     QCoro::Task<> appsChanged();
     QCoro::Task<> historyTask(QString id);
@@ -216,17 +229,19 @@ private:
     QCoro::Task<> saveTask(QString text, QString title);
 
     ProviderContainer& _ref;
-    PersonalApi _api;
+    PersonalAppsApi _api;
     Arguments _arguments;
 
     View _view = View::list;
-    bool _busy = false;
-    // The busy operation may be cancelled (a run or a test).
+    // The navigations; the one under way may be cancelled when _cancellable (a run or a test).
+    OperationRunner _operations;
     bool _cancellable = false;
     QString _message;
-    std::vector<Json> _apps;
-    // The navigation whose reply last set _apps: an older reply never overwrites a newer list.
-    std::uint64_t _appsNavigation = 0;
+    std::vector<PersonalAppEntry> _apps;
+    // The loads started, and the one whose reply last set _apps: an older reply never overwrites
+    // a newer list.
+    std::uint64_t _loads = 0;
+    std::uint64_t _appsLoad = 0;
     QString _toolName;
     QString _output;
     bool _runAllowCopy = true;
@@ -234,7 +249,8 @@ private:
     bool _runAllowExport = false;
     QString _runToolId;
     QString _adoptedSample;
-    std::uint64_t _navigation = 0;
+    // The text box note last shown on the hint line.
+    QString _shownNote;
 
     // The wizard's values; its text fields hold the rest.
     QString _editingId;
@@ -257,32 +273,16 @@ private:
     QString _importDraft;
 
     QVBoxLayout* _column = nullptr;
-    OverlayHeader* _header = nullptr;
-    OverlayHint* _hint = nullptr;
     // The busy panel and Cancel.
     QWidget* _busyBox = nullptr;
     OverlayBusyPanel* _busyPanel = nullptr;
     QPushButton* _cancelButton = nullptr;
-    QScrollArea* _list = nullptr;
-    QVBoxLayout* _listColumn = nullptr;
-    QPushButton* _newButton = nullptr;
-    QPushButton* _importButton = nullptr;
-    OverlayHint* _emptyHint = nullptr;
-    std::vector<PersonalAppRow*> _rows;
+    PersonalAppsList* _list = nullptr;
     PersonalAppWizard* _wizard = nullptr;
-    QWidget* _runner = nullptr;
-    // Where the text box sits in the runner.
-    QWidget* _runnerTextSlot = nullptr;
-    GrowingTextField* _text = nullptr;
-    CaptureSelectionButton* _capture = nullptr;
-    OverlayFormGroup* _resultGroup = nullptr;
-    FormattedOutputView* _result = nullptr;
-    ResearchOutputBox* _resultBox = nullptr;
+    PersonalAppRunScreen* _runner = nullptr;
+    KeptPasteField* _text = nullptr;
+    // The frame's action bar, which serves the runner.
     OverlayActions* _actions = nullptr;
-    OverlayPrimaryAction* _runButton = nullptr;
-    QPushButton* _copyButton = nullptr;
-    QPushButton* _insertButton = nullptr;
-    QPushButton* _downloadButton = nullptr;
 };
 
 }  // namespace quillon

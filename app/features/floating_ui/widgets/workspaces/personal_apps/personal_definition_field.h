@@ -1,66 +1,25 @@
 // PersonalDefinitionField: the import dialog's box for a pasted tool definition. An export is one
-// line of compact JSON, and a text box lays a line out whole: a line of a megabyte holds the
-// window for seconds, one of twenty for minutes. So a paste that would make the box longer than
-// kShownLength is kept aside whole, and the box shows only its start (kPreviewLength characters
-// and an ellipsis). While the box shows that start untouched, the kept text is the definition;
-// any edit of the box lets it go and the box's own text counts again. A paste that would make
-// the definition longer than kMaxLength is refused and the box keeps what it had.
+// line of compact JSON, so a long paste is kept aside whole while the box shows its start (see
+// KeptPasteField), and a definition past kMaxLength is refused with a note that says so.
 //
-// note() is the line the dialog shows under the box (what is kept, why a paste was refused, or
-// nothing); `onNote` runs after every change of it. Owned by its parent widget. UI thread only.
+// Owned by its parent widget. UI thread only.
 #pragma once
 
-#include "app/features/floating_ui/widgets/base/growing_text_field.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/kept_paste_field.h"
 
 #include <QString>
 
-#include <functional>
-
-class QMimeData;
-
 namespace quillon {
 
-class PersonalDefinitionField : public GrowingTextField {
+class PersonalDefinitionField : public KeptPasteField {
     Q_OBJECT
 
 public:
-    // Lays out in a few tens of milliseconds on one line.
-    static constexpr qsizetype kShownLength = 16 * 1024;
-    static constexpr qsizetype kPreviewLength = 1024;
-    // Above any definition the backend answers; memory stays a small multiple of it.
-    static constexpr qsizetype kMaxLength = 32 * 1024 * 1024;
-
-    struct Note {
-        QString text;
-        bool isError = false;
-        bool operator==(const Note&) const = default;
-    };
-
     PersonalDefinitionField(int minLines, int maxLines, QWidget* parent = nullptr);
 
     // The whole definition: the kept paste while the box shows its start, else the box's text.
-    QString definition() const { return _kept.isEmpty() ? toPlainText() : _kept; }
-    // Fills the box with `text` as a paste of it would, so a long text is kept aside too.
-    void setDefinition(const QString& text);
-    // Whether a long paste is kept aside.
-    bool keepsPaste() const { return !_kept.isEmpty(); }
-    const Note& note() const { return _note; }
-    void setOnNote(std::function<void()> onNote) { _onNote = std::move(onNote); }
-
-protected:
-    void insertFromMimeData(const QMimeData* source) override;
-
-private:
-    void keep(QString text);
-    void setNote(Note note);
-
-    QString _kept;
-    // What the box shows while _kept holds the definition.
-    QString _preview;
-    // The box is being given the preview: its change is not the user's edit.
-    bool _placing = false;
-    Note _note;
-    std::function<void()> _onNote;
+    QString definition() const { return wholeText(); }
+    void setDefinition(const QString& text) { setWholeText(text); }
 };
 
 }  // namespace quillon

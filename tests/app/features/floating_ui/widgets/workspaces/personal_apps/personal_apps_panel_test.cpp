@@ -25,6 +25,7 @@
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_history_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_import_dialog.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_row.h"
+#include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_app_wizard.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_apps_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/personal_apps/personal_definition_field.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_output_box.h"
@@ -39,6 +40,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -237,6 +239,63 @@ TEST_F(PersonalAppsFixture, RunRendersTheResultFlagsFollowAndAFailureKeepsIt) {
     EXPECT_EQ(panel->output(), QStringLiteral("Nothing to do."));
     EXPECT_EQ(panel->view(), PersonalAppsPanel::View::run);
 }
+
+// A megabyte pasted on one line into the runner's Text or the wizard's instruction: the box lays
+// out only a bounded start of it and keeps its height, and the run or the save sends it whole.
+struct LongPasteCase {
+    const char* name;
+    bool instruction;
+};
+
+void PrintTo(const LongPasteCase& c, std::ostream* os) { *os << c.name; }
+
+class PersonalLongPaste : public PersonalAppsFixture, public ::testing::WithParamInterface<LongPasteCase> {};
+
+TEST_P(PersonalLongPaste, AMegabyteOnOneLineIsNotLaidOutWholeAndIsSentWhole) {
+    const LongPasteCase& c = GetParam();
+    const QString id = seed(R"({"name":"Plain","output_type":"text"})");
+    open(id);
+    if (c.instruction) {
+        panel->startNew();
+        panel->setStep(1);
+    }
+    QPlainTextEdit* box = c.instruction ? static_cast<QPlainTextEdit*>(panel->wizardView()->instructionField())
+                                        : static_cast<QPlainTextEdit*>(panel->textField());
+    ASSERT_TRUE(box->isVisible());
+    box->setPlainText(QStringLiteral("line\n").repeated(20));
+    QCoreApplication::processEvents();
+    const int tallest = box->height();
+    box->clear();
+
+    const QString megabyte(1024 * 1024, u'w');
+    QGuiApplication::clipboard()->setText(megabyte);
+    box->paste();
+    QCoreApplication::processEvents();
+    // The box holds a bounded start; a line of a megabyte laid out holds the window for seconds.
+    EXPECT_LE(box->document()->characterCount(), 20 * 1024);
+    EXPECT_LE(box->height(), tallest);
+    EXPECT_FALSE(panel->message().isEmpty()) << "the hint says the box shows only the start";
+
+    if (c.instruction) {
+        panel->save();
+    } else {
+        // A short answer: only what is sent is in question here.
+        server->script(ScriptRule::on("POST", QStringLiteral("/api/v1/personal-apps/{id}/execute"))
+                           .answer(Response::json(parseJson(R"({"output_text":"Done."})"))));
+        panel->runButton()->click();
+    }
+    settle();
+    auto sent = server->log().withPath(c.instruction ? QStringLiteral("/api/v1/personal-apps")
+                                                     : QStringLiteral("/api/v1/personal-apps/%1/execute").arg(id));
+    std::erase_if(sent, [](const auto& entry) { return entry.request.method != "POST"; });
+    ASSERT_FALSE(sent.empty());
+    const Json body = parseJson(sent.back().request.body);
+    EXPECT_EQ(body[c.instruction ? "system_instruction" : "text"], toUtf8(megabyte));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, PersonalLongPaste,
+                         ::testing::Values(LongPasteCase{"RunnerText", false}, LongPasteCase{"Instruction", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PersonalAppsFixture, ALongResultScrollsInsideItsBoxsPadding) {
     const QString id = seed(R"({"name":"Long","output_type":"text"})");

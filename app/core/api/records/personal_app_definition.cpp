@@ -1,27 +1,19 @@
-#include "app/features/personal_apps/personal_app_definition.h"
+#include "app/core/api/records/personal_app_definition.h"
+
+#include "app/core/api/records/lenient_reading.h"
 
 namespace quillon {
 
 namespace {
 
-// Lenient readers: the stored tool comes from the backend, and a wrongly typed member must not
-// keep the user from opening the tool to mend it.
-QString textOf(const Json& tool, const char* key, const QString& fallback = {}) {
-    if (!tool.is_object()) return fallback;
-    const auto it = tool.find(key);
-    return it != tool.end() && it->is_string() ? toQString(it->get<std::string>()) : fallback;
-}
-
+// A stored tool comes from the backend, and a wrongly typed member must not keep the user from
+// opening the tool to mend it.
 QString choiceOf(const Json& tool, const char* key, const QString& fallback) {
-    const QString value = textOf(tool, key);
+    const QString value = lenientText(tool, key);
     return value.isEmpty() ? fallback : value;
 }
 
-bool flagOf(const Json& tool, const char* key, bool fallback) {
-    if (!tool.is_object()) return fallback;
-    const auto it = tool.find(key);
-    return it != tool.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
+bool flagOf(const Json& tool, const char* key, bool fallback) { return lenientFlag(tool, key).value_or(fallback); }
 
 }  // namespace
 
@@ -65,16 +57,16 @@ const std::vector<std::int64_t>& PersonalAppDefinition::maxTokenChoices() {
 PersonalAppDefinition PersonalAppDefinition::fromStored(const Json& tool) {
     const PersonalAppDefinition fresh;
     PersonalAppDefinition d;
-    d.name = textOf(tool, "name");
-    d.description = textOf(tool, "description");
+    d.name = lenientText(tool, "name");
+    d.description = lenientText(tool, "description");
     d.category = choiceOf(tool, "category", fresh.category);
     d.icon = choiceOf(tool, "icon", fresh.icon);
-    d.systemInstruction = textOf(tool, "system_instruction");
+    d.systemInstruction = lenientText(tool, "system_instruction");
     d.inputType = choiceOf(tool, "input_type", fresh.inputType);
     d.outputType = choiceOf(tool, "output_type", fresh.outputType);
-    d.tone = textOf(tool, "tone");
-    d.length = textOf(tool, "length");
-    d.model = textOf(tool, "model");
+    d.tone = lenientText(tool, "tone");
+    d.length = lenientText(tool, "length");
+    d.model = lenientText(tool, "model");
     if (tool.is_object()) {
         const auto temperature = tool.find("temperature");
         if (temperature != tool.end() && temperature->is_number()) d.temperature = *temperature;
