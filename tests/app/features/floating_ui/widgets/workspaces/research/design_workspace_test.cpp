@@ -235,7 +235,7 @@ TEST_P(DesignJourney, SendsItsInputsAndShowsTheOutcome) {
     }
     EXPECT_TRUE(ws->picker()->fields().enabled);
     EXPECT_TRUE(ws->textField()->isEnabled());
-    EXPECT_TRUE(ws->busyBannerView()->isHidden());
+    EXPECT_TRUE(ws->busyBanner()->isHidden());
 }
 
 const std::string kDone = kDesignDoneStatus;
@@ -431,8 +431,8 @@ TEST_F(DesignFixture, FieldTapsReportOnlyWhileIdle) {
     EXPECT_FALSE(ws->uploadButton()->isEnabled());
     EXPECT_FALSE(ws->picker()->fields().enabled);
     EXPECT_FALSE(ws->runButton()->isEnabled());
-    EXPECT_FALSE(ws->busyBannerView()->isHidden());
-    EXPECT_EQ(ws->busyBannerView()->fields().label, QStringLiteral("Reviewing design"));
+    EXPECT_FALSE(ws->busyBanner()->isHidden());
+    EXPECT_EQ(ws->busyBanner()->fields().label, QStringLiteral("Reviewing design"));
     EXPECT_EQ(status(), "Running Bias & Validity Checker…");
     EXPECT_EQ(ws->closeButton()->text(), QStringLiteral("Cancel"));
     ASSERT_TRUE(waitUntil([this] { return !ws->busy(); }));
