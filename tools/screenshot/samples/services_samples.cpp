@@ -3,12 +3,12 @@
 #include "app/core/kit/async.h"
 #include "app/features/floating_ui/models/assistant_category.h"
 #include "app/features/floating_ui/widgets/base/category_help_button.h"
+#include "app/features/floating_ui/widgets/base/category_help_dialog.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_export_sheet.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
-#include "app/features/floating_ui/widgets/shell/category_help_dialog.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "tools/screenshot/sample_views.h"
 

@@ -1,3 +1,4 @@
+#include "app/core/api/literature_api.h"
 #include "app/features/literature/literature_corpus.h"
 
 #include <gtest/gtest.h>

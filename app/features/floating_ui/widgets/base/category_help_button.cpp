@@ -1,8 +1,8 @@
 #include "app/features/floating_ui/widgets/base/category_help_button.h"
 
 #include "app/core/kit/async.h"
+#include "app/features/floating_ui/widgets/base/category_help_dialog.h"
 #include "app/features/floating_ui/widgets/base/delayed_tooltip.h"
-#include "app/features/floating_ui/widgets/shell/category_help_dialog.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 

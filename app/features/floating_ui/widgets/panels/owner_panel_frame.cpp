@@ -4,10 +4,10 @@
 #include "app/core/kit/async.h"
 #include "app/core/kit/provider_container.h"
 #include "app/features/connectivity/connectivity_controller.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_body.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_panel.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_child_list.h"
-#include "app/features/floating_ui/widgets/overlay/overlay_header.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/panels/access_code_entry.h"
@@ -22,22 +22,23 @@
 namespace quillon {
 
 OwnerPanelFrame::OwnerPanelFrame(ProviderContainer& container, Arguments arguments, Fields fields, QWidget* parent)
-    : QWidget(parent),
+    : WorkspaceFrame({.header = true, .fit = BodyFit::own}, parent),
       _arguments(std::move(arguments)),
       _connectivity(container.get(connectivityControllerProvider)),
       _container(container),
       _runner([this] { _refresh(); }),
       _fields(std::move(fields)) {
     setObjectName(_fields.name);
-    _column = new QVBoxLayout(this);
+    // The panels' screens fill the panel under the header; there is no action bar.
+    actionBar()->hide();
+    auto* body = new QWidget(this);
+    _column = new QVBoxLayout(body);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
-    _header = new OverlayHeader(this);
-    _column->addWidget(_header);
+    placeBody(body);
 
-    _messageHint = new OverlayHint(this);
-    _messageHint->setObjectName(_fields.key + QStringLiteral("-message"));
-    _column->addWidget(new OverlayBody({.child = _messageHint, .padding = QMargins(kPaddingX, 4, kPaddingX, 0)}, this));
+    statusLine()->setObjectName(_fields.key + QStringLiteral("-message"));
+    _column->addWidget(new OverlayBody({.child = statusLine(), .padding = QMargins(kPaddingX, 4, kPaddingX, 0)}, this));
     _offHint = new OverlayHint({.text = _fields.offHint}, this);
     _offHint->setObjectName(_fields.key + QStringLiteral("-off"));
     _column->addWidget(new OverlayBody({.child = _offHint, .padding = QMargins(kPaddingX, kGap, kPaddingX, kGap)}, this));
@@ -97,8 +98,8 @@ QCoro::Task<> OwnerPanelFrame::_start(Liveness::Token alive) {
 }
 
 void OwnerPanelFrame::applyFrame(bool on) {
-    _messageHint->apply({.text = _message});
-    OverlayChildList::setShown(_messageHint->parentWidget(), on && !_message.isEmpty());
+    statusLine()->apply({.text = _message});
+    OverlayChildList::setShown(statusLine()->parentWidget(), on && !_message.isEmpty());
     OverlayChildList::setShown(_offHint->parentWidget(), !on);
     const bool working = busy();
     _entry->unlockButton()->apply(

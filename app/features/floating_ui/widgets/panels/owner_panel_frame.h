@@ -8,18 +8,19 @@
 // load (when no code is needed and the feature is on) or leaves the code entry showing. The code
 // lives only in the entry's password field and goes with the panel.
 //
-// A base for the two panels, which add their screens to column() and apply their state in
-// _refresh(). Reads the API client and the connectivity controller from the provider container,
+// A workspace frame with a body of its own and no action bar: the frame's header and status
+// line, then the off hint, the busy panel and the code entry. A base for the two panels, which
+// add their screens to column() and apply their state in _refresh(). Reads the API client and the connectivity controller from the provider container,
 // which outlives it. Owned by its parent widget (the panel frame); UI thread only.
 #pragma once
 
 #include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
 #include "app/core/kit/operation_runner.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
 
 #include <QCoroTask>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -36,12 +37,11 @@ class BackendStatus;
 class ConnectivityController;
 class DevCatalogLabStatus;
 class OverlayBusyPanel;
-class OverlayHeader;
 class OverlayHint;
 class OverlayPrimaryAction;
 class ProviderContainer;
 
-class OwnerPanelFrame : public QWidget {
+class OwnerPanelFrame : public WorkspaceFrame {
     Q_OBJECT
 
 public:
@@ -64,9 +64,8 @@ public:
     bool busy() const { return _runner.busy(); }
     const QString& message() const { return _message; }
 
-    OverlayHeader* header() const { return _header; }
     OverlayHint* offHint() const { return _offHint; }
-    OverlayHint* messageHint() const { return _messageHint; }
+    OverlayHint* messageHint() const { return statusLine(); }
     OverlayBusyPanel* busyPanel() const { return _busyPanel; }
     AccessCodeEntry* codeEntry() const { return _entry; }
     QLineEdit* codeField() const;
@@ -117,9 +116,7 @@ private:
 
     Fields _fields;
     QVBoxLayout* _column = nullptr;
-    OverlayHeader* _header = nullptr;
     OverlayHint* _offHint = nullptr;
-    OverlayHint* _messageHint = nullptr;
     OverlayBusyPanel* _busyPanel = nullptr;
     AccessCodeEntry* _entry = nullptr;
     ListenerHandle _connectivityListener;

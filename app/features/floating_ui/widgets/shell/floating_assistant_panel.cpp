@@ -1,6 +1,7 @@
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
+#include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
 #include "app/features/floating_ui/widgets/shell/outset_paint_layer.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
@@ -88,6 +89,7 @@ FloatingAssistantPanel::FloatingAssistantPanel(Actions actions, QWidget* parent)
     : QWidget(parent), _actions(std::move(actions)) {
     setAttribute(Qt::WA_TranslucentBackground);
     PanelMenu::markAsBounds(this);
+    markAsWorkspaceHost(this);
     _handle = new PanelDragHandle({.onDragStart = _actions.onDragStart,
                                    .onDragUpdate = _actions.onDragUpdate,
                                    .onDragEnd = _actions.onDragEnd},

@@ -1,6 +1,7 @@
 #include "app/features/floating_ui/widgets/workspaces/research/literature_workspace.h"
 
 #include "app/core/api/api_exception.h"
+#include "app/core/api/literature_api.h"
 #include "app/core/kit/async.h"
 #include "app/core/kit/provider_container.h"
 #include "app/core/kit/text.h"
@@ -178,38 +179,31 @@ void LiteratureWorkspace::buildCorpus() {
     }
     std::vector<QString> ids;
     for (const Upload& upload : _uploads) ids.push_back(upload.fileId);
-    Json body = literatureCorpusBody(ids, _paste->toPlainText());
+    const QString pasted = _paste->toPlainText();
     setError(std::nullopt);
     setStatus(QString::fromUtf8(kLiteratureIndexingStatus));
-    startOperation([this, body](OperationRunner::Operation op) { return indexTask(op, body); });
+    startOperation([this, ids, pasted](OperationRunner::Operation op) { return indexTask(op, ids, pasted); });
 }
 
-QCoro::Task<> LiteratureWorkspace::indexTask(OperationRunner::Operation op, Json body) {
-    // Held for the call, so a container torn down meanwhile cannot free the client under it.
-    const std::shared_ptr<BrindlexApi> api = ref().get(apiClientProvider);
-    BrindlexApi* client = api.get();
-    const std::optional<Json> answer =
-        co_await client->literatureApi(kLiteratureCorpusPath, "POST", std::optional<Json>(std::move(body)));
-    const bool isObject = answer && answer->is_object();
+QCoro::Task<> LiteratureWorkspace::indexTask(OperationRunner::Operation op, std::vector<QString> uploadIds,
+                                             QString pasted) {
+    // Holds the client for the call, so a container torn down meanwhile cannot free it.
+    const LiteratureApi literature(ref().get(apiClientProvider));
+    const std::optional<LiteratureCorpusReply> reply = co_await literature.indexCorpus(std::move(uploadIds), std::move(pasted));
     if (!op.live()) {
         // Cancelled, or the view is gone: nobody will run on the corpus this answer made. Only
         // locals from here on.
-        if (isObject) {
-            if (const std::optional<QString> id = readLiteratureCorpusReply(*answer).corpusId) {
-                runDetached(cancelLiteratureCorpus(api, *id));
-            }
-        }
+        if (reply && reply->corpusId) runDetached(literature.cancelCorpus(*reply->corpusId));
         co_return;
     }
-    if (!isObject) {
+    if (!reply) {
         // An empty or foreign reply indexed nothing we can name; the previous corpus stays.
         setError(QString::fromLatin1(kUnreadableReplyMessage));
         setStatus({});
         co_return;
     }
-    const LiteratureCorpusReply reply = readLiteratureCorpusReply(*answer);
-    _corpusId = reply.corpusId;
-    setStatus(literatureIndexedStatus(reply));
+    _corpusId = reply->corpusId;
+    setStatus(literatureIndexedStatus(*reply));
 }
 
 void LiteratureWorkspace::cancelling(const std::optional<ToolInputs>& runInputs) {
@@ -221,7 +215,7 @@ void LiteratureWorkspace::cancelling(const std::optional<ToolInputs>& runInputs)
 }
 
 void LiteratureWorkspace::cancelCorpus(const QString& id) {
-    runDetached(cancelLiteratureCorpus(ref().get(apiClientProvider), id));
+    runDetached(LiteratureApi(ref().get(apiClientProvider)).cancelCorpus(id));
 }
 
 }  // namespace quillon

@@ -89,7 +89,7 @@ protected:
     void cancelling(const std::optional<ToolInputs>& runInputs) override;
 
 private:
-    QCoro::Task<> indexTask(OperationRunner::Operation op, Json body);
+    QCoro::Task<> indexTask(OperationRunner::Operation op, std::vector<QString> uploadIds, QString pasted);
     void cancelCorpus(const QString& id);
 
     std::vector<Upload> _uploads;

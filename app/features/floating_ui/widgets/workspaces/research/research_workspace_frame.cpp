@@ -8,7 +8,9 @@
 #include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/formatted_output/export_formatted_document.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_output_view.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_actions.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_busy_banner.h"
+#include "app/features/floating_ui/widgets/overlay/overlay_child_list.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_form_group.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_header.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_hint.h"
@@ -16,15 +18,13 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_output_box.h"
-#include "app/features/floating_ui/widgets/workspaces/research/research_workspace_scaffold.h"
 #include "app/providers.h"
 
-#include <QAbstractScrollArea>
 #include <QClipboard>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,6 +38,13 @@ namespace {
 const QString kRunLabel = QStringLiteral("Run");
 const QString kRunningLabel = QStringLiteral("Running…");
 
+WorkspaceFrame::Shape shapeOf(const ResearchWorkspaceFrame::Member& member) {
+    return {.header = member.showHeader,
+            .help = member.showHeader ? std::optional(member.category) : std::optional<AssistantCategory>(),
+            .bodyMargins = QMargins(12, 6, 12, 8),
+            .bodySpacing = ResearchWorkspaceFrame::kGap};
+}
+
 }  // namespace
 
 QString uploadNameOf(const QString& path) {
@@ -47,7 +54,7 @@ QString uploadNameOf(const QString& path) {
 
 ResearchWorkspaceFrame::ResearchWorkspaceFrame(ProviderContainer& ref, Member member, Arguments arguments,
                                                QWidget* parent)
-    : QWidget(parent),
+    : WorkspaceFrame(shapeOf(member), parent),
       _ref(ref),
       _member(std::move(member)),
       _arguments(std::move(arguments)),
@@ -58,64 +65,76 @@ ResearchWorkspaceFrame::ResearchWorkspaceFrame(ProviderContainer& ref, Member me
     const bool known = std::ranges::any_of(_member.options,
                                            [this](const MiniAppOption& o) { return o.id == _arguments.toolId; });
     _toolId = known ? _arguments.toolId : _member.defaultToolId;
+    // A press on a field asks for the focus only while the field can be edited.
+    setOnFieldTap([this] {
+        if (busy() || !_arguments.onFieldTap) return;
+        auto onFieldTap = _arguments.onFieldTap;
+        onFieldTap();
+    });
 }
 
-ResearchWorkspaceFrame::~ResearchWorkspaceFrame() {
-    // The fields outlive this part of the object; their last events must not reach it.
-    for (const QPointer<QObject>& target : _tapTargets) {
-        if (target) target->removeEventFilter(this);
-    }
-}
+ResearchWorkspaceFrame::~ResearchWorkspaceFrame() = default;
 
 void ResearchWorkspaceFrame::build() {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    _scaffold = new ResearchWorkspaceScaffold(this);
-    column->addWidget(_scaffold);
+    putMemberViewsFirstInTabOrder();
+    scrollArea()->setObjectName(QStringLiteral("workspace-body"));
+    // The views sit at the top; the stretch below them takes what is left.
+    bodyColumn()->addStretch(1);
+    _bodyViews = std::make_unique<OverlayChildList>(bodyColumn(), 0);
 
-    if (_member.showHeader) {
-        _header = new OverlayHeader(_scaffold);
-        auto* help = new CategoryHelpButton(_member.category, _header);
-        _header->apply({.title = _member.title,
-                        .icon = _member.icon,
-                        .onBack = _arguments.onBack,
-                        .actions = {help},
-                        .subtitle = _member.subtitle});
+    if (header()) {
+        header()->apply({.title = _member.title,
+                         .icon = _member.icon,
+                         .onBack = _arguments.onBack,
+                         .actions = {helpButton()},
+                         .subtitle = _member.subtitle});
     }
 
     _picker = new MiniAppPicker({.options = _member.options,
                                  .selectedId = _toolId,
                                  .onSelected = [this](const QString& id) { selectTool(id); },
                                  .key = _member.keyPrefix + QStringLiteral("-tool")});
-    _pickerGroup = new OverlayFormGroup({.title = _member.pickerTitle, .children = {_picker}}, _scaffold);
-    _statusLine = new OverlayHint(_scaffold);
-    _statusLine->setObjectName(_member.keyPrefix + QStringLiteral("-status"));
-    _errorLine = new OverlayHint(_scaffold);
-    _errorLine->setObjectName(_member.keyPrefix + QStringLiteral("-error"));
-    _busyBanner = new OverlayBusyBanner({.label = _member.busyBanner}, _scaffold);
+    _pickerGroup = new OverlayFormGroup({.title = _member.pickerTitle, .children = {_picker}}, body());
+    statusLine()->setObjectName(_member.keyPrefix + QStringLiteral("-status"));
+    errorLine()->setObjectName(_member.keyPrefix + QStringLiteral("-error"));
     // The output section waits in a hidden holder until there is an output: a child of the
-    // scaffold outside its layout would show at the top left.
+    // body outside its layout would show at the top left.
     auto* holder = new QWidget(this);
     holder->hide();
     _outputLabel = new OverlaySectionLabel({.text = _member.outputLabel}, holder);
     _outputView = new FormattedOutputView({.maxHeight = _member.outputMaxHeight}, holder);
     _outputView->setObjectName(_member.keyPrefix + QStringLiteral("-output"));
     if (_member.outputBoxed) _outputBox = new ResearchOutputBox(_outputView, holder);
-    _fixedHint = new OverlayHint({.text = _member.fixedHint}, _scaffold);
+    _fixedHint = new OverlayHint({.text = _member.fixedHint}, body());
 
     _runButton = new OverlayPrimaryAction({.label = QString(), .busyLabel = QString(), .key = _member.keyPrefix + QStringLiteral("-run")},
-                                          _scaffold);
+                                          actionBar());
     _copyButton = makeStyledButton(QStringLiteral("Copy"), _member.keyPrefix + QStringLiteral("-copy"),
-                                   ButtonStyle::outlined, _scaffold);
+                                   ButtonStyle::outlined, actionBar());
     _downloadButton = makeStyledButton(QStringLiteral("Download"), _member.keyPrefix + QStringLiteral("-download"),
-                                       ButtonStyle::outlined, _scaffold);
+                                       ButtonStyle::outlined, actionBar());
     _closeButton = makeStyledButton(QStringLiteral("Close"), _member.keyPrefix + QStringLiteral("-close"),
-                                    ButtonStyle::text, _scaffold);
+                                    ButtonStyle::text, actionBar());
     connect(_copyButton, &QPushButton::clicked, this, [this] { copy(); });
     connect(_downloadButton, &QPushButton::clicked, this, [this] { download(); });
     connect(_closeButton, &QPushButton::clicked, this, [this] { closeOrCancel(); });
     _built = true;
     refresh();
+}
+
+void ResearchWorkspaceFrame::putMemberViewsFirstInTabOrder() {
+    // The member made its views before calling build(), after the frame had made its scroll area
+    // and header; they keep the first places in the tab order all the same, so the first field
+    // takes the focus when the window is activated. A view taken out of the window and put back
+    // goes to the end of the tab order, as if made now: the scroll area, then the header.
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    scrollArea()->setParent(nullptr);
+    scrollArea()->setParent(this);
+    column->insertWidget(header() ? 1 : 0, scrollArea(), 1);
+    if (!header()) return;
+    header()->setParent(nullptr);
+    header()->setParent(this);
+    column->insertWidget(0, header());
 }
 
 void ResearchWorkspaceFrame::refresh() {
@@ -130,34 +149,37 @@ void ResearchWorkspaceFrame::refresh() {
     for (QWidget* field : _fields) field->setEnabled(idle);
     applyInputs();
 
-    _statusLine->apply({.text = _status});
-    _statusLine->setVisible(!_status.isEmpty());
-    _errorLine->apply({.text = _error.value_or(QString()), .isError = true});
-    _errorLine->setVisible(_error.has_value());
-    _busyBanner->apply({.label = _member.busyBanner, .visible = !idle});
+    WorkspaceFrame::apply(
+        {.busy = !idle,
+         .busyLabel = _member.busyBanner,
+         .status = _status,
+         .error = _error,
+         .buttons = {{.view = _copyButton, .enabled = hasOutput},
+                     {.view = _downloadButton, .enabled = (hasOutput || hasExportFile()) && !_exporting}}});
     if (hasOutput && _outputView->text() != *_output) _outputView->setText(*_output);
 
     const QString label = _member.runLabelIsToolLabel ? toolLabel(_toolId) : (idle ? kRunLabel : kRunningLabel);
     _runButton->apply({.label = label,
                        .busyLabel = label,
                        .onPressed = idle ? std::function<void()>([this] { run(); }) : std::function<void()>()});
-    _copyButton->setEnabled(hasOutput && idle);
-    _downloadButton->setEnabled((hasOutput || hasExportFile()) && idle && !_exporting);
     _closeButton->setText(idle ? QStringLiteral("Close") : QStringLiteral("Cancel"));
 
     BodyViews views{.picker = _pickerGroup,
                     .inputs = inputViews(),
-                    .status = _statusLine,
-                    .error = _errorLine,
-                    .busyBanner = _busyBanner,
+                    .status = statusLine(),
+                    .error = errorLine(),
+                    .busyBanner = busyBanner(),
                     .output = {},
                     .results = resultViews(),
                     .fixedHint = _fixedHint};
     if (hasOutput) views.output = {_outputLabel, _outputBox ? static_cast<QWidget*>(_outputBox) : _outputView};
-    _scaffold->apply({.header = _header,
-                      .children = arrange(std::move(views)),
-                      .actions = {_runButton, _copyButton, _downloadButton, _closeButton},
-                      .spacing = kGap});
+    _bodyViews->set(arrange(std::move(views)));
+    actionBar()->apply(
+        {.actions = {_runButton, _copyButton, _downloadButton, _closeButton}, .primary = nullptr, .busyBanner = nullptr});
+}
+
+std::vector<QWidget*> ResearchWorkspaceFrame::bodyViews() const {
+    return _bodyViews ? _bodyViews->widgets() : std::vector<QWidget*>();
 }
 
 std::vector<QWidget*> ResearchWorkspaceFrame::arrange(BodyViews views) const {
@@ -174,15 +196,11 @@ std::vector<QWidget*> ResearchWorkspaceFrame::arrange(BodyViews views) const {
 
 void ResearchWorkspaceFrame::addField(QWidget* field) {
     _fields.push_back(field);
-    // A scrolling editor receives its presses on the viewport.
-    auto* area = qobject_cast<QAbstractScrollArea*>(field);
-    QObject* target = area ? static_cast<QObject*>(area->viewport()) : field;
-    target->installEventFilter(this);
-    _tapTargets.emplace_back(target);
+    watchTaps(field);
 }
 
 QWidget* ResearchWorkspaceFrame::labelledField(const QString& label, QWidget* field, OverlaySectionLabel** labelView) {
-    auto* block = new QWidget(_scaffold ? static_cast<QWidget*>(_scaffold) : this);
+    auto* block = new QWidget(this);
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kLabelGap);
@@ -192,15 +210,6 @@ QWidget* ResearchWorkspaceFrame::labelledField(const QString& label, QWidget* fi
     layout->addWidget(field);
     field->setAccessibleName(label);
     return block;
-}
-
-bool ResearchWorkspaceFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && !busy() && _arguments.onFieldTap &&
-        std::ranges::any_of(_tapTargets, [watched](const QPointer<QObject>& target) { return target == watched; })) {
-        auto onFieldTap = _arguments.onFieldTap;
-        onFieldTap();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ResearchWorkspaceFrame::selectTool(const QString& id) {

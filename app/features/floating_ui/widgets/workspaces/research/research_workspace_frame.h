@@ -3,7 +3,7 @@
 // hooks; the frame owns the common state (tool, busy, status, error, output), the screen and the
 // common operations (pick, run, upload of one file, copy, download, close or cancel).
 //
-// Screen, top to bottom, in a ResearchWorkspaceScaffold: the header (title, icon, Back, the
+// Screen, top to bottom, on the workspace frame: the header (title, icon, Back, the
 // category's help button, subtitle), unless the member sits under a panel's own header; the
 // picker group ("<prefix>-tool"); the member's input
 // views; the status line; the error line; the busy banner; the output section (section label
@@ -20,7 +20,7 @@
 // Hooks a member fills in:
 //   toolLabel     the label of a tool id of its catalog
 //   inputViews    its inputs, between the picker and the status line (register text fields with
-//                 addField so they follow the busy flag and report taps)
+//                 addField so they follow the busy flag and report taps while idle)
 //   guard         the message of the first failing guard, or none
 //   inputs        the run's inputs, read at run time (non-empty trimmed values only)
 //   applyInputs   brings its own input views up to the state (called on every refresh)
@@ -39,17 +39,17 @@
 #include "app/core/kit/operation_runner.h"
 #include "app/core/window/file_dialog_service.h"
 #include "app/features/floating_ui/models/assistant_category.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
 #include "app/features/floating_ui/widgets/overlay/mini_app_picker.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_export_file.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -58,15 +58,13 @@ class QPushButton;
 namespace quillon {
 
 class FormattedOutputView;
-class OverlayBusyBanner;
+class OverlayChildList;
 class OverlayFormGroup;
-class OverlayHeader;
 class OverlayHint;
 class OverlayPrimaryAction;
 class OverlaySectionLabel;
 class ProviderContainer;
 class ResearchOutputBox;
-class ResearchWorkspaceScaffold;
 
 inline constexpr char kCancelledStatus[] = "Cancelled.";
 inline constexpr char kUploadingStatus[] = "Uploading…";
@@ -75,7 +73,7 @@ inline constexpr char kUploadingStatus[] = "Uploading…";
 // "/" (dialogs give either on Windows).
 QString uploadNameOf(const QString& path);
 
-class ResearchWorkspaceFrame : public QWidget {
+class ResearchWorkspaceFrame : public WorkspaceFrame {
     Q_OBJECT
 
 public:
@@ -136,13 +134,9 @@ public:
     // "Close" while idle, "Cancel" while busy.
     void closeOrCancel();
 
-    ResearchWorkspaceScaffold* scaffold() const { return _scaffold; }
-    // Null for a member without a header of its own.
-    OverlayHeader* header() const { return _header; }
+    // The body's views in screen order, as arrange() placed them.
+    std::vector<QWidget*> bodyViews() const;
     MiniAppPicker* picker() const { return _picker; }
-    OverlayHint* statusLine() const { return _statusLine; }
-    OverlayHint* errorLine() const { return _errorLine; }
-    OverlayBusyBanner* busyBannerView() const { return _busyBanner; }
     OverlaySectionLabel* outputLabelView() const { return _outputLabel; }
     FormattedOutputView* outputView() const { return _outputView; }
     ResearchOutputBox* outputBox() const { return _outputBox; }
@@ -223,8 +217,6 @@ protected:
     void setStatus(QString status) { _status = std::move(status); }
     void setError(std::optional<QString> error) { _error = std::move(error); }
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QCoro::Task<> runTask(OperationRunner::Operation op, QString toolId, ToolInputs inputs);
     QCoro::Task<> pickTask(OperationRunner::Operation watch, FileTypeGroup group, UploadDone onUploaded,
@@ -236,6 +228,7 @@ private:
                                   std::function<void()> onEnded);
     QCoro::Task<> exportTask(OperationRunner::Operation watch, bool exportFile, QString stem, QString text,
                              QString title);
+    void putMemberViewsFirstInTabOrder();
     void failed(const OperationRunner::Failure& failure);
     void showDownloadOutcome(const DownloadOutcome& outcome);
 
@@ -256,14 +249,9 @@ private:
     bool _built = false;
 
     std::vector<QWidget*> _fields;
-    std::vector<QPointer<QObject>> _tapTargets;
-    ResearchWorkspaceScaffold* _scaffold = nullptr;
-    OverlayHeader* _header = nullptr;
+    std::unique_ptr<OverlayChildList> _bodyViews;
     OverlayFormGroup* _pickerGroup = nullptr;
     MiniAppPicker* _picker = nullptr;
-    OverlayHint* _statusLine = nullptr;
-    OverlayHint* _errorLine = nullptr;
-    OverlayBusyBanner* _busyBanner = nullptr;
     OverlaySectionLabel* _outputLabel = nullptr;
     FormattedOutputView* _outputView = nullptr;
     ResearchOutputBox* _outputBox = nullptr;

@@ -2,11 +2,11 @@
 // frame, the dialog in that workspace's dialog host, and how it ends.
 #include "app/core/kit/async.h"
 #include "app/features/floating_ui/widgets/base/category_help_button.h"
+#include "app/features/floating_ui/widgets/base/category_help_dialog.h"
+#include "app/features/floating_ui/widgets/base/category_help_lines.h"
 #include "app/features/floating_ui/widgets/base/delayed_tooltip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
-#include "app/features/floating_ui/widgets/shell/category_help_dialog.h"
-#include "app/features/floating_ui/widgets/shell/category_help_lines.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 #include "tests/support/qt_test_support.h"
 

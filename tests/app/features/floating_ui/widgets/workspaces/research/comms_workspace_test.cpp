@@ -168,7 +168,7 @@ TEST_F(CommsFixture, PresentationOpensWithItsTitleAndTheOceanLook) {
     EXPECT_FALSE(shown(ws->audienceBlock()));
     EXPECT_EQ(ws->picker()->objectName(), QStringLiteral("comms-tool"));
     EXPECT_EQ(ws->runButton()->objectName(), QStringLiteral("comms-run"));
-    const std::vector<QWidget*> body = ws->scaffold()->fields().children;
+    const std::vector<QWidget*> body = ws->bodyViews();
     ASSERT_GE(body.size(), 2u);
     EXPECT_EQ(body[1], ws->fixedHintView()) << "the hint right under the picker";
 }
@@ -227,7 +227,7 @@ TEST_P(CommsJourney, SendsItsInputsAndShowsTheOutcome) {
     EXPECT_EQ(ws->exportFile().has_value(), c.hasExportFile);
     EXPECT_EQ(ws->downloadButton()->text(),
               c.hasExportFile ? QStringLiteral("Download file") : QStringLiteral("Download"));
-    EXPECT_TRUE(ws->busyBannerView()->isHidden());
+    EXPECT_TRUE(ws->busyBanner()->isHidden());
     EXPECT_TRUE(ws->contentField()->isEnabled());
 }
 
@@ -544,7 +544,7 @@ TEST_F(CommsFixture, CancelDropsTheLateResultAndItsFile) {
     ws->runButton()->click();
     ASSERT_TRUE(ws->busy());
     EXPECT_EQ(status(), "Running Research Presentation Generator…");
-    EXPECT_EQ(ws->busyBannerView()->fields().label, QStringLiteral("Preparing communication output"));
+    EXPECT_EQ(ws->busyBanner()->fields().label, QStringLiteral("Preparing communication output"));
     EXPECT_FALSE(ws->lookPicker()->fields().enabled);
     EXPECT_FALSE(ws->captureButton()->isEnabled());
     ws->closeButton()->click();

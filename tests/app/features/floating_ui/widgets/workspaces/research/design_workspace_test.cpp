@@ -8,6 +8,7 @@
 #include "app/core/kit/provider_container.h"
 #include "app/core/preferences/preference_store.h"
 #include "app/core/window/fake_file_dialog_service.h"
+#include "app/features/floating_ui/widgets/base/category_help_button.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/formatted_output/formatted_export_sheet.h"
@@ -39,14 +40,18 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace quillon::test {
 namespace {
@@ -235,7 +240,7 @@ TEST_P(DesignJourney, SendsItsInputsAndShowsTheOutcome) {
     }
     EXPECT_TRUE(ws->picker()->fields().enabled);
     EXPECT_TRUE(ws->textField()->isEnabled());
-    EXPECT_TRUE(ws->busyBannerView()->isHidden());
+    EXPECT_TRUE(ws->busyBanner()->isHidden());
 }
 
 const std::string kDone = kDesignDoneStatus;
@@ -431,11 +436,26 @@ TEST_F(DesignFixture, FieldTapsReportOnlyWhileIdle) {
     EXPECT_FALSE(ws->uploadButton()->isEnabled());
     EXPECT_FALSE(ws->picker()->fields().enabled);
     EXPECT_FALSE(ws->runButton()->isEnabled());
-    EXPECT_FALSE(ws->busyBannerView()->isHidden());
-    EXPECT_EQ(ws->busyBannerView()->fields().label, QStringLiteral("Reviewing design"));
+    EXPECT_FALSE(ws->busyBanner()->isHidden());
+    EXPECT_EQ(ws->busyBanner()->fields().label, QStringLiteral("Reviewing design"));
     EXPECT_EQ(status(), "Running Bias & Validity Checker…");
     EXPECT_EQ(ws->closeButton()->text(), QStringLiteral("Cancel"));
     ASSERT_TRUE(waitUntil([this] { return !ws->busy(); }));
+}
+
+TEST_F(DesignFixture, TabOrderStartsAtTheFieldsThenTheBodyThenTheHeader) {
+    open();
+    std::vector<QWidget*> order;
+    for (QWidget* w = ws->nextInFocusChain(); w != ws && ws->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus) order.push_back(w);
+    }
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), ws->disciplineField()) << "the first field takes the focus when the window is activated";
+    const auto at = [&order](const QWidget* view) { return std::ranges::find(order, view) - order.begin(); };
+    EXPECT_LT(at(ws->uploadButton()), at(ws->scrollArea()));
+    EXPECT_LT(at(ws->scrollArea()), at(ws->helpButton()));
+    EXPECT_LT(at(ws->helpButton()), at(ws->runButton()));
+    EXPECT_LT(at(ws->runButton()), static_cast<std::ptrdiff_t>(order.size()));
 }
 
 // --- Copy and download -------------------------------------------------------------------------

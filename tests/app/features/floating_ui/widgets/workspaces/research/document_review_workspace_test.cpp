@@ -167,7 +167,7 @@ public:
     }
     // The body's views in screen order.
     int indexOf(const QWidget* view) const {
-        const auto& children = ws->scaffold()->fields().children;
+        const auto& children = ws->bodyViews();
         for (std::size_t i = 0; i < children.size(); ++i) {
             if (children[i] == view) return static_cast<int>(i);
         }
@@ -208,8 +208,8 @@ TEST_F(ReviewFixture, OpensOnItsToolWithTheReviewScreen) {
     EXPECT_EQ(indexOf(ws->fixedHintView()), 1);
     EXPECT_EQ(ws->fixedHintView()->fields().text, QString::fromUtf8(kReviewFixedHint));
     EXPECT_LT(indexOf(ws->statusLine()), indexOf(ws->errorLine()));
-    EXPECT_EQ(indexOf(ws->errorLine()) + 1, indexOf(ws->busyBannerView()));
-    EXPECT_EQ(ws->busyBannerView()->fields().label, QStringLiteral("Reviewing document"));
+    EXPECT_EQ(indexOf(ws->errorLine()) + 1, indexOf(ws->busyBanner()));
+    EXPECT_EQ(ws->busyBanner()->fields().label, QStringLiteral("Reviewing document"));
 
     // The selection's text, trimmed; blank text leaves the field empty.
     open(kManuscript, QStringLiteral("  Draft text.\n"));
@@ -375,7 +375,7 @@ TEST_F(ReviewFixture, ARunShowsItsStatesAndTheCritique) {
     ws->runButton()->click();
     EXPECT_TRUE(ws->busy());
     EXPECT_EQ(status(), "Running Manuscript Reviewer (async review)…");
-    EXPECT_FALSE(ws->busyBannerView()->isHidden());
+    EXPECT_FALSE(ws->busyBanner()->isHidden());
     for (QWidget* control : std::vector<QWidget*>{ws->textField(), ws->sectionField(), ws->uploadButton()}) {
         EXPECT_FALSE(control->isEnabled());
     }

@@ -153,7 +153,7 @@ public:
         return ws->error() ? std::optional(ws->error()->toStdString()) : std::nullopt;
     }
     bool shown(QWidget* view) const { return view->isVisibleTo(ws); }
-    std::vector<QWidget*> body() const { return ws->scaffold()->fields().children; }
+    std::vector<QWidget*> body() const { return ws->bodyViews(); }
     static std::vector<std::string> texts(const std::vector<ElidedLabel*>& lines) {
         std::vector<std::string> all;
         for (const ElidedLabel* line : lines) all.push_back(line->text().toStdString());
@@ -289,7 +289,7 @@ TEST_P(GrantsJourney, SendsItsInputsAndShowsTheOutcome) {
     EXPECT_EQ(ws->exportFile().has_value(), c.hasExportFile);
     EXPECT_TRUE(ws->picker()->fields().enabled);
     EXPECT_TRUE(ws->callField()->isEnabled());
-    EXPECT_TRUE(ws->busyBannerView()->isHidden());
+    EXPECT_TRUE(ws->busyBanner()->isHidden());
 }
 
 void run(GrantsFixture& f, const QString& call, const QString& project = {}, const QString& facts = {}) {
@@ -516,7 +516,7 @@ TEST_F(GrantsFixture, StructuredPartsShowAsPlainLinesAndTablesBeforeTheOutput) {
     EXPECT_LT(at(ws->workPackagesBlock()), at(ws->milestonesBlock()));
     EXPECT_LT(at(ws->milestonesBlock()), at(ws->issuesBlock()));
     EXPECT_LT(at(ws->issuesBlock()), at(ws->outputView()));
-    EXPECT_LT(at(ws->busyBannerView()), at(ws->statusLine()));
+    EXPECT_LT(at(ws->busyBanner()), at(ws->statusLine()));
     EXPECT_TRUE(shown(ws->workPackageTable()));
 
     // A new run clears the parts; a result without them leaves them empty.
@@ -762,8 +762,8 @@ TEST_F(GrantsFixture, FieldTapsAndTheBusyState) {
     ASSERT_TRUE(ws->busy());
     EXPECT_EQ(status(), "Running Milestone Planner…");
     EXPECT_EQ(ws->runButton()->fields().label, QStringLiteral("Running…"));
-    EXPECT_EQ(ws->busyBannerView()->fields().label, QStringLiteral("Working on grant tool"));
-    EXPECT_FALSE(ws->busyBannerView()->isHidden());
+    EXPECT_EQ(ws->busyBanner()->fields().label, QStringLiteral("Working on grant tool"));
+    EXPECT_FALSE(ws->busyBanner()->isHidden());
     EXPECT_FALSE(ws->callField()->isEnabled());
     EXPECT_FALSE(ws->durationField()->isEnabled());
     EXPECT_FALSE(ws->uploadCallButton()->isEnabled());

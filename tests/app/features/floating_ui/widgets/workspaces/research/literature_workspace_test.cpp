@@ -30,7 +30,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -192,7 +194,7 @@ TEST_F(LiteratureFixture, OpensOnItsToolOrTheEvidenceTableWithNoHeaderOfItsOwn) 
         EXPECT_EQ(ws->runButton()->fields().label, literatureToolById(opened).label);
     }
     EXPECT_EQ(ws->header(), nullptr);
-    EXPECT_EQ(ws->scaffold()->fields().header, nullptr);
+    EXPECT_EQ(ws->layout()->itemAt(0)->widget(), ws->scrollArea()) << "the body at the top";
     EXPECT_EQ(ws->picker()->objectName(), QStringLiteral("literature-tool"));
     EXPECT_EQ(ws->runButton()->objectName(), QStringLiteral("literature-run"));
     EXPECT_EQ(ws->picker()->fields().options.size(), literatureTools().size());
@@ -313,8 +315,8 @@ TEST_F(LiteratureFixture, RunStatesAndTheLlmText) {
     ws->runButton()->click();
     EXPECT_TRUE(ws->busy());
     EXPECT_EQ(status(), "Running Evidence Table Builder…");
-    EXPECT_FALSE(ws->busyBannerView()->isHidden());
-    EXPECT_EQ(ws->busyBannerView()->fields().label, QStringLiteral("Analysing sources"));
+    EXPECT_FALSE(ws->busyBanner()->isHidden());
+    EXPECT_EQ(ws->busyBanner()->fields().label, QStringLiteral("Analysing sources"));
     EXPECT_FALSE(ws->uploadButton()->isEnabled());
     EXPECT_FALSE(ws->indexButton()->isEnabled());
     EXPECT_FALSE(ws->pasteField()->isEnabled());

@@ -1,9 +1,9 @@
-#include "app/features/floating_ui/widgets/shell/category_help_dialog.h"
+#include "app/features/floating_ui/widgets/base/category_help_dialog.h"
 
+#include "app/features/floating_ui/widgets/base/category_help_lines.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
 #include "app/features/floating_ui/widgets/base/panel_dialog_host.h"
 #include "app/features/floating_ui/widgets/base/workspace_dialog_host.h"
-#include "app/features/floating_ui/widgets/shell/category_help_lines.h"
 #include "app/features/floating_ui/widgets/theme/icons.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 

@@ -1,4 +1,4 @@
-#include "app/features/floating_ui/widgets/shell/category_help_lines.h"
+#include "app/features/floating_ui/widgets/base/category_help_lines.h"
 
 #include <map>
 
