@@ -138,8 +138,8 @@ protected:
     // The state of the action bar's second button.
     virtual Button extraButton() const = 0;
     virtual void toolChosen() {}
-    // `text` was placed into the box as a new selection.
-    virtual void selectionAdopted(const QString& text) { (void)text; }
+    // A new selection, the text given, was placed into the box.
+    virtual void selectionAdopted(const QString&) {}
 
     QCoro::Task<> runTask(OperationRunner::Operation op);
     QString selectionNow() const;
