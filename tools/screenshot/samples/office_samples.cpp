@@ -12,6 +12,7 @@
 #include "app/features/floating_ui/widgets/base/panel_menu.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_primary_action.h"
 #include "app/features/floating_ui/widgets/workspaces/office/office_assistant_panel.h"
+#include "app/features/floating_ui/widgets/workspaces/office/office_meetings_workspace.h"
 #include "app/providers.h"
 #include "tools/screenshot/sample_views.h"
 
@@ -122,18 +123,19 @@ void buildOffice(QWidget* panel, OfficeState state) {
     auto* services = new OfficeSampleServices(backend->baseUrl(), panel);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* view = new OfficeAssistantPanel(
+    OfficeAssistantPanel* view = OfficeAssistantPanel::create(
         services->container,
         {.category = email ? AssistantCategory::email : AssistantCategory::meetings,
          .selectionText = email ? kEmail : kNotes,
          .initialToolId = email ? QStringLiteral("email_tone") : QStringLiteral("meeting_notes")});
     layout->addWidget(view);
     services->setParent(view);
-    if (!email) settle([view] { return !view->savedMeetings().empty(); });
+    auto* meetingsView = qobject_cast<OfficeMeetingsWorkspace*>(view);
+    if (!email) settle([meetingsView] { return !meetingsView->savedMeetings().empty(); });
     if (state == OfficeState::meetingsChoice) {
-        settle([view] { return view->savedMeetingsField() != nullptr; });
-        QTimer::singleShot(0, view, [view] {
-            if (view->savedMeetingsField()) view->savedMeetingsField()->openMenu();
+        settle([meetingsView] { return meetingsView->savedMeetingsField() != nullptr; });
+        QTimer::singleShot(0, view, [meetingsView] {
+            if (meetingsView->savedMeetingsField()) meetingsView->savedMeetingsField()->openMenu();
         });
         return;
     }
@@ -141,7 +143,7 @@ void buildOffice(QWidget* panel, OfficeState state) {
     settle([view] { return !view->busy(); });
     if (state != OfficeState::meetingsExportMenu) return;
     // Once the panel has its size and layout, so the menu is placed by the button's final place.
-    QTimer::singleShot(0, view, [view] { view->exportButton()->click(); });
+    QTimer::singleShot(0, view, [meetingsView] { meetingsView->exportButton()->click(); });
 }
 
 const SampleRegistrar registrar(

@@ -516,7 +516,7 @@ std::vector<PanelRow> makeRows() {
             return a;
         },
         [](const PanelArguments& a, const PanelServices& services) -> QWidget* {
-            return new OfficeAssistantPanel(services.container, officeArguments(a, services));
+            return OfficeAssistantPanel::create(services.container, officeArguments(a, services));
         },
         [](QWidget* content, const PanelArguments& a, const PanelServices& services) {
             if (auto* panel = qobject_cast<OfficeAssistantPanel*>(content)) panel->apply(officeArguments(a, services));

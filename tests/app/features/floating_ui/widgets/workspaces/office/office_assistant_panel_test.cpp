@@ -17,6 +17,8 @@
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/shell/floating_assistant_panel.h"
 #include "app/features/floating_ui/widgets/workspaces/office/office_assistant_panel.h"
+#include "app/features/floating_ui/widgets/workspaces/office/office_email_workspace.h"
+#include "app/features/floating_ui/widgets/workspaces/office/office_meetings_workspace.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
 #include "app/features/text_capture/fake_selection_service.h"
 #include "app/providers.h"
@@ -81,11 +83,11 @@ public:
     }
 
     OfficeAssistantPanel* open(AssistantCategory category, const QString& text = {}, const QString& toolId = {}) {
-        auto* view = new OfficeAssistantPanel(*container, {.category = category,
-                                                           .selectionText = text,
-                                                           .initialToolId = toolId,
-                                                           .onBack = [this] { ++backs; },
-                                                           .onFieldTap = [this] { ++taps; }});
+        auto* view = OfficeAssistantPanel::create(*container, {.category = category,
+                                                               .selectionText = text,
+                                                               .initialToolId = toolId,
+                                                               .onBack = [this] { ++backs; },
+                                                               .onFieldTap = [this] { ++taps; }});
         frame->setContent(view);
         panel = view;
         return view;
@@ -135,12 +137,14 @@ public:
         }
         return all;
     }
+    OfficeEmailWorkspace* emailPanel() const { return qobject_cast<OfficeEmailWorkspace*>(panel); }
+    OfficeMeetingsWorkspace* meetingsPanel() const { return qobject_cast<OfficeMeetingsWorkspace*>(panel); }
     std::string box() const { return panel->sourceField()->toPlainText().toStdString(); }
     std::string message() const { return panel->message().toStdString(); }
 
     // Chooses entry `index` of the saved-recording field (0 = "None") and waits.
     void chooseSaved(int index) {
-        PanelDropDownField* field = panel->savedMeetingsField();
+        PanelDropDownField* field = meetingsPanel()->savedMeetingsField();
         ASSERT_NE(field, nullptr);
         field->openMenu();
         QAction* entry = field->menu()->entries().at(index);
@@ -196,7 +200,10 @@ TEST_P(OfficeStart, OpensOnTheRequestedToolOfItsCategoryElseTheFirst) {
     EXPECT_EQ(OfficeAssistantPanel::startingTool(c.category, QString::fromLatin1(c.requested)).toStdString(), c.tool);
     open(c.category, {}, QString::fromLatin1(c.requested));
     EXPECT_EQ(panel->tool().toStdString(), c.tool);
-    EXPECT_EQ(panel->contextType().toStdString(), c.contextType);
+    // Only meetings load a saved meeting's text, so only they keep a context type.
+    if (OfficeMeetingsWorkspace* meetings = meetingsPanel()) {
+        EXPECT_EQ(meetings->contextType().toStdString(), c.contextType);
+    }
     EXPECT_EQ(panel->runButton()->fields().label.toStdString(), c.label);
 }
 
@@ -223,15 +230,15 @@ TEST_F(OfficeFixture, EmailDraftCycleRerunsOnTheOriginalUntilTheDraftIsEdited) {
     capture();
     EXPECT_EQ(box(), kEmail.toStdString());
     EXPECT_EQ(message(), kEmailCapturedMessage);
-    EXPECT_EQ(panel->sourceLabel()->text().toStdString(), "Email");
+    EXPECT_EQ(emailPanel()->sourceLabel()->text().toStdString(), "Email");
 
-    panel->notesField()->setPlainText(QStringLiteral("  Agree to Friday.  "));
+    emailPanel()->notesField()->setPlainText(QStringLiteral("  Agree to Friday.  "));
     runAndWait();
     ASSERT_EQ(bodies(kRunPath).size(), 1u);
     EXPECT_EQ(bodies(kRunPath)[0], (Json{{"tool", "email_draft"}, {"text", kEmail.toStdString()}, {"style", "formal"},
                                          {"notes", "Agree to Friday."}}));
-    EXPECT_TRUE(panel->showingDraft());
-    EXPECT_EQ(panel->sourceLabel()->text().toStdString(), "Draft");
+    EXPECT_TRUE(emailPanel()->showingDraft());
+    EXPECT_EQ(emailPanel()->sourceLabel()->text().toStdString(), "Draft");
     EXPECT_NE(box(), kEmail.toStdString());
     EXPECT_EQ(message(), kEmailDraftMessage);
     const std::string draft = box();
@@ -273,12 +280,12 @@ TEST_F(OfficeFixture, ReplySendsTheStyleAndEmptyBoxSendsNothing) {
 
 TEST_F(OfficeFixture, ToneStyleIsShownOnlyForTheToneToolAndTravels) {
     open(AssistantCategory::email, kEmail);
-    EXPECT_TRUE(panel->styleField()->isHidden());
+    EXPECT_TRUE(emailPanel()->styleField()->isHidden());
     panel->chooseTool(QStringLiteral("email_tone"));
-    ASSERT_FALSE(panel->styleField()->isHidden());
-    panel->styleField()->openMenu();
-    panel->styleField()->menu()->entries().at(1)->trigger();
-    EXPECT_EQ(panel->style().toStdString(), "concise");
+    ASSERT_FALSE(emailPanel()->styleField()->isHidden());
+    emailPanel()->styleField()->openMenu();
+    emailPanel()->styleField()->menu()->entries().at(1)->trigger();
+    EXPECT_EQ(emailPanel()->style().toStdString(), "concise");
     runAndWait();
     EXPECT_EQ(bodies(kRunPath).back().at("style"), "concise");
 }
@@ -286,17 +293,17 @@ TEST_F(OfficeFixture, ToneStyleIsShownOnlyForTheToneToolAndTravels) {
 TEST_F(OfficeFixture, TryAgainWithAnEmptyCaptureRerunsOnTheBox) {
     open(AssistantCategory::email, kEmail);
     selectNext({});
-    panel->retryButton()->click();
+    emailPanel()->retryButton()->click();
     waitIdle();
     ASSERT_EQ(bodies(kRunPath).size(), 1u);
     EXPECT_EQ(bodies(kRunPath)[0].at("text"), kEmail.toStdString());
-    EXPECT_TRUE(panel->showingDraft());
+    EXPECT_TRUE(emailPanel()->showingDraft());
 }
 
 TEST_F(OfficeFixture, TryAgainWithNothingAnywhereSaysSoAndSendsNothing) {
     open(AssistantCategory::email);
     selectNext({});
-    panel->retryButton()->click();
+    emailPanel()->retryButton()->click();
     waitIdle();
     EXPECT_EQ(message(), kRetryNothingMessage);
     EXPECT_TRUE(bodies(kRunPath).empty());
@@ -362,7 +369,7 @@ TEST_P(OfficeBadReply, RunEndsBusyWithOneMessageAndKeepsTheBox) {
     runAndWait();
     EXPECT_EQ(message(), c.expected);
     EXPECT_EQ(box(), kEmail.toStdString());
-    EXPECT_FALSE(panel->showingDraft());
+    EXPECT_FALSE(emailPanel() && emailPanel()->showingDraft());
     EXPECT_TRUE(panel->runButton()->isEnabled());
 }
 
@@ -410,20 +417,20 @@ TEST_F(OfficeFixture, MeetingsTakeANewSelectionOnlyWhileTheBoxHoldsThePlacedText
 TEST_F(OfficeFixture, BareListAndWrappedListGiveTheSameChoices) {
     const Json list = Json::array({meeting("m1", "Lab sync", "2026-03-05T14:07:00Z"), 7, meeting("m2", "Review")});
     openMeetings(list);
-    ASSERT_NE(panel->savedMeetingsField(), nullptr);
-    const QStringList bare = panel->savedMeetingsField()->options();
+    ASSERT_NE(meetingsPanel()->savedMeetingsField(), nullptr);
+    const QStringList bare = meetingsPanel()->savedMeetingsField()->options();
     ASSERT_EQ(bare.size(), 3);
     EXPECT_EQ(bare[0].toStdString(), "None");
     EXPECT_TRUE(bare[1].startsWith(QStringLiteral("Lab sync · ")));
     EXPECT_EQ(bare[2].toStdString(), "Review");
-    EXPECT_EQ(panel->savedMeetingsField()->objectName().toStdString(), "saved-meetings-2-");
+    EXPECT_EQ(meetingsPanel()->savedMeetingsField()->objectName().toStdString(), "saved-meetings-2-");
 
     openMeetings(Json{{"meetings", list}});
-    ASSERT_NE(panel->savedMeetingsField(), nullptr);
-    EXPECT_EQ(panel->savedMeetingsField()->options(), bare);
+    ASSERT_NE(meetingsPanel()->savedMeetingsField(), nullptr);
+    EXPECT_EQ(meetingsPanel()->savedMeetingsField()->options(), bare);
 
     openMeetings(Json{{"items", list}});
-    EXPECT_EQ(panel->savedMeetingsField(), nullptr);
+    EXPECT_EQ(meetingsPanel()->savedMeetingsField(), nullptr);
     EXPECT_TRUE(panel->findChild<QWidget*>(QStringLiteral("office-saved-meetings"))->isHidden());
 }
 
@@ -431,7 +438,7 @@ TEST_F(OfficeFixture, ChoosingAMeetingLoadsItsContextWithTheIdEncodedAndAToolCha
     server->script(ScriptRule::on("GET", kContextPath).answer(Response::json(Json{{"text", "Transcript text"}})));
     openMeetings(Json::array({meeting("a/b c", "Odd id")}), {}, QStringLiteral("meeting_decisions"));
     chooseSaved(1);
-    EXPECT_EQ(panel->meetingId().toStdString(), "a/b c");
+    EXPECT_EQ(meetingsPanel()->meetingId().toStdString(), "a/b c");
     EXPECT_EQ(box(), "Transcript text");
     EXPECT_EQ(message(), kSavedMeetingLoadedMessage);
     panel->chooseTool(QStringLiteral("meeting_actions"));
@@ -445,7 +452,7 @@ TEST_F(OfficeFixture, ChoosingAMeetingLoadsItsContextWithTheIdEncodedAndAToolCha
 
     // "None" keeps the box and asks nothing.
     chooseSaved(0);
-    EXPECT_EQ(panel->meetingId().toStdString(), "");
+    EXPECT_EQ(meetingsPanel()->meetingId().toStdString(), "");
     EXPECT_EQ(box(), "Transcript text");
     EXPECT_EQ(targets("GET", kContextPath).size(), 3u);
 }
@@ -461,7 +468,7 @@ TEST_F(OfficeFixture, MeetingWithoutTextOrAFailedLoadKeepsTheBox) {
     waitIdle();
     EXPECT_EQ(message(), "Meeting not found.");
     EXPECT_EQ(box(), "my notes");
-    EXPECT_EQ(panel->meetingId().toStdString(), "m1");
+    EXPECT_EQ(meetingsPanel()->meetingId().toStdString(), "m1");
 }
 
 TEST_F(OfficeFixture, DeleteAsksAndOnlyAConfirmedDeleteReachesTheBackend) {
@@ -469,19 +476,19 @@ TEST_F(OfficeFixture, DeleteAsksAndOnlyAConfirmedDeleteReachesTheBackend) {
     server->script(ScriptRule::on("DELETE", "/api/v1/meetings/{id}").answer(Response::empty(204)));
     openMeetings(Json::array({meeting("a/b", "Lab sync")}));
     chooseSaved(1);
-    panel->deleteMeetingButton()->click();
+    meetingsPanel()->deleteMeetingButton()->click();
     answerDelete("office-delete-cancel");
     EXPECT_TRUE(targets("DELETE", "/api/v1/meetings/{id}").empty());
-    EXPECT_EQ(panel->meetingId().toStdString(), "a/b");
+    EXPECT_EQ(meetingsPanel()->meetingId().toStdString(), "a/b");
 
     const std::size_t lists = server->log().withPath(kMeetingsPath).size();
-    panel->deleteMeetingButton()->click();
+    meetingsPanel()->deleteMeetingButton()->click();
     auto* text = frame->findChild<QWidget*>(QStringLiteral("office-delete-text"));
     ASSERT_NE(text, nullptr);
     answerDelete("office-delete-confirm-button");
     waitIdle();
     EXPECT_EQ(targets("DELETE", "/api/v1/meetings/{id}"), std::vector<std::string>{"/api/v1/meetings/a%2Fb"});
-    EXPECT_EQ(panel->meetingId().toStdString(), "");
+    EXPECT_EQ(meetingsPanel()->meetingId().toStdString(), "");
     EXPECT_EQ(message(), kSavedMeetingDeletedMessage);
     EXPECT_EQ(box(), "Loaded");
     EXPECT_TRUE(waitUntil([&] { return server->log().withPath(kMeetingsPath).size() > lists; }));
@@ -499,7 +506,7 @@ TEST_F(OfficeFixture, DeleteOfTheMeetingBeingRecordedIsRefused) {
     server->script(ScriptRule::on("GET", kContextPath).answer(Response::json(Json{{"text", "Loaded"}})));
     openMeetings(Json::array({meeting("m1", "Lab sync")}));
     chooseSaved(1);
-    panel->deleteMeetingButton()->click();
+    meetingsPanel()->deleteMeetingButton()->click();
     processEventsFor(30ms);
     EXPECT_EQ(message(), kStopBeforeDeleteMessage);
     EXPECT_TRUE(targets("DELETE", "/api/v1/meetings/{id}").empty());
@@ -510,15 +517,15 @@ TEST_F(OfficeFixture, DeleteOfTheMeetingBeingRecordedIsRefused) {
 
 TEST_F(OfficeFixture, ExportSavesTheDownloadedBytesUnderTheCleanedName) {
     openMeetings(Json::array());
-    EXPECT_FALSE(panel->exportButton()->isEnabled());
+    EXPECT_FALSE(meetingsPanel()->exportButton()->isEnabled());
     panel->sourceField()->setPlainText(QStringLiteral("Anna: we agreed to ship. Ben will write the report."));
     runAndWait();
-    ASSERT_TRUE(panel->exportButton()->isEnabled());
+    ASSERT_TRUE(meetingsPanel()->exportButton()->isEnabled());
     const QString path = folder.filePath(QStringLiteral("minutes.pdf"));
     dialogs->answerWith(path);
-    panel->exportButton()->click();
-    ASSERT_TRUE(panel->exportMenu()->isOpen());
-    panel->exportMenu()->entries().at(1)->trigger();
+    meetingsPanel()->exportButton()->click();
+    ASSERT_TRUE(meetingsPanel()->exportMenu()->isOpen());
+    meetingsPanel()->exportMenu()->entries().at(1)->trigger();
     waitIdle();
     ASSERT_EQ(bodies(kExportPath).size(), 1u);
     EXPECT_EQ(bodies(kExportPath)[0].at("format"), "pdf");
@@ -539,25 +546,25 @@ TEST_F(OfficeFixture, ExportFailuresEndBusyWithOneMessage) {
     server->script(ScriptRule::on("POST", kExportPath)
                        .forNext(1)
                        .answer(Response::json(Json{{"id", "nope"}, {"filename", "../../etc/minutes.docx"}})));
-    panel->exportAs(QStringLiteral("docx"));
+    meetingsPanel()->exportAs(QStringLiteral("docx"));
     waitIdle();
     // The stand-in has no file "nope": the download's refusal is the message, no dialog opened.
     EXPECT_TRUE(dialogs->requests().empty());
     EXPECT_FALSE(message().empty());
 
     server->script(ScriptRule::on("POST", kExportPath).forNext(1).answer(Response::json(Json{{"filename", "x.docx"}})));
-    panel->exportAs(QStringLiteral("docx"));
+    meetingsPanel()->exportAs(QStringLiteral("docx"));
     waitIdle();
     EXPECT_EQ(message(), kUnreadableReplyMessage);
 
     server->script(ScriptRule::on("POST", kExportPath).forNext(1).answer(Response::error(422, "bad", "Cannot export.")));
-    panel->exportAs(QStringLiteral("csv"));
+    meetingsPanel()->exportAs(QStringLiteral("csv"));
     waitIdle();
     EXPECT_EQ(message(), "Cannot export.");
 
     // A cancelled dialog: no message, nothing written.
     dialogs->answerCancel();
-    panel->exportAs(QStringLiteral("csv"));
+    meetingsPanel()->exportAs(QStringLiteral("csv"));
     waitIdle();
     EXPECT_EQ(message(), "");
     EXPECT_EQ(dialogs->requests().back().suggestedName.toStdString(), "meeting_notes.csv");
@@ -565,7 +572,7 @@ TEST_F(OfficeFixture, ExportFailuresEndBusyWithOneMessage) {
     // A path that cannot be written.
     const QString bad = folder.filePath(QStringLiteral("missing/dir/out.csv"));
     dialogs->answerWith(bad);
-    panel->exportAs(QStringLiteral("csv"));
+    meetingsPanel()->exportAs(QStringLiteral("csv"));
     waitIdle();
     EXPECT_EQ(message(), ("Could not save " + bad + ".").toStdString());
     EXPECT_EQ(panel->preview().toStdString().empty(), false);
