@@ -39,6 +39,18 @@ QCoro::Task<std::vector<PersonalAppEntry>> PersonalAppsApi::list() const {
     co_return apps;
 }
 
+QCoro::Task<std::vector<PersonalAppSummary>> PersonalAppsApi::summaries() const {
+    const std::optional<Json> reply = co_await call(kBasePath, "GET", std::nullopt, kCallLimit);
+    if (!reply || !reply->is_object()) throw ApiException(kUnexpectedPayloadMessage);
+    const auto found = reply->find("apps");
+    if (found == reply->end() || !found->is_array()) throw ApiException(kUnexpectedPayloadMessage);
+    std::vector<PersonalAppSummary> apps;
+    for (const Json& entry : *found) {
+        if (entry.is_object()) apps.push_back(PersonalAppSummary::fromJson(entry));
+    }
+    co_return apps;
+}
+
 QCoro::Task<PersonalAppEntry> PersonalAppsApi::entry(QString id) const {
     std::string path = toolPath(id);
     std::optional<Json> reply = co_await call(std::move(path), "GET", std::nullopt, kCallLimit);

@@ -21,6 +21,7 @@
 #include "app/core/api/records/personal_app_definition.h"
 #include "app/core/api/records/personal_app_entry.h"
 #include "app/core/api/records/personal_app_output.h"
+#include "app/core/api/records/personal_app_summary.h"
 #include "app/core/api/records/personal_app_version.h"
 #include "app/core/kit/json.h"
 
@@ -53,6 +54,11 @@ public:
     // with a null one, is an empty list. Any other "apps" is a reply of the wrong shape:
     // ApiException("Backend returned an unexpected payload.").
     QCoro::Task<std::vector<PersonalAppEntry>> list() const;
+    // The same list as the shell keeps it, read strictly, for a caller that keeps what it had
+    // unless the whole reply is good: a reply without an "apps" list is
+    // ApiException("Backend returned an unexpected payload."), and an object entry with a member
+    // of the wrong type throws JsonTypeError. Entries that are not objects are skipped.
+    QCoro::Task<std::vector<PersonalAppSummary>> summaries() const;
     // One stored tool, as a run shows it and as the wizard edits it.
     QCoro::Task<PersonalAppEntry> entry(QString id) const;
     QCoro::Task<PersonalAppDefinition> definition(QString id) const;

@@ -1,8 +1,7 @@
 #include "app/features/floating_ui/floating_shell_controller.h"
 
-#include "app/core/api/brindlex_api.h"
+#include "app/core/api/personal_apps_api.h"
 #include "app/core/kit/async.h"
-#include "app/core/kit/json.h"
 #include "app/core/window/windows_host.h"
 #include "app/features/context_menu/context_tool.h"
 #include "app/features/meeting_notetaker/meeting_recorder.h"
@@ -23,7 +22,6 @@ namespace {
 
 const QString kSummarizePrompt = QStringLiteral("Summarise the selected text.");
 const QString kMeetingNotetakerTitle = QStringLiteral("Meeting Notetaker");
-const char* kPersonalAppsPath = "/api/v1/personal-apps?user_id=local";
 
 QCoro::Task<> rememberTool(std::shared_ptr<UiPreferencesController> preferences, QString id) {
     auto remember = preferences->rememberTool(std::move(id));
@@ -364,26 +362,15 @@ QCoro::Task<> FloatingShellController::assignHotkey(HotkeyBinding binding) {
 
 QCoro::Task<> FloatingShellController::refreshPersonalApps() {
     const auto life = _life.token();
-    std::optional<Json> reply;
-    try {
-        const auto api = _ref.get(apiClientProvider);
-        auto request = api->personalApi(kPersonalAppsPath);
-        reply = co_await std::move(request);
-    } catch (...) {
-        co_return;
-    }
-    if (!life || !reply || !reply->is_object()) co_return;
-    const auto apps = reply->find("apps");
-    if (apps == reply->end() || !apps->is_array()) co_return;
     std::vector<PersonalAppSummary> list;
     try {
-        for (const auto& entry : *apps) {
-            if (entry.is_object()) list.push_back(PersonalAppSummary::fromJson(entry));
-        }
+        auto request = PersonalAppsApi(_ref).summaries();
+        list = co_await std::move(request);
     } catch (...) {
-        // One damaged entry keeps the whole list as it was.
+        // A failed call, a reply of the wrong shape or one damaged entry keeps the list as it was.
         co_return;
     }
+    if (!life) co_return;
     _publish({.personalApps = std::move(list)});
 }
 

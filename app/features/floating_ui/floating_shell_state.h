@@ -11,7 +11,7 @@
 #include "app/core/window/overlay_layout.h"
 #include "app/features/floating_ui/models/assistant_category.h"
 #include "app/features/floating_ui/models/floating_ui_mode.h"
-#include "app/features/personal_apps/personal_app_summary.h"
+#include "app/core/api/records/personal_app_summary.h"
 #include "app/features/text_capture/selection_session.h"
 #include "app/features/writing/writing_tools.h"
 

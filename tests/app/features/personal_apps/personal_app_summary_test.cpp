@@ -1,6 +1,6 @@
 // Reading one personal app of the backend's list: defaults for missing members, and a type
 // error for any member of the wrong type, kept or not.
-#include "app/features/personal_apps/personal_app_summary.h"
+#include "app/core/api/records/personal_app_summary.h"
 
 #include <gtest/gtest.h>
 

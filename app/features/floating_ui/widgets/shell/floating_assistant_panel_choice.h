@@ -14,7 +14,7 @@
 
 #include "app/features/floating_ui/floating_shell_state.h"
 #include "app/features/floating_ui/models/floating_ui_mode.h"
-#include "app/features/personal_apps/personal_app_summary.h"
+#include "app/core/api/records/personal_app_summary.h"
 #include "app/features/text_capture/selection_context.h"
 
 #include <QString>

@@ -16,7 +16,7 @@
 #include "app/core/kit/observable.h"
 #include "app/features/context_menu/context_decision.h"
 #include "app/features/floating_ui/models/assistant_category.h"
-#include "app/features/personal_apps/personal_app_summary.h"
+#include "app/core/api/records/personal_app_summary.h"
 #include "app/features/text_capture/selection_context.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/features/personal_apps/personal_app_summary.h"
+#include "app/core/api/records/personal_app_summary.h"
 
 namespace quillon {
 
