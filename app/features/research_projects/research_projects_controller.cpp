@@ -4,7 +4,6 @@
 #include "app/core/api/api_exception.h"
 #include "app/core/api/brindlex_api.h"
 #include "app/core/api/error_codes.h"
-#include "app/core/kit/async.h"
 #include "app/core/kit/operation_runner.h"
 #include "app/core/kit/text.h"
 #include "app/core/window/file_dialog_service.h"
@@ -13,7 +12,6 @@
 #include "app/providers.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace quillon {
 
@@ -52,9 +50,17 @@ std::array<QString, kFramingFieldCount> framingOf(const Json& project) {
 
 }  // namespace
 
-ResearchProjectsController::ResearchProjectsController(ProviderContainer& ref) : _ref(ref) {}
+ResearchProjectsController::ResearchProjectsController(ProviderContainer& ref)
+    : _ref(ref),
+      _runner(
+          [this] {
+              // The start publishes busy with the operation's first changes; only the end is
+              // published here (a failure has already published it with its message).
+              if (!_runner.busy() && state().busy) _update([](ResearchProjectsState& s) { s.busy = false; });
+          },
+          OperationRunner::Policy::ignoreWhileBusy) {}
 
-ResearchProjectsController::~ResearchProjectsController() { _life.end(); }
+ResearchProjectsController::~ResearchProjectsController() = default;
 
 void ResearchProjectsController::_update(const std::function<void(ResearchProjectsState&)>& change) {
     ResearchProjectsState next = state();
@@ -125,8 +131,9 @@ void ResearchProjectsController::showStatus(const QString& status) {
 
 // --- The operation frame ---
 
-bool ResearchProjectsController::_start(const std::function<void(ResearchProjectsState&)>& begin, Body body) {
-    if (state().busy) return false;
+bool ResearchProjectsController::_start(const std::function<void(ResearchProjectsState&)>& begin,
+                                        OperationRunner::Body body) {
+    if (_runner.busy()) return false;
     const QString before = state().status;
     _update([&](ResearchProjectsState& s) {
         s.busy = true;
@@ -134,27 +141,12 @@ bool ResearchProjectsController::_start(const std::function<void(ResearchProject
         // Only a status the operation set itself is its progress line.
         _progress = s.status == before ? QString() : s.status;
     });
-    runDetached(_drive(this, _life.token(), std::move(body)));
-    return true;
+    return _runner.start(std::move(body), [this](const OperationRunner::Failure& failure) { _fail(failure); });
 }
 
-QCoro::Task<> ResearchProjectsController::_drive(ResearchProjectsController* self, Liveness::Token token, Body body) {
-    std::optional<OperationRunner::Failure> failure;
-    try {
-        co_await body(token);
-    } catch (...) {
-        failure = OperationRunner::failureOf(std::current_exception());
-    }
-    if (!token) co_return;
-    if (failure) {
-        self->_fail(failure->message, failure->code);
-        co_return;
-    }
-    self->_update([](ResearchProjectsState& s) { s.busy = false; });
-}
-
-void ResearchProjectsController::_fail(const QString& message, const std::optional<std::string>& code) {
-    const QString shown = code == kLlmNotConfiguredCode ? QString::fromUtf8(kProjectLlmUnavailable) : message;
+void ResearchProjectsController::_fail(const OperationRunner::Failure& failure) {
+    const QString shown =
+        failure.code == kLlmNotConfiguredCode ? QString::fromUtf8(kProjectLlmUnavailable) : failure.message;
     _update([&](ResearchProjectsState& s) {
         s.busy = false;
         s.error = shown;
@@ -175,11 +167,11 @@ std::string ResearchProjectsController::_projectPath(const QString& id, const ch
 
 // --- Steps shared by the operations ---
 
-QCoro::Task<> ResearchProjectsController::_loadListStep(Liveness::Token token) {
+QCoro::Task<> ResearchProjectsController::_loadListStep(Operation op) {
     _progress = QString::fromUtf8(kLoadingProjectsStatus);
     if (state().status != _progress) _update([this](ResearchProjectsState& s) { s.status = _progress; });
     const std::optional<Json> reply = co_await _call(kProjectsPath, std::nullopt, "GET");
-    if (!token) co_return;
+    if (!op) co_return;
     auto entries = std::make_shared<const std::vector<Json>>(projectListEntries(reply));
     _update([&](ResearchProjectsState& s) {
         s.status = QString::number(entries->size()) + QStringLiteral(" project(s)");
@@ -188,10 +180,10 @@ QCoro::Task<> ResearchProjectsController::_loadListStep(Liveness::Token token) {
     });
 }
 
-QCoro::Task<> ResearchProjectsController::_openStep(Liveness::Token token, QString id, bool resetView) {
+QCoro::Task<> ResearchProjectsController::_openStep(Operation op, QString id, bool resetView) {
     const std::string path = _projectPath(id);
     const std::optional<Json> reply = co_await _call(path, std::nullopt, "GET");
-    if (!token) co_return;
+    if (!op) co_return;
     auto project = std::make_shared<const Json>(requireProjectReply(reply));
     _update([&](ResearchProjectsState& s) {
         const bool changed = s.selectedId != id;
@@ -225,10 +217,10 @@ void ResearchProjectsController::loadList() {
             s.error.reset();
             s.status = QString::fromUtf8(kLoadingProjectsStatus);
         },
-        [this](Liveness::Token token) { return _loadListBody(token); });
+        [this](Operation op) { return _loadListBody(op); });
 }
 
-QCoro::Task<> ResearchProjectsController::_loadListBody(Liveness::Token token) { co_await _loadListStep(token); }
+QCoro::Task<> ResearchProjectsController::_loadListBody(Operation op) { co_await _loadListStep(op); }
 
 void ResearchProjectsController::open(const QString& id) {
     if (isBlank(id)) return;
@@ -238,11 +230,11 @@ void ResearchProjectsController::open(const QString& id) {
             s.error.reset();
             if (changed) s.status = QString::fromUtf8(kOpeningProjectStatus);
         },
-        [this, id](Liveness::Token token) { return _openBody(token, id); });
+        [this, id](Operation op) { return _openBody(op, id); });
 }
 
-QCoro::Task<> ResearchProjectsController::_openBody(Liveness::Token token, QString id) {
-    co_await _openStep(token, id, true);
+QCoro::Task<> ResearchProjectsController::_openBody(Operation op, QString id) {
+    co_await _openStep(op, id, true);
 }
 
 void ResearchProjectsController::create() {
@@ -253,10 +245,10 @@ void ResearchProjectsController::create() {
         return;
     }
     _start([](ResearchProjectsState& s) { s.error.reset(); },
-           [this, title](Liveness::Token token) { return _createBody(token, title); });
+           [this, title](Operation op) { return _createBody(op, title); });
 }
 
-QCoro::Task<> ResearchProjectsController::_createBody(Liveness::Token token, QString title) {
+QCoro::Task<> ResearchProjectsController::_createBody(Operation op, QString title) {
     // A new project starts with its own framing: the open project's texts in the
     // form are not copied into it, and the form then shows what the backend made.
     Json body = {{"title", utf8(title)},
@@ -265,7 +257,7 @@ QCoro::Task<> ResearchProjectsController::_createBody(Liveness::Token token, QSt
                  {"research_questions", ""},
                  {"objectives", ""}};
     const std::optional<Json> reply = co_await _call(kProjectsPath, std::move(body), "POST");
-    if (!token) co_return;
+    if (!op) co_return;
     auto project = std::make_shared<const Json>(requireProjectReply(reply));
     _update([&](ResearchProjectsState& s) {
         s.project = project;
@@ -281,7 +273,7 @@ QCoro::Task<> ResearchProjectsController::_createBody(Liveness::Token token, QSt
         s.error.reset();
         s.status = QStringLiteral("Created ") + recordTextOrNone(*project, "title").value_or(title);
     });
-    co_await _loadListStep(token);
+    co_await _loadListStep(op);
 }
 
 void ResearchProjectsController::saveOverview() {
@@ -295,12 +287,12 @@ void ResearchProjectsController::saveOverview() {
     }
     const QString id = *state().selectedId;
     _start([](ResearchProjectsState&) {},
-           [this, id, body](Liveness::Token token) { return _saveOverviewBody(token, id, body); });
+           [this, id, body](Operation op) { return _saveOverviewBody(op, id, body); });
 }
 
-QCoro::Task<> ResearchProjectsController::_saveOverviewBody(Liveness::Token token, QString id, Json body) {
+QCoro::Task<> ResearchProjectsController::_saveOverviewBody(Operation op, QString id, Json body) {
     const std::optional<Json> reply = co_await _call(_projectPath(id), std::move(body), "PATCH");
-    if (!token) co_return;
+    if (!op) co_return;
     _update([&](ResearchProjectsState& s) {
         if (reply && reply->is_object() && s.selectedId == id) {
             s.project = std::make_shared<const Json>(*reply);
@@ -316,29 +308,29 @@ void ResearchProjectsController::uploadDocument() {
     const QString id = *state().selectedId;
     // Busy from the dialog on: nothing else may start while the user is choosing
     // the file.
-    _start([](ResearchProjectsState&) {}, [this, id](Liveness::Token token) { return _uploadBody(token, id); });
+    _start([](ResearchProjectsState&) {}, [this, id](Operation op) { return _uploadBody(op, id); });
 }
 
-QCoro::Task<> ResearchProjectsController::_uploadBody(Liveness::Token token, QString id) {
+QCoro::Task<> ResearchProjectsController::_uploadBody(Operation op, QString id) {
     FileDialogService& dialogs = _ref.read(fileDialogProvider);
     std::vector<FileTypeGroup> groups = {
         FileTypeGroup{QString::fromUtf8(kResearchFilesLabel),
                       QStringList{QStringLiteral("pdf"), QStringLiteral("docx"), QStringLiteral("txt"),
                                   QStringLiteral("csv"), QStringLiteral("xlsx")}}};
     const std::optional<QString> path = co_await dialogs.openFile(std::move(groups));
-    if (!token || !path) co_return;
+    if (!op || !path) co_return;
     const QString name = fileNameOf(*path);
     const bool spreadsheet = isSpreadsheetName(name);
     _progress = QString::fromUtf8(kUploadingStatus);
     _update([](ResearchProjectsState& s) { s.status = QString::fromUtf8(kUploadingStatus); });
     const StoredUpload upload = co_await _api().importAnalysis(UploadSource::fromFile(*path), utf8(name),
                                                                spreadsheet ? kSheetsArea : kReaderArea);
-    if (!token) co_return;
+    if (!op) co_return;
     Json body = {{"file_id", upload.id()}, {"kind", spreadsheet ? "dataset" : "paper"}};
     co_await _call(_projectPath(id, "/documents"), std::move(body), "POST");
-    if (!token) co_return;
-    co_await _openStep(token, id, false);
-    if (!token) co_return;
+    if (!op) co_return;
+    co_await _openStep(op, id, false);
+    if (!op) co_return;
     _update([&](ResearchProjectsState& s) { s.status = QStringLiteral("Attached ") + name; });
 }
 
@@ -348,15 +340,15 @@ void ResearchProjectsController::addNote() {
     if (note.isEmpty()) return;
     const QString id = *state().selectedId;
     _start([](ResearchProjectsState&) {},
-           [this, id, note](Liveness::Token token) { return _noteBody(token, id, note); });
+           [this, id, note](Operation op) { return _noteBody(op, id, note); });
 }
 
-QCoro::Task<> ResearchProjectsController::_noteBody(Liveness::Token token, QString id, QString note) {
+QCoro::Task<> ResearchProjectsController::_noteBody(Operation op, QString id, QString note) {
     Json body = {{"title", "Note"}, {"content", utf8(note)}};
     co_await _call(_projectPath(id, "/notes"), std::move(body), "POST");
-    if (!token) co_return;
+    if (!op) co_return;
     _update([](ResearchProjectsState& s) { s.field(ProjectField::note).clear(); });
-    co_await _openStep(token, id, false);
+    co_await _openStep(op, id, false);
 }
 
 void ResearchProjectsController::addTask() {
@@ -365,15 +357,15 @@ void ResearchProjectsController::addTask() {
     if (task.isEmpty()) return;
     const QString id = *state().selectedId;
     _start([](ResearchProjectsState&) {},
-           [this, id, task](Liveness::Token token) { return _taskBody(token, id, task); });
+           [this, id, task](Operation op) { return _taskBody(op, id, task); });
 }
 
-QCoro::Task<> ResearchProjectsController::_taskBody(Liveness::Token token, QString id, QString task) {
+QCoro::Task<> ResearchProjectsController::_taskBody(Operation op, QString id, QString task) {
     Json body = {{"title", utf8(task)}, {"kind", "revision"}, {"status", "pending"}};
     co_await _call(_projectPath(id, "/tasks"), std::move(body), "POST");
-    if (!token) co_return;
+    if (!op) co_return;
     _update([](ResearchProjectsState& s) { s.field(ProjectField::task).clear(); });
-    co_await _openStep(token, id, false);
+    co_await _openStep(op, id, false);
 }
 
 void ResearchProjectsController::runTool() {
@@ -407,13 +399,13 @@ void ResearchProjectsController::runTool() {
             n.resultLabel = label;
             n.resultAppId = appId;
         },
-        [this, id, appId, label, body](Liveness::Token token) { return _runBody(token, id, appId, label, body); });
+        [this, id, appId, label, body](Operation op) { return _runBody(op, id, appId, label, body); });
 }
 
-QCoro::Task<> ResearchProjectsController::_runBody(Liveness::Token token, QString id, QString appId, QString label,
+QCoro::Task<> ResearchProjectsController::_runBody(Operation op, QString id, QString appId, QString label,
                                                    Json body) {
     const std::optional<Json> reply = co_await _call(_projectPath(id, "/execute"), std::move(body), "POST");
-    if (!token) co_return;
+    if (!op) co_return;
     const Json run = reply && reply->is_object() ? *reply : Json::object();
     const std::optional<QString> text = extractResultText(run);
     _update([&](ResearchProjectsState& s) {
@@ -432,8 +424,8 @@ QCoro::Task<> ResearchProjectsController::_runBody(Liveness::Token token, QStrin
     // The result stands even when the reload fails; the reload reports its own
     // failure.
     _progress.clear();
-    co_await _openStep(token, id, false);
-    if (!token) co_return;
+    co_await _openStep(op, id, false);
+    if (!op) co_return;
     _update([](ResearchProjectsState& s) { s.tab = QString::fromUtf8(kTabRun); });
 }
 
@@ -449,14 +441,14 @@ void ResearchProjectsController::saveOutput() {
                  {"content", utf8(*s.resultText)}};
     const QString id = *s.selectedId;
     _start([](ResearchProjectsState&) {},
-           [this, id, body](Liveness::Token token) { return _saveOutputBody(token, id, body); });
+           [this, id, body](Operation op) { return _saveOutputBody(op, id, body); });
 }
 
-QCoro::Task<> ResearchProjectsController::_saveOutputBody(Liveness::Token token, QString id, Json body) {
+QCoro::Task<> ResearchProjectsController::_saveOutputBody(Operation op, QString id, Json body) {
     co_await _call(_projectPath(id, "/outputs"), std::move(body), "POST");
-    if (!token) co_return;
-    co_await _openStep(token, id, false);
-    if (!token) co_return;
+    if (!op) co_return;
+    co_await _openStep(op, id, false);
+    if (!op) co_return;
     _update([](ResearchProjectsState& s) {
         s.tab = QString::fromUtf8(kTabOutputs);
         s.status = QString::fromUtf8(kOutputSavedStatus);
