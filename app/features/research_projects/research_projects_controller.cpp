@@ -1,14 +1,13 @@
 #include "app/features/research_projects/research_projects_controller.h"
 
-#include "app/core/api/api_client.h"
-#include "app/core/api/api_exception.h"
 #include "app/core/api/brindlex_api.h"
 #include "app/core/api/error_codes.h"
+#include "app/core/api/records/research_project_record.h"
+#include "app/core/api/records/stored_upload.h"
 #include "app/core/kit/operation_runner.h"
 #include "app/core/kit/text.h"
 #include "app/core/window/file_dialog_service.h"
 #include "app/features/research_projects/project_tool_catalog.h"
-#include "app/features/research_projects/research_project_record.h"
 #include "app/providers.h"
 
 #include <algorithm>
@@ -32,20 +31,6 @@ bool isSpreadsheetName(const QString& name) {
 QString fileNameOf(const QString& path) {
     const qsizetype separator = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return path.mid(separator + 1);
-}
-
-// The reply as a project, or ApiException: a value that is no object would
-// empty the form, and a later Save overview would then blank the record.
-Json requireProjectReply(const std::optional<Json>& reply) {
-    if (!reply || !reply->is_object()) throw ApiException(kNoProjectReplyMessage);
-    return *reply;
-}
-
-// The five framing texts of a record, in field order.
-std::array<QString, kFramingFieldCount> framingOf(const Json& project) {
-    std::array<QString, kFramingFieldCount> out;
-    for (std::size_t i = 0; i < kFramingFieldCount; ++i) out[i] = recordText(project, kFramingKeys[i]);
-    return out;
 }
 
 }  // namespace
@@ -154,25 +139,17 @@ void ResearchProjectsController::_fail(const OperationRunner::Failure& failure) 
     });
 }
 
-BrindlexApi& ResearchProjectsController::_api() { return _ref.read(apiClientProvider); }
-
-QCoro::Task<std::optional<Json>> ResearchProjectsController::_call(std::string path, std::optional<Json> body,
-                                                                   std::string method) {
-    return _api().researchProjectsApi(std::move(path), std::move(body), std::move(method));
-}
-
-std::string ResearchProjectsController::_projectPath(const QString& id, const char* suffix) {
-    return std::string(kProjectsPath) + '/' + ApiClient::pathSegment(utf8(id)) + suffix;
-}
+BrindlexApi& ResearchProjectsController::_client() { return _ref.read(apiClientProvider); }
 
 // --- Steps shared by the operations ---
 
 QCoro::Task<> ResearchProjectsController::_loadListStep(Operation op) {
     _progress = QString::fromUtf8(kLoadingProjectsStatus);
     if (state().status != _progress) _update([this](ResearchProjectsState& s) { s.status = _progress; });
-    const std::optional<Json> reply = co_await _call(kProjectsPath, std::nullopt, "GET");
+    ResearchProjectsApi api = _api();
+    std::vector<Json> list = co_await api.listProjects();
     if (!op) co_return;
-    auto entries = std::make_shared<const std::vector<Json>>(projectListEntries(reply));
+    auto entries = std::make_shared<const std::vector<Json>>(std::move(list));
     _update([&](ResearchProjectsState& s) {
         s.status = QString::number(entries->size()) + QStringLiteral(" project(s)");
         s.error.reset();
@@ -181,13 +158,13 @@ QCoro::Task<> ResearchProjectsController::_loadListStep(Operation op) {
 }
 
 QCoro::Task<> ResearchProjectsController::_openStep(Operation op, QString id, bool resetView) {
-    const std::string path = _projectPath(id);
-    const std::optional<Json> reply = co_await _call(path, std::nullopt, "GET");
+    ResearchProjectsApi api = _api();
+    Json reply = co_await api.project(id);
     if (!op) co_return;
-    auto project = std::make_shared<const Json>(requireProjectReply(reply));
+    auto project = std::make_shared<const Json>(std::move(reply));
     _update([&](ResearchProjectsState& s) {
         const bool changed = s.selectedId != id;
-        const std::array<QString, kFramingFieldCount> framing = framingOf(*project);
+        const ProjectFraming framing = projectFraming(*project);
         for (std::size_t i = 0; i < kFramingFieldCount; ++i) {
             // Another project replaces the whole form; a reload keeps what the user
             // is editing.
@@ -251,18 +228,14 @@ void ResearchProjectsController::create() {
 QCoro::Task<> ResearchProjectsController::_createBody(Operation op, QString title) {
     // A new project starts with its own framing: the open project's texts in the
     // form are not copied into it, and the form then shows what the backend made.
-    Json body = {{"title", utf8(title)},
-                 {"discipline", ""},
-                 {"research_problem", ""},
-                 {"research_questions", ""},
-                 {"objectives", ""}};
-    const std::optional<Json> reply = co_await _call(kProjectsPath, std::move(body), "POST");
+    ResearchProjectsApi api = _api();
+    Json reply = co_await api.createProject(title);
     if (!op) co_return;
-    auto project = std::make_shared<const Json>(requireProjectReply(reply));
+    auto project = std::make_shared<const Json>(std::move(reply));
     _update([&](ResearchProjectsState& s) {
         s.project = project;
         s.selectedId = projectEntryId(*project);
-        const std::array<QString, kFramingFieldCount> framing = framingOf(*project);
+        const ProjectFraming framing = projectFraming(*project);
         for (std::size_t i = 0; i < kFramingFieldCount; ++i) s.fields[i] = framing[i];
         s.loadedFraming = framing;
         s.tab = QString::fromUtf8(kTabOverview);
@@ -278,25 +251,26 @@ QCoro::Task<> ResearchProjectsController::_createBody(Operation op, QString titl
 
 void ResearchProjectsController::saveOverview() {
     if (state().busy || !state().hasOpenProject()) return;
-    Json body = Json::object();
-    for (std::size_t i = 0; i < kFramingFieldCount; ++i) body[kFramingKeys[i]] = utf8(trimmed(state().fields[i]));
-    if (body["title"].get<std::string>().empty()) {
+    ProjectFraming framing;
+    for (std::size_t i = 0; i < kFramingFieldCount; ++i) framing[i] = trimmed(state().fields[i]);
+    if (framing[static_cast<std::size_t>(ProjectField::title)].isEmpty()) {
         // A blank title would blank the record's name on the backend.
         _update([](ResearchProjectsState& s) { s.error = QString::fromUtf8(kEnterProjectTitleMessage); });
         return;
     }
     const QString id = *state().selectedId;
     _start([](ResearchProjectsState&) {},
-           [this, id, body](Operation op) { return _saveOverviewBody(op, id, body); });
+           [this, id, framing](Operation op) { return _saveOverviewBody(op, id, framing); });
 }
 
-QCoro::Task<> ResearchProjectsController::_saveOverviewBody(Operation op, QString id, Json body) {
-    const std::optional<Json> reply = co_await _call(_projectPath(id), std::move(body), "PATCH");
+QCoro::Task<> ResearchProjectsController::_saveOverviewBody(Operation op, QString id, ProjectFraming framing) {
+    ResearchProjectsApi api = _api();
+    const std::optional<Json> reply = co_await api.saveFraming(id, std::move(framing));
     if (!op) co_return;
     _update([&](ResearchProjectsState& s) {
-        if (reply && reply->is_object() && s.selectedId == id) {
+        if (reply && s.selectedId == id) {
             s.project = std::make_shared<const Json>(*reply);
-            s.loadedFraming = framingOf(*reply);
+            s.loadedFraming = projectFraming(*reply);
         }
         s.status = QString::fromUtf8(kOverviewSavedStatus);
         s.error.reset();
@@ -323,11 +297,15 @@ QCoro::Task<> ResearchProjectsController::_uploadBody(Operation op, QString id) 
     const bool spreadsheet = isSpreadsheetName(name);
     _progress = QString::fromUtf8(kUploadingStatus);
     _update([](ResearchProjectsState& s) { s.status = QString::fromUtf8(kUploadingStatus); });
-    const StoredUpload upload = co_await _api().importAnalysis(UploadSource::fromFile(*path), utf8(name),
-                                                               spreadsheet ? kSheetsArea : kReaderArea);
+    UploadSource source = UploadSource::fromFile(*path);
+    std::string filename = utf8(name);
+    std::string area = spreadsheet ? kSheetsArea : kReaderArea;
+    const StoredUpload upload =
+        co_await _client().importAnalysis(std::move(source), std::move(filename), std::move(area));
     if (!op) co_return;
-    Json body = {{"file_id", upload.id()}, {"kind", spreadsheet ? "dataset" : "paper"}};
-    co_await _call(_projectPath(id, "/documents"), std::move(body), "POST");
+    ResearchProjectsApi api = _api();
+    const ProjectDocumentKind kind = spreadsheet ? ProjectDocumentKind::dataset : ProjectDocumentKind::paper;
+    co_await api.attachDocument(id, QString::fromStdString(upload.id()), kind);
     if (!op) co_return;
     co_await _openStep(op, id, false);
     if (!op) co_return;
@@ -344,8 +322,8 @@ void ResearchProjectsController::addNote() {
 }
 
 QCoro::Task<> ResearchProjectsController::_noteBody(Operation op, QString id, QString note) {
-    Json body = {{"title", "Note"}, {"content", utf8(note)}};
-    co_await _call(_projectPath(id, "/notes"), std::move(body), "POST");
+    ResearchProjectsApi api = _api();
+    co_await api.addNote(id, note);
     if (!op) co_return;
     _update([](ResearchProjectsState& s) { s.field(ProjectField::note).clear(); });
     co_await _openStep(op, id, false);
@@ -361,8 +339,8 @@ void ResearchProjectsController::addTask() {
 }
 
 QCoro::Task<> ResearchProjectsController::_taskBody(Operation op, QString id, QString task) {
-    Json body = {{"title", utf8(task)}, {"kind", "revision"}, {"status", "pending"}};
-    co_await _call(_projectPath(id, "/tasks"), std::move(body), "POST");
+    ResearchProjectsApi api = _api();
+    co_await api.addTask(id, task);
     if (!op) co_return;
     _update([](ResearchProjectsState& s) { s.field(ProjectField::task).clear(); });
     co_await _openStep(op, id, false);
@@ -388,7 +366,7 @@ void ResearchProjectsController::runTool() {
         inputs["text"] = utf8(instruction);
     }
     if (s.needsAbstractStyle()) inputs["abstract_style"] = utf8(s.abstractStyle);
-    Json body = {{"app_id", utf8(appId)}, {"use_project_context", s.useProjectContext}, {"inputs", std::move(inputs)}};
+    const bool useProjectContext = s.useProjectContext;
     const QString id = *s.selectedId;
     _start(
         [&](ResearchProjectsState& n) {
@@ -399,23 +377,25 @@ void ResearchProjectsController::runTool() {
             n.resultLabel = label;
             n.resultAppId = appId;
         },
-        [this, id, appId, label, body](Operation op) { return _runBody(op, id, appId, label, body); });
+        [this, id, appId, label, useProjectContext, inputs](Operation op) {
+            return _runBody(op, id, appId, label, useProjectContext, inputs);
+        });
 }
 
 QCoro::Task<> ResearchProjectsController::_runBody(Operation op, QString id, QString appId, QString label,
-                                                   Json body) {
-    const std::optional<Json> reply = co_await _call(_projectPath(id, "/execute"), std::move(body), "POST");
+                                                   bool useProjectContext, Json inputs) {
+    ResearchProjectsApi api = _api();
+    const ResearchToolRun run = co_await api.runTool(id, appId, useProjectContext, std::move(inputs));
     if (!op) co_return;
-    const Json run = reply && reply->is_object() ? *reply : Json::object();
-    const std::optional<QString> text = extractResultText(run);
+    const std::optional<QString>& text = run.text();
     _update([&](ResearchProjectsState& s) {
-        s.lastAnalysisId = runAnalysisId(run);
+        s.lastAnalysisId = run.analysisId();
         s.resultText = text;
         s.resultLabel = label;
         s.resultAppId = appId;
         s.tab = QString::fromUtf8(kTabRun);
         s.error.reset();
-        if (run.contains("deduplicated") && run["deduplicated"].is_boolean() && run["deduplicated"].get<bool>()) {
+        if (run.deduplicated()) {
             s.status = QString::fromUtf8(kDeduplicatedStatus);
         } else {
             s.status = QString::fromUtf8(text ? kResultReadyStatus : kNoResultTextStatus);
@@ -435,17 +415,18 @@ void ResearchProjectsController::saveOutput() {
     // The tool that produced the result, not the one chosen since.
     const QString appId = s.resultAppId.value_or(s.appId);
     const QString label = s.resultLabel.value_or(projectToolDisplayName(appId));
-    Json body = {{"analysis_id", utf8(s.lastAnalysisId.value_or(QString()))},
-                 {"app_id", utf8(appId)},
-                 {"title", utf8(QStringLiteral("Approved: ") + label)},
-                 {"content", utf8(*s.resultText)}};
+    ProjectOutputDraft output{.analysisId = s.lastAnalysisId.value_or(QString()),
+                              .appId = appId,
+                              .title = QStringLiteral("Approved: ") + label,
+                              .content = *s.resultText};
     const QString id = *s.selectedId;
     _start([](ResearchProjectsState&) {},
-           [this, id, body](Operation op) { return _saveOutputBody(op, id, body); });
+           [this, id, output](Operation op) { return _saveOutputBody(op, id, output); });
 }
 
-QCoro::Task<> ResearchProjectsController::_saveOutputBody(Operation op, QString id, Json body) {
-    co_await _call(_projectPath(id, "/outputs"), std::move(body), "POST");
+QCoro::Task<> ResearchProjectsController::_saveOutputBody(Operation op, QString id, ProjectOutputDraft output) {
+    ResearchProjectsApi api = _api();
+    co_await api.saveOutput(id, std::move(output));
     if (!op) co_return;
     co_await _openStep(op, id, false);
     if (!op) co_return;

@@ -13,17 +13,16 @@
 // line and clears the progress status it set; the typed texts and earlier
 // results stay. A success clears the error line.
 //
-// Every path is absolute: "/api/v1/research-projects/" and the project id as
-// one encoded segment
-// ("." and ".." refused), so no id can reach another resource. Project replies
-// that are not objects are refused ("The backend sent no project.") and the
-// open project stays.
+// The backend calls are the typed operations of ResearchProjectsApi: a project
+// reply that is not an object is refused there ("The backend sent no project.")
+// and the open project stays.
 //
 // The backend client is read from the container at each call. Owned by the
 // workspace view; a reply that arrives after the controller is gone changes
 // nothing. UI thread only.
 #pragma once
 
+#include "app/core/api/research_projects_api.h"
 #include "app/core/kit/json.h"
 #include "app/core/kit/observable.h"
 #include "app/core/kit/operation_runner.h"
@@ -41,12 +40,10 @@ namespace quillon {
 
 class BrindlexApi;
 
-inline constexpr char kProjectsPath[] = "/api/v1/research-projects";
 inline constexpr char kLoadingProjectsStatus[] = "Loading projects…";
 inline constexpr char kOpeningProjectStatus[] = "Opening project…";
 inline constexpr char kUploadingStatus[] = "Uploading…";
 inline constexpr char kEnterProjectTitleMessage[] = "Enter a project title.";
-inline constexpr char kNoProjectReplyMessage[] = "The backend sent no project.";
 inline constexpr char kReviewerPairMissingMessage[] =
     "This tool needs reviewer/supervisor comments and revision evidence.";
 inline constexpr char kDeduplicatedStatus[] = "Reused identical prior analysis (no duplicate job).";
@@ -107,11 +104,8 @@ private:
     bool _start(const std::function<void(ResearchProjectsState&)>& begin, OperationRunner::Body body);
     void _fail(const OperationRunner::Failure& failure);
 
-    BrindlexApi& _api();
-    QCoro::Task<std::optional<Json>> _call(std::string path, std::optional<Json> body, std::string method);
-    // "/api/v1/research-projects/<id>" and `suffix`; ApiException for "." and
-    // "..".
-    static std::string _projectPath(const QString& id, const char* suffix = "");
+    BrindlexApi& _client();
+    ResearchProjectsApi _api() { return ResearchProjectsApi(_client()); }
 
     QCoro::Task<> _loadListStep(Operation op);
     // Fetches the project and applies it; the reply must be an object.
@@ -122,12 +116,13 @@ private:
     QCoro::Task<> _loadListBody(Operation op);
     QCoro::Task<> _openBody(Operation op, QString id);
     QCoro::Task<> _createBody(Operation op, QString title);
-    QCoro::Task<> _saveOverviewBody(Operation op, QString id, Json body);
+    QCoro::Task<> _saveOverviewBody(Operation op, QString id, ProjectFraming framing);
     QCoro::Task<> _uploadBody(Operation op, QString id);
     QCoro::Task<> _noteBody(Operation op, QString id, QString note);
     QCoro::Task<> _taskBody(Operation op, QString id, QString task);
-    QCoro::Task<> _runBody(Operation op, QString id, QString appId, QString label, Json body);
-    QCoro::Task<> _saveOutputBody(Operation op, QString id, Json body);
+    QCoro::Task<> _runBody(Operation op, QString id, QString appId, QString label, bool useProjectContext,
+                           Json inputs);
+    QCoro::Task<> _saveOutputBody(Operation op, QString id, ProjectOutputDraft output);
 
     ProviderContainer& _ref;
     Observable<ResearchProjectsState> _state{ResearchProjectsState{}};

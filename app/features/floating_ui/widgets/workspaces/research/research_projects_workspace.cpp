@@ -1,5 +1,6 @@
 #include "app/features/floating_ui/widgets/workspaces/research/research_projects_workspace.h"
 
+#include "app/core/api/records/research_project_record.h"
 #include "app/core/kit/async.h"
 #include "app/features/floating_ui/widgets/base/chip.h"
 #include "app/features/floating_ui/widgets/base/elided_label.h"
@@ -23,7 +24,6 @@
 #include "app/features/floating_ui/widgets/theme/theme.h"
 #include "app/features/floating_ui/widgets/workspaces/research/research_project_card_list.h"
 #include "app/features/research_projects/project_tool_catalog.h"
-#include "app/features/research_projects/research_project_record.h"
 #include "app/features/research_projects/research_projects_controller.h"
 
 #include <QAbstractScrollArea>
