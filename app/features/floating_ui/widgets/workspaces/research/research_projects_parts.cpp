@@ -1,9 +1,11 @@
 #include "app/features/floating_ui/widgets/workspaces/research/research_projects_parts.h"
 
 #include "app/features/floating_ui/widgets/base/elided_label.h"
+#include "app/features/floating_ui/widgets/base/styled_button.h"
 #include "app/features/floating_ui/widgets/overlay/overlay_section_label.h"
 #include "app/features/floating_ui/widgets/theme/theme.h"
 
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -35,6 +37,14 @@ QWidget* projectLabelled(const QString& label, QWidget* field, QWidget* parent, 
     layout->addWidget(field);
     if (caption) *caption = c;
     return block;
+}
+
+QPushButton* projectEntryForm(QVBoxLayout* column, const QString& caption, QWidget* field, const QString& action,
+                              const QString& key, QWidget* parent) {
+    column->addWidget(projectLabelled(caption, field, parent));
+    QPushButton* add = makeStyledButton(action, key, ButtonStyle::text, parent);
+    column->addWidget(add, 0, Qt::AlignLeft);
+    return add;
 }
 
 ElidedLabel* projectSmallLine(const QString& text, QWidget* parent) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
@@ -25,6 +26,10 @@ QWidget* projectPage(QVBoxLayout** layout, QWidget* parent);
 // A caption above `field`, in one block; `caption` receives the caption when asked for.
 QWidget* projectLabelled(const QString& label, QWidget* field, QWidget* parent,
                          OverlaySectionLabel** caption = nullptr);
+// A new entry's form in `column`: `field` under its caption and, below, the text button named
+// `key` that adds the entry; the button.
+QPushButton* projectEntryForm(QVBoxLayout* column, const QString& caption, QWidget* field, const QString& action,
+                              const QString& key, QWidget* parent);
 ElidedLabel* projectSmallLine(const QString& text, QWidget* parent);
 // A line between panes; the workspace colours every one by its object name.
 QFrame* projectDivider(QFrame::Shape shape, QWidget* parent);

@@ -85,10 +85,9 @@ QWidget* ResearchProjectsRecordPages::buildNotes(ResearchProjectsFields& fields,
     QVBoxLayout* l = nullptr;
     QWidget* p = projectPage(&l, parent);
     _note = fields.box(ProjectField::note, QStringLiteral("project-note"), p);
-    l->addWidget(projectLabelled(QStringLiteral("New note"), _note, p));
-    _addNote = makeStyledButton(QStringLiteral("Add note"), QStringLiteral("project-add-note"), ButtonStyle::text, p);
+    _addNote = projectEntryForm(l, QStringLiteral("New note"), _note, QStringLiteral("Add note"),
+                                QStringLiteral("project-add-note"), p);
     connect(_addNote, &QPushButton::clicked, this, [this] { _controller.addNote(); });
-    l->addWidget(_addNote, 0, Qt::AlignLeft);
     _noteLines = lineColumn();
     l->addLayout(_noteLines);
     return p;
@@ -120,10 +119,9 @@ QWidget* ResearchProjectsRecordPages::buildTasks(ResearchProjectsFields& fields,
     QVBoxLayout* l = nullptr;
     QWidget* p = projectPage(&l, parent);
     _task = fields.line(ProjectField::task, QStringLiteral("project-task"), p);
-    l->addWidget(projectLabelled(QStringLiteral("Revision task"), _task, p));
-    _addTask = makeStyledButton(QStringLiteral("Add task"), QStringLiteral("project-add-task"), ButtonStyle::text, p);
+    _addTask = projectEntryForm(l, QStringLiteral("Revision task"), _task, QStringLiteral("Add task"),
+                                QStringLiteral("project-add-task"), p);
     connect(_addTask, &QPushButton::clicked, this, [this] { _controller.addTask(); });
-    l->addWidget(_addTask, 0, Qt::AlignLeft);
     l->addWidget(new OverlaySectionLabel({.text = QStringLiteral("Tasks")}, p));
     _taskLines = lineColumn();
     l->addLayout(_taskLines);
