@@ -47,7 +47,6 @@ class Chip;
 class FormattedOutputView;
 class GrowingTextField;
 class MiniAppPicker;
-class OverlayBusyBanner;
 class OverlayExportToggle;
 class OverlayFormGroup;
 class OverlayHint;
