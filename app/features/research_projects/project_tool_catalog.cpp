@@ -1,5 +1,6 @@
 #include "app/features/research_projects/project_tool_catalog.h"
 
+#include "app/core/api/records/research_project_record.h"
 #include "app/features/comms/comms_tools.h"
 #include "app/features/document_review/review_tools.h"
 #include "app/features/grants/grant_tools.h"
@@ -78,6 +79,13 @@ const ProjectToolEntry* projectToolById(QStringView id) {
 QString projectToolDisplayName(QStringView id) {
     const ProjectToolEntry* entry = projectToolById(id);
     return entry != nullptr ? entry->label : id.toString();
+}
+
+QString analysisToolName(const Json& analysis) {
+    if (!analysis.is_object()) return {};
+    const auto id = analysis.find("app_id");
+    if (id == analysis.end() || id->is_null()) return {};
+    return projectToolDisplayName(recordText(analysis, "app_id"));
 }
 
 QList<ProjectToolEntry> projectToolsFor(ProjectToolCategory category) {

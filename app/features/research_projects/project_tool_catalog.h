@@ -9,6 +9,7 @@
 // is thread-safe; every function here may be called from any thread.
 #pragma once
 
+#include "app/core/kit/json.h"
 #include "app/core/kit/mini_app_option.h"
 #include "app/features/research_projects/project_tool_category.h"
 #include "app/features/research_projects/project_tool_entry.h"
@@ -27,6 +28,10 @@ const QList<ProjectToolEntry>& projectToolCatalog();
 const ProjectToolEntry* projectToolById(QStringView id);
 // The label of the entry with this id; the id itself when no entry has it.
 QString projectToolDisplayName(QStringView id);
+// The display name of an analysis's tool: the catalog label of its app_id, the
+// id itself when the catalog has no such tool, empty when the analysis has no
+// app_id.
+QString analysisToolName(const Json& analysis);
 // `all`: the shared catalog itself (no entries copied). Any other value: a new list of that
 // category's entries in catalog order, which belongs to the caller; empty for a value outside
 // the enumeration.

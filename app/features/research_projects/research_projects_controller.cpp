@@ -1,19 +1,16 @@
 #include "app/features/research_projects/research_projects_controller.h"
 
-#include "app/core/api/api_client.h"
-#include "app/core/api/api_exception.h"
 #include "app/core/api/brindlex_api.h"
 #include "app/core/api/error_codes.h"
-#include "app/core/kit/async.h"
+#include "app/core/api/records/research_project_record.h"
+#include "app/core/api/records/stored_upload.h"
 #include "app/core/kit/operation_runner.h"
 #include "app/core/kit/text.h"
 #include "app/core/window/file_dialog_service.h"
 #include "app/features/research_projects/project_tool_catalog.h"
-#include "app/features/research_projects/research_project_record.h"
 #include "app/providers.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace quillon {
 
@@ -36,25 +33,19 @@ QString fileNameOf(const QString& path) {
     return path.mid(separator + 1);
 }
 
-// The reply as a project, or ApiException: a value that is no object would
-// empty the form, and a later Save overview would then blank the record.
-Json requireProjectReply(const std::optional<Json>& reply) {
-    if (!reply || !reply->is_object()) throw ApiException(kNoProjectReplyMessage);
-    return *reply;
-}
-
-// The five framing texts of a record, in field order.
-std::array<QString, kFramingFieldCount> framingOf(const Json& project) {
-    std::array<QString, kFramingFieldCount> out;
-    for (std::size_t i = 0; i < kFramingFieldCount; ++i) out[i] = recordText(project, kFramingKeys[i]);
-    return out;
-}
-
 }  // namespace
 
-ResearchProjectsController::ResearchProjectsController(ProviderContainer& ref) : _ref(ref) {}
+ResearchProjectsController::ResearchProjectsController(ProviderContainer& ref)
+    : _ref(ref),
+      _runner(
+          [this] {
+              // The start publishes busy with the operation's first changes; only the end is
+              // published here (a failure has already published it with its message).
+              if (!_runner.busy() && state().busy) _update([](ResearchProjectsState& s) { s.busy = false; });
+          },
+          OperationRunner::Policy::ignoreWhileBusy) {}
 
-ResearchProjectsController::~ResearchProjectsController() { _life.end(); }
+ResearchProjectsController::~ResearchProjectsController() = default;
 
 void ResearchProjectsController::_update(const std::function<void(ResearchProjectsState&)>& change) {
     ResearchProjectsState next = state();
@@ -125,8 +116,9 @@ void ResearchProjectsController::showStatus(const QString& status) {
 
 // --- The operation frame ---
 
-bool ResearchProjectsController::_start(const std::function<void(ResearchProjectsState&)>& begin, Body body) {
-    if (state().busy) return false;
+bool ResearchProjectsController::_start(const std::function<void(ResearchProjectsState&)>& begin,
+                                        OperationRunner::Body body) {
+    if (_runner.busy()) return false;
     const QString before = state().status;
     _update([&](ResearchProjectsState& s) {
         s.busy = true;
@@ -134,27 +126,12 @@ bool ResearchProjectsController::_start(const std::function<void(ResearchProject
         // Only a status the operation set itself is its progress line.
         _progress = s.status == before ? QString() : s.status;
     });
-    runDetached(_drive(this, _life.token(), std::move(body)));
-    return true;
+    return _runner.start(std::move(body), [this](const OperationRunner::Failure& failure) { _fail(failure); });
 }
 
-QCoro::Task<> ResearchProjectsController::_drive(ResearchProjectsController* self, Liveness::Token token, Body body) {
-    std::optional<OperationRunner::Failure> failure;
-    try {
-        co_await body(token);
-    } catch (...) {
-        failure = OperationRunner::failureOf(std::current_exception());
-    }
-    if (!token) co_return;
-    if (failure) {
-        self->_fail(failure->message, failure->code);
-        co_return;
-    }
-    self->_update([](ResearchProjectsState& s) { s.busy = false; });
-}
-
-void ResearchProjectsController::_fail(const QString& message, const std::optional<std::string>& code) {
-    const QString shown = code == kLlmNotConfiguredCode ? QString::fromUtf8(kProjectLlmUnavailable) : message;
+void ResearchProjectsController::_fail(const OperationRunner::Failure& failure) {
+    const QString shown =
+        failure.code == kLlmNotConfiguredCode ? QString::fromUtf8(kProjectLlmUnavailable) : failure.message;
     _update([&](ResearchProjectsState& s) {
         s.busy = false;
         s.error = shown;
@@ -162,25 +139,17 @@ void ResearchProjectsController::_fail(const QString& message, const std::option
     });
 }
 
-BrindlexApi& ResearchProjectsController::_api() { return _ref.read(apiClientProvider); }
-
-QCoro::Task<std::optional<Json>> ResearchProjectsController::_call(std::string path, std::optional<Json> body,
-                                                                   std::string method) {
-    return _api().researchProjectsApi(std::move(path), std::move(body), std::move(method));
-}
-
-std::string ResearchProjectsController::_projectPath(const QString& id, const char* suffix) {
-    return std::string(kProjectsPath) + '/' + ApiClient::pathSegment(utf8(id)) + suffix;
-}
+BrindlexApi& ResearchProjectsController::_client() { return _ref.read(apiClientProvider); }
 
 // --- Steps shared by the operations ---
 
-QCoro::Task<> ResearchProjectsController::_loadListStep(Liveness::Token token) {
+QCoro::Task<> ResearchProjectsController::_loadListStep(Operation op) {
     _progress = QString::fromUtf8(kLoadingProjectsStatus);
     if (state().status != _progress) _update([this](ResearchProjectsState& s) { s.status = _progress; });
-    const std::optional<Json> reply = co_await _call(kProjectsPath, std::nullopt, "GET");
-    if (!token) co_return;
-    auto entries = std::make_shared<const std::vector<Json>>(projectListEntries(reply));
+    ResearchProjectsApi api = _api();
+    std::vector<Json> list = co_await api.listProjects();
+    if (!op) co_return;
+    auto entries = std::make_shared<const std::vector<Json>>(std::move(list));
     _update([&](ResearchProjectsState& s) {
         s.status = QString::number(entries->size()) + QStringLiteral(" project(s)");
         s.error.reset();
@@ -188,14 +157,14 @@ QCoro::Task<> ResearchProjectsController::_loadListStep(Liveness::Token token) {
     });
 }
 
-QCoro::Task<> ResearchProjectsController::_openStep(Liveness::Token token, QString id, bool resetView) {
-    const std::string path = _projectPath(id);
-    const std::optional<Json> reply = co_await _call(path, std::nullopt, "GET");
-    if (!token) co_return;
-    auto project = std::make_shared<const Json>(requireProjectReply(reply));
+QCoro::Task<> ResearchProjectsController::_openStep(Operation op, QString id, bool resetView) {
+    ResearchProjectsApi api = _api();
+    Json reply = co_await api.project(id);
+    if (!op) co_return;
+    auto project = std::make_shared<const Json>(std::move(reply));
     _update([&](ResearchProjectsState& s) {
         const bool changed = s.selectedId != id;
-        const std::array<QString, kFramingFieldCount> framing = framingOf(*project);
+        const ProjectFraming framing = projectFraming(*project);
         for (std::size_t i = 0; i < kFramingFieldCount; ++i) {
             // Another project replaces the whole form; a reload keeps what the user
             // is editing.
@@ -225,10 +194,10 @@ void ResearchProjectsController::loadList() {
             s.error.reset();
             s.status = QString::fromUtf8(kLoadingProjectsStatus);
         },
-        [this](Liveness::Token token) { return _loadListBody(token); });
+        [this](Operation op) { return _loadListBody(op); });
 }
 
-QCoro::Task<> ResearchProjectsController::_loadListBody(Liveness::Token token) { co_await _loadListStep(token); }
+QCoro::Task<> ResearchProjectsController::_loadListBody(Operation op) { co_await _loadListStep(op); }
 
 void ResearchProjectsController::open(const QString& id) {
     if (isBlank(id)) return;
@@ -238,11 +207,11 @@ void ResearchProjectsController::open(const QString& id) {
             s.error.reset();
             if (changed) s.status = QString::fromUtf8(kOpeningProjectStatus);
         },
-        [this, id](Liveness::Token token) { return _openBody(token, id); });
+        [this, id](Operation op) { return _openBody(op, id); });
 }
 
-QCoro::Task<> ResearchProjectsController::_openBody(Liveness::Token token, QString id) {
-    co_await _openStep(token, id, true);
+QCoro::Task<> ResearchProjectsController::_openBody(Operation op, QString id) {
+    co_await _openStep(op, id, true);
 }
 
 void ResearchProjectsController::create() {
@@ -253,24 +222,20 @@ void ResearchProjectsController::create() {
         return;
     }
     _start([](ResearchProjectsState& s) { s.error.reset(); },
-           [this, title](Liveness::Token token) { return _createBody(token, title); });
+           [this, title](Operation op) { return _createBody(op, title); });
 }
 
-QCoro::Task<> ResearchProjectsController::_createBody(Liveness::Token token, QString title) {
+QCoro::Task<> ResearchProjectsController::_createBody(Operation op, QString title) {
     // A new project starts with its own framing: the open project's texts in the
     // form are not copied into it, and the form then shows what the backend made.
-    Json body = {{"title", utf8(title)},
-                 {"discipline", ""},
-                 {"research_problem", ""},
-                 {"research_questions", ""},
-                 {"objectives", ""}};
-    const std::optional<Json> reply = co_await _call(kProjectsPath, std::move(body), "POST");
-    if (!token) co_return;
-    auto project = std::make_shared<const Json>(requireProjectReply(reply));
+    ResearchProjectsApi api = _api();
+    Json reply = co_await api.createProject(title);
+    if (!op) co_return;
+    auto project = std::make_shared<const Json>(std::move(reply));
     _update([&](ResearchProjectsState& s) {
         s.project = project;
         s.selectedId = projectEntryId(*project);
-        const std::array<QString, kFramingFieldCount> framing = framingOf(*project);
+        const ProjectFraming framing = projectFraming(*project);
         for (std::size_t i = 0; i < kFramingFieldCount; ++i) s.fields[i] = framing[i];
         s.loadedFraming = framing;
         s.tab = QString::fromUtf8(kTabOverview);
@@ -281,30 +246,31 @@ QCoro::Task<> ResearchProjectsController::_createBody(Liveness::Token token, QSt
         s.error.reset();
         s.status = QStringLiteral("Created ") + recordTextOrNone(*project, "title").value_or(title);
     });
-    co_await _loadListStep(token);
+    co_await _loadListStep(op);
 }
 
 void ResearchProjectsController::saveOverview() {
     if (state().busy || !state().hasOpenProject()) return;
-    Json body = Json::object();
-    for (std::size_t i = 0; i < kFramingFieldCount; ++i) body[kFramingKeys[i]] = utf8(trimmed(state().fields[i]));
-    if (body["title"].get<std::string>().empty()) {
+    ProjectFraming framing;
+    for (std::size_t i = 0; i < kFramingFieldCount; ++i) framing[i] = trimmed(state().fields[i]);
+    if (framing[static_cast<std::size_t>(ProjectField::title)].isEmpty()) {
         // A blank title would blank the record's name on the backend.
         _update([](ResearchProjectsState& s) { s.error = QString::fromUtf8(kEnterProjectTitleMessage); });
         return;
     }
     const QString id = *state().selectedId;
     _start([](ResearchProjectsState&) {},
-           [this, id, body](Liveness::Token token) { return _saveOverviewBody(token, id, body); });
+           [this, id, framing](Operation op) { return _saveOverviewBody(op, id, framing); });
 }
 
-QCoro::Task<> ResearchProjectsController::_saveOverviewBody(Liveness::Token token, QString id, Json body) {
-    const std::optional<Json> reply = co_await _call(_projectPath(id), std::move(body), "PATCH");
-    if (!token) co_return;
+QCoro::Task<> ResearchProjectsController::_saveOverviewBody(Operation op, QString id, ProjectFraming framing) {
+    ResearchProjectsApi api = _api();
+    const std::optional<Json> reply = co_await api.saveFraming(id, std::move(framing));
+    if (!op) co_return;
     _update([&](ResearchProjectsState& s) {
-        if (reply && reply->is_object() && s.selectedId == id) {
+        if (reply && s.selectedId == id) {
             s.project = std::make_shared<const Json>(*reply);
-            s.loadedFraming = framingOf(*reply);
+            s.loadedFraming = projectFraming(*reply);
         }
         s.status = QString::fromUtf8(kOverviewSavedStatus);
         s.error.reset();
@@ -316,29 +282,33 @@ void ResearchProjectsController::uploadDocument() {
     const QString id = *state().selectedId;
     // Busy from the dialog on: nothing else may start while the user is choosing
     // the file.
-    _start([](ResearchProjectsState&) {}, [this, id](Liveness::Token token) { return _uploadBody(token, id); });
+    _start([](ResearchProjectsState&) {}, [this, id](Operation op) { return _uploadBody(op, id); });
 }
 
-QCoro::Task<> ResearchProjectsController::_uploadBody(Liveness::Token token, QString id) {
+QCoro::Task<> ResearchProjectsController::_uploadBody(Operation op, QString id) {
     FileDialogService& dialogs = _ref.read(fileDialogProvider);
     std::vector<FileTypeGroup> groups = {
         FileTypeGroup{QString::fromUtf8(kResearchFilesLabel),
                       QStringList{QStringLiteral("pdf"), QStringLiteral("docx"), QStringLiteral("txt"),
                                   QStringLiteral("csv"), QStringLiteral("xlsx")}}};
     const std::optional<QString> path = co_await dialogs.openFile(std::move(groups));
-    if (!token || !path) co_return;
+    if (!op || !path) co_return;
     const QString name = fileNameOf(*path);
     const bool spreadsheet = isSpreadsheetName(name);
     _progress = QString::fromUtf8(kUploadingStatus);
     _update([](ResearchProjectsState& s) { s.status = QString::fromUtf8(kUploadingStatus); });
-    const StoredUpload upload = co_await _api().importAnalysis(UploadSource::fromFile(*path), utf8(name),
-                                                               spreadsheet ? kSheetsArea : kReaderArea);
-    if (!token) co_return;
-    Json body = {{"file_id", upload.id()}, {"kind", spreadsheet ? "dataset" : "paper"}};
-    co_await _call(_projectPath(id, "/documents"), std::move(body), "POST");
-    if (!token) co_return;
-    co_await _openStep(token, id, false);
-    if (!token) co_return;
+    UploadSource source = UploadSource::fromFile(*path);
+    std::string filename = utf8(name);
+    std::string area = spreadsheet ? kSheetsArea : kReaderArea;
+    const StoredUpload upload =
+        co_await _client().importAnalysis(std::move(source), std::move(filename), std::move(area));
+    if (!op) co_return;
+    ResearchProjectsApi api = _api();
+    const ProjectDocumentKind kind = spreadsheet ? ProjectDocumentKind::dataset : ProjectDocumentKind::paper;
+    co_await api.attachDocument(id, QString::fromStdString(upload.id()), kind);
+    if (!op) co_return;
+    co_await _openStep(op, id, false);
+    if (!op) co_return;
     _update([&](ResearchProjectsState& s) { s.status = QStringLiteral("Attached ") + name; });
 }
 
@@ -348,15 +318,15 @@ void ResearchProjectsController::addNote() {
     if (note.isEmpty()) return;
     const QString id = *state().selectedId;
     _start([](ResearchProjectsState&) {},
-           [this, id, note](Liveness::Token token) { return _noteBody(token, id, note); });
+           [this, id, note](Operation op) { return _noteBody(op, id, note); });
 }
 
-QCoro::Task<> ResearchProjectsController::_noteBody(Liveness::Token token, QString id, QString note) {
-    Json body = {{"title", "Note"}, {"content", utf8(note)}};
-    co_await _call(_projectPath(id, "/notes"), std::move(body), "POST");
-    if (!token) co_return;
+QCoro::Task<> ResearchProjectsController::_noteBody(Operation op, QString id, QString note) {
+    ResearchProjectsApi api = _api();
+    co_await api.addNote(id, note);
+    if (!op) co_return;
     _update([](ResearchProjectsState& s) { s.field(ProjectField::note).clear(); });
-    co_await _openStep(token, id, false);
+    co_await _openStep(op, id, false);
 }
 
 void ResearchProjectsController::addTask() {
@@ -365,15 +335,15 @@ void ResearchProjectsController::addTask() {
     if (task.isEmpty()) return;
     const QString id = *state().selectedId;
     _start([](ResearchProjectsState&) {},
-           [this, id, task](Liveness::Token token) { return _taskBody(token, id, task); });
+           [this, id, task](Operation op) { return _taskBody(op, id, task); });
 }
 
-QCoro::Task<> ResearchProjectsController::_taskBody(Liveness::Token token, QString id, QString task) {
-    Json body = {{"title", utf8(task)}, {"kind", "revision"}, {"status", "pending"}};
-    co_await _call(_projectPath(id, "/tasks"), std::move(body), "POST");
-    if (!token) co_return;
+QCoro::Task<> ResearchProjectsController::_taskBody(Operation op, QString id, QString task) {
+    ResearchProjectsApi api = _api();
+    co_await api.addTask(id, task);
+    if (!op) co_return;
     _update([](ResearchProjectsState& s) { s.field(ProjectField::task).clear(); });
-    co_await _openStep(token, id, false);
+    co_await _openStep(op, id, false);
 }
 
 void ResearchProjectsController::runTool() {
@@ -396,7 +366,7 @@ void ResearchProjectsController::runTool() {
         inputs["text"] = utf8(instruction);
     }
     if (s.needsAbstractStyle()) inputs["abstract_style"] = utf8(s.abstractStyle);
-    Json body = {{"app_id", utf8(appId)}, {"use_project_context", s.useProjectContext}, {"inputs", std::move(inputs)}};
+    const bool useProjectContext = s.useProjectContext;
     const QString id = *s.selectedId;
     _start(
         [&](ResearchProjectsState& n) {
@@ -407,23 +377,25 @@ void ResearchProjectsController::runTool() {
             n.resultLabel = label;
             n.resultAppId = appId;
         },
-        [this, id, appId, label, body](Liveness::Token token) { return _runBody(token, id, appId, label, body); });
+        [this, id, appId, label, useProjectContext, inputs](Operation op) {
+            return _runBody(op, id, appId, label, useProjectContext, inputs);
+        });
 }
 
-QCoro::Task<> ResearchProjectsController::_runBody(Liveness::Token token, QString id, QString appId, QString label,
-                                                   Json body) {
-    const std::optional<Json> reply = co_await _call(_projectPath(id, "/execute"), std::move(body), "POST");
-    if (!token) co_return;
-    const Json run = reply && reply->is_object() ? *reply : Json::object();
-    const std::optional<QString> text = extractResultText(run);
+QCoro::Task<> ResearchProjectsController::_runBody(Operation op, QString id, QString appId, QString label,
+                                                   bool useProjectContext, Json inputs) {
+    ResearchProjectsApi api = _api();
+    const ResearchToolRun run = co_await api.runTool(id, appId, useProjectContext, std::move(inputs));
+    if (!op) co_return;
+    const std::optional<QString>& text = run.text();
     _update([&](ResearchProjectsState& s) {
-        s.lastAnalysisId = runAnalysisId(run);
+        s.lastAnalysisId = run.analysisId();
         s.resultText = text;
         s.resultLabel = label;
         s.resultAppId = appId;
         s.tab = QString::fromUtf8(kTabRun);
         s.error.reset();
-        if (run.contains("deduplicated") && run["deduplicated"].is_boolean() && run["deduplicated"].get<bool>()) {
+        if (run.deduplicated()) {
             s.status = QString::fromUtf8(kDeduplicatedStatus);
         } else {
             s.status = QString::fromUtf8(text ? kResultReadyStatus : kNoResultTextStatus);
@@ -432,8 +404,8 @@ QCoro::Task<> ResearchProjectsController::_runBody(Liveness::Token token, QStrin
     // The result stands even when the reload fails; the reload reports its own
     // failure.
     _progress.clear();
-    co_await _openStep(token, id, false);
-    if (!token) co_return;
+    co_await _openStep(op, id, false);
+    if (!op) co_return;
     _update([](ResearchProjectsState& s) { s.tab = QString::fromUtf8(kTabRun); });
 }
 
@@ -443,20 +415,21 @@ void ResearchProjectsController::saveOutput() {
     // The tool that produced the result, not the one chosen since.
     const QString appId = s.resultAppId.value_or(s.appId);
     const QString label = s.resultLabel.value_or(projectToolDisplayName(appId));
-    Json body = {{"analysis_id", utf8(s.lastAnalysisId.value_or(QString()))},
-                 {"app_id", utf8(appId)},
-                 {"title", utf8(QStringLiteral("Approved: ") + label)},
-                 {"content", utf8(*s.resultText)}};
+    ProjectOutputDraft output{.analysisId = s.lastAnalysisId.value_or(QString()),
+                              .appId = appId,
+                              .title = QStringLiteral("Approved: ") + label,
+                              .content = *s.resultText};
     const QString id = *s.selectedId;
     _start([](ResearchProjectsState&) {},
-           [this, id, body](Liveness::Token token) { return _saveOutputBody(token, id, body); });
+           [this, id, output](Operation op) { return _saveOutputBody(op, id, output); });
 }
 
-QCoro::Task<> ResearchProjectsController::_saveOutputBody(Liveness::Token token, QString id, Json body) {
-    co_await _call(_projectPath(id, "/outputs"), std::move(body), "POST");
-    if (!token) co_return;
-    co_await _openStep(token, id, false);
-    if (!token) co_return;
+QCoro::Task<> ResearchProjectsController::_saveOutputBody(Operation op, QString id, ProjectOutputDraft output) {
+    ResearchProjectsApi api = _api();
+    co_await api.saveOutput(id, std::move(output));
+    if (!op) co_return;
+    co_await _openStep(op, id, false);
+    if (!op) co_return;
     _update([](ResearchProjectsState& s) {
         s.tab = QString::fromUtf8(kTabOutputs);
         s.status = QString::fromUtf8(kOutputSavedStatus);

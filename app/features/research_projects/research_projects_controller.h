@@ -5,27 +5,27 @@
 // an output. It holds one ResearchProjectsState and publishes a new snapshot on
 // every change; the workspace view applies them and calls the operations.
 //
-// One operation at a time: an operation started while another runs does
-// nothing, so a double press posts once. The busy flag holds from an
+// One operation at a time (an OperationRunner that ignores a start while busy):
+// an operation started while another runs does nothing, so a double press posts
+// once; the view's controls are disabled meanwhile. The busy flag holds from an
 // operation's start to its end, also across the reload that several of them run
 // at the end. Every failure ends the operation with its message in the error
 // line and clears the progress status it set; the typed texts and earlier
 // results stay. A success clears the error line.
 //
-// Every path is absolute: "/api/v1/research-projects/" and the project id as
-// one encoded segment
-// ("." and ".." refused), so no id can reach another resource. Project replies
-// that are not objects are refused ("The backend sent no project.") and the
-// open project stays.
+// The backend calls are the typed operations of ResearchProjectsApi: a project
+// reply that is not an object is refused there ("The backend sent no project.")
+// and the open project stays.
 //
 // The backend client is read from the container at each call. Owned by the
 // workspace view; a reply that arrives after the controller is gone changes
 // nothing. UI thread only.
 #pragma once
 
+#include "app/core/api/research_projects_api.h"
 #include "app/core/kit/json.h"
-#include "app/core/kit/liveness.h"
 #include "app/core/kit/observable.h"
+#include "app/core/kit/operation_runner.h"
 #include "app/core/kit/provider_container.h"
 #include "app/features/research_projects/research_projects_state.h"
 
@@ -40,12 +40,10 @@ namespace quillon {
 
 class BrindlexApi;
 
-inline constexpr char kProjectsPath[] = "/api/v1/research-projects";
 inline constexpr char kLoadingProjectsStatus[] = "Loading projects…";
 inline constexpr char kOpeningProjectStatus[] = "Opening project…";
 inline constexpr char kUploadingStatus[] = "Uploading…";
 inline constexpr char kEnterProjectTitleMessage[] = "Enter a project title.";
-inline constexpr char kNoProjectReplyMessage[] = "The backend sent no project.";
 inline constexpr char kReviewerPairMissingMessage[] =
     "This tool needs reviewer/supervisor comments and revision evidence.";
 inline constexpr char kDeduplicatedStatus[] = "Reused identical prior analysis (no duplicate job).";
@@ -97,44 +95,42 @@ public:
     void saveOutput();
 
 private:
-    using Body = std::function<QCoro::Task<>(Liveness::Token)>;
+    using Operation = OperationRunner::Operation;
 
     // Publishes `change` applied to the current state.
     void _update(const std::function<void(ResearchProjectsState&)>& change);
     // Starts `body` unless busy: busy and the changes of `begin` in one snapshot;
     // a status that `begin` sets is the progress line a failure clears.
-    bool _start(const std::function<void(ResearchProjectsState&)>& begin, Body body);
-    static QCoro::Task<> _drive(ResearchProjectsController* self, Liveness::Token token, Body body);
-    void _fail(const QString& message, const std::optional<std::string>& code);
+    bool _start(const std::function<void(ResearchProjectsState&)>& begin, OperationRunner::Body body);
+    void _fail(const OperationRunner::Failure& failure);
 
-    BrindlexApi& _api();
-    QCoro::Task<std::optional<Json>> _call(std::string path, std::optional<Json> body, std::string method);
-    // "/api/v1/research-projects/<id>" and `suffix`; ApiException for "." and
-    // "..".
-    static std::string _projectPath(const QString& id, const char* suffix = "");
+    BrindlexApi& _client();
+    ResearchProjectsApi _api() { return ResearchProjectsApi(_client()); }
 
-    QCoro::Task<> _loadListStep(Liveness::Token token);
+    QCoro::Task<> _loadListStep(Operation op);
     // Fetches the project and applies it; the reply must be an object.
     // `resetView`: a change of project shows its overview and drops the last
     // result.
-    QCoro::Task<> _openStep(Liveness::Token token, QString id, bool resetView);
+    QCoro::Task<> _openStep(Operation op, QString id, bool resetView);
 
-    QCoro::Task<> _loadListBody(Liveness::Token token);
-    QCoro::Task<> _openBody(Liveness::Token token, QString id);
-    QCoro::Task<> _createBody(Liveness::Token token, QString title);
-    QCoro::Task<> _saveOverviewBody(Liveness::Token token, QString id, Json body);
-    QCoro::Task<> _uploadBody(Liveness::Token token, QString id);
-    QCoro::Task<> _noteBody(Liveness::Token token, QString id, QString note);
-    QCoro::Task<> _taskBody(Liveness::Token token, QString id, QString task);
-    QCoro::Task<> _runBody(Liveness::Token token, QString id, QString appId, QString label, Json body);
-    QCoro::Task<> _saveOutputBody(Liveness::Token token, QString id, Json body);
+    QCoro::Task<> _loadListBody(Operation op);
+    QCoro::Task<> _openBody(Operation op, QString id);
+    QCoro::Task<> _createBody(Operation op, QString title);
+    QCoro::Task<> _saveOverviewBody(Operation op, QString id, ProjectFraming framing);
+    QCoro::Task<> _uploadBody(Operation op, QString id);
+    QCoro::Task<> _noteBody(Operation op, QString id, QString note);
+    QCoro::Task<> _taskBody(Operation op, QString id, QString task);
+    QCoro::Task<> _runBody(Operation op, QString id, QString appId, QString label, bool useProjectContext,
+                           Json inputs);
+    QCoro::Task<> _saveOutputBody(Operation op, QString id, ProjectOutputDraft output);
 
     ProviderContainer& _ref;
     Observable<ResearchProjectsState> _state{ResearchProjectsState{}};
     // The in-progress status of the running operation, cleared by a failure while
     // it still shows.
     QString _progress;
-    Liveness _life;
+    // Last: it is destroyed first, so no operation outlives the state it changes.
+    OperationRunner _runner;
 };
 
 }  // namespace quillon

@@ -1,6 +1,6 @@
 #include "app/features/research_projects/research_projects_state.h"
 
-#include "app/features/research_projects/research_project_record.h"
+#include "app/core/api/records/research_project_record.h"
 
 namespace quillon {
 

@@ -10,6 +10,7 @@
 // whether they changed. Plain value; UI thread.
 #pragma once
 
+#include "app/core/api/records/research_project_record.h"
 #include "app/core/kit/json.h"
 #include "app/features/research_projects/project_tool_category.h"
 
@@ -23,14 +24,9 @@
 namespace quillon {
 
 // The workspace's text fields. The first five are the project's framing, in the
-// order of the record's members.
+// order of the record's members (kFramingKeys).
 enum class ProjectField { title, discipline, problem, questions, objectives, note, task, instruction, evidence };
 inline constexpr std::size_t kProjectFieldCount = 9;
-inline constexpr std::size_t kFramingFieldCount = 5;
-
-// The record members the framing fields edit, in ProjectField order.
-inline constexpr std::array<const char*, kFramingFieldCount> kFramingKeys = {"title", "discipline", "research_problem",
-                                                                             "research_questions", "objectives"};
 
 // The detail tabs, in the order of the strip.
 inline constexpr char kTabOverview[] = "overview";
@@ -50,7 +46,7 @@ struct ResearchProjectsState {
     // The framing as last loaded from the backend: a reload of the same project
     // refreshes only the fields that still hold these texts, so edits the user
     // has not saved survive it.
-    std::array<QString, kFramingFieldCount> loadedFraming;
+    ProjectFraming loadedFraming;
 
     // The list's project entries (objects), in reply order.
     std::shared_ptr<const std::vector<Json>> projects = std::make_shared<const std::vector<Json>>();

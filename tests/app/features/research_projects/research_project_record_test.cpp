@@ -1,6 +1,8 @@
 // Reading project records: the lines of the Docs, Notes and Tasks tabs and the
 // History names, with members missing, null or of another type.
-#include "app/features/research_projects/research_project_record.h"
+#include "app/core/api/records/research_project_record.h"
+#include "app/core/api/records/research_tool_run.h"
+#include "app/features/research_projects/project_tool_catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,21 @@ TEST(RecordReadingTest, HistoryNamesComeFromTheCatalog) {
               QStringLiteral("Research Question Builder"));
     EXPECT_EQ(analysisToolName(parseJson(R"({"app_id": "summarize"})")), QStringLiteral("summarize"));
     EXPECT_TRUE(analysisToolName(parseJson(R"({"app_id": null})")).isEmpty());
+}
+
+TEST(RecordReadingTest, ARunIsReusedOnlyWhenTheBackendSaysSoAsABoolean) {
+    const ResearchToolRun reused = ResearchToolRun::fromJson(
+        parseJson(R"({"result": {"text": " t "}, "analysis": {"id": 9}, "deduplicated": true})"));
+    EXPECT_TRUE(reused.deduplicated());
+    EXPECT_EQ(reused.text(), QStringLiteral("t"));
+    EXPECT_EQ(reused.analysisId(), QStringLiteral("9"));
+    for (const char* reply : {R"({"deduplicated": "true"})", R"({"deduplicated": 1})", R"({"deduplicated": null})",
+                              R"([{"deduplicated": true}])", R"("text")"}) {
+        const ResearchToolRun run = ResearchToolRun::fromJson(parseJson(reply));
+        EXPECT_FALSE(run.deduplicated()) << reply;
+        EXPECT_FALSE(run.text()) << reply;
+        EXPECT_FALSE(run.analysisId()) << reply;
+    }
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include "app/features/research_projects/research_projects_controller.h"
 
 #include "app/core/api/api_exception.h"
+#include "app/core/api/records/research_project_record.h"
 #include "app/core/kit/operation_runner.h"
 #include "app/features/research_projects/project_tool_catalog.h"
-#include "app/features/research_projects/research_project_record.h"
 #include "tests/app/features/research_projects/research_projects_fixture.h"
 
 #include <QFile>

@@ -10,15 +10,15 @@
 // is open, else the wrapping tab strip and the current tab's body); the error
 // and status lines; the busy banner; the actions Run, Refresh and Close.
 //
+// Built on WorkspaceFrame with a body of its own; the screens are
+// ResearchProjectsListPane, ResearchProjectsRecordPages (the six record tabs)
+// and ResearchProjectsRunPage, and their text fields are ResearchProjectsFields.
 // The state and the backend operations live in ResearchProjectsController; this
-// view applies each snapshot to the widgets it built once, so focus, cursor and
-// scroll positions survive a change, and only a project record that differs from
-// the one shown rebuilds the list cards of the tabs. The History and Saved cards
-// are made only for the entries their tab shows (ResearchProjectCardList), so a
-// project of hundreds of analyses opens and shows its history at once. While busy every control that starts an operation is
-// disabled and every text field is read-only; the Copy and Download buttons of
-// saved outputs stay enabled. The list loads right after the view opens;
-// closing the view drops every late reply.
+// view and its screens apply each snapshot to the widgets they built once, so
+// focus, cursor and scroll positions survive a change. While busy every control
+// that starts an operation is disabled and every text field is read-only; the
+// Copy and Download buttons of saved outputs stay enabled. The list loads right
+// after the view opens; closing the view drops every late reply.
 //
 // Built by the assistant window's panel choice; owned by its parent widget; the
 // provider container outlives it. UI thread only.
@@ -26,56 +26,49 @@
 
 #include "app/core/kit/observable.h"
 #include "app/core/kit/provider_container.h"
+#include "app/features/floating_ui/widgets/base/workspace_frame.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_projects_list_pane.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_projects_record_pages.h"
+#include "app/features/floating_ui/widgets/workspaces/research/research_projects_run_page.h"
 #include "app/features/research_projects/research_projects_state.h"
-
-#include <QPointer>
-#include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QFrame;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace quillon {
 
 class Chip;
 class FormattedOutputView;
+class GrowingTextField;
 class MiniAppPicker;
-class OverlayActions;
-class OverlayBusyBanner;
 class OverlayExportToggle;
 class OverlayFormGroup;
-class OverlayHeader;
 class OverlayHint;
 class OverlayNavTile;
 class OverlaySectionLabel;
 class PanelDropDownField;
 class ResearchProjectCardList;
 class ResearchProjectsController;
-class GrowingTextField;
+class ResearchProjectsFields;
 
 inline constexpr char kNoProjectHint[] = "Create or open a project to manage documents, analyses, and outputs.";
-inline constexpr char kNoAnalysesHint[] = "No analyses yet. Use Run to execute a tool.";
-inline constexpr char kProjectContextHint[] = "Project overview & docs are included automatically";
 
-class ResearchProjectsWorkspace : public QWidget {
+class ResearchProjectsWorkspace : public WorkspaceFrame {
     Q_OBJECT
 
 public:
-    static constexpr int kListPaneWidth = 132;
-    static constexpr int kHistoryOutputMaxHeight = 140;
-    static constexpr int kSavedOutputMaxHeight = 180;
-    static constexpr int kResultMaxHeight = 220;
-    // What a History or Saved card counts for until one is measured.
-    static constexpr int kHistoryCardEstimatePx = 210;
-    static constexpr int kSavedCardEstimatePx = 260;
+    static constexpr int kListPaneWidth = ResearchProjectsListPane::kWidth;
+    static constexpr int kHistoryOutputMaxHeight = ResearchProjectsRecordPages::kHistoryOutputMaxHeight;
+    static constexpr int kSavedOutputMaxHeight = ResearchProjectsRecordPages::kSavedOutputMaxHeight;
+    static constexpr int kResultMaxHeight = ResearchProjectsRunPage::kResultMaxHeight;
+    static constexpr int kHistoryCardEstimatePx = ResearchProjectsRecordPages::kHistoryCardEstimatePx;
+    static constexpr int kSavedCardEstimatePx = ResearchProjectsRecordPages::kSavedCardEstimatePx;
 
     struct Arguments {
         std::function<void()> onBack;
@@ -102,22 +95,22 @@ public:
     void downloadOutput(int index);
 
     // For tests and samples.
-    QLineEdit* listTitleField() const { return _listTitle; }
-    QLineEdit* overviewTitleField() const { return _overviewTitle; }
-    QLineEdit* disciplineField() const { return _discipline; }
-    GrowingTextField* problemField() const { return _problem; }
-    GrowingTextField* noteField() const { return _note; }
-    QLineEdit* taskField() const { return _task; }
-    GrowingTextField* instructionField() const { return _instruction; }
-    GrowingTextField* evidenceField() const { return _evidence; }
-    QWidget* evidenceBlock() const { return _evidenceBlock; }
-    QWidget* abstractBlock() const { return _abstractBlock; }
-    PanelDropDownField* abstractStyleField() const { return _abstractStyle; }
-    OverlaySectionLabel* instructionLabel() const { return _instructionLabel; }
-    OverlayFormGroup* toolGroup() const { return _toolGroup; }
-    MiniAppPicker* toolPicker() const { return _picker; }
-    OverlayExportToggle* contextToggle() const { return _contextToggle; }
-    const std::vector<Chip*>& categoryChips() const { return _chips; }
+    QLineEdit* listTitleField() const { return _list->titleField(); }
+    QLineEdit* overviewTitleField() const { return _record->titleField(); }
+    QLineEdit* disciplineField() const { return _record->disciplineField(); }
+    GrowingTextField* problemField() const { return _record->problemField(); }
+    GrowingTextField* noteField() const { return _record->noteField(); }
+    QLineEdit* taskField() const { return _record->taskField(); }
+    GrowingTextField* instructionField() const { return _run->instructionField(); }
+    GrowingTextField* evidenceField() const { return _run->evidenceField(); }
+    QWidget* evidenceBlock() const { return _run->evidenceBlock(); }
+    QWidget* abstractBlock() const { return _run->abstractBlock(); }
+    PanelDropDownField* abstractStyleField() const { return _run->abstractStyleField(); }
+    OverlaySectionLabel* instructionLabel() const { return _run->instructionLabel(); }
+    OverlayFormGroup* toolGroup() const { return _run->toolGroup(); }
+    MiniAppPicker* toolPicker() const { return _run->toolPicker(); }
+    OverlayExportToggle* contextToggle() const { return _run->contextToggle(); }
+    const std::vector<Chip*>& categoryChips() const { return _run->categoryChips(); }
     QPushButton* tabButton(const QString& id) const;
     QWidget* tabStrip() const { return _tabStrip; }
     // The body of each tab, in strip order; only the current one is shown.
@@ -125,138 +118,53 @@ public:
     QScrollArea* tabScroll() const { return _tabScroll; }
     QWidget* detail() const { return _detail; }
     OverlayHint* noProjectHint() const { return _noProject; }
-    OverlayHint* errorLine() const { return _errorLine; }
-    OverlayHint* statusLine() const { return _statusLine; }
-    OverlayBusyBanner* busyBanner() const { return _busyBanner; }
     QPushButton* gotoRunButton() const { return _gotoRun; }
     QPushButton* refreshButton() const { return _refresh; }
     QPushButton* closeButton() const { return _close; }
-    QPushButton* createButton() const { return _create; }
-    QPushButton* runToolButton() const { return _runTool; }
-    QWidget* resultBlock() const { return _resultBlock; }
-    FormattedOutputView* resultView() const { return _resultView; }
-    OverlaySectionLabel* resultLabel() const { return _resultCaption; }
-    const std::vector<OverlayNavTile*>& projectTiles() const { return _tiles; }
+    QPushButton* createButton() const { return _list->createButton(); }
+    QPushButton* runToolButton() const { return _run->runButton(); }
+    QWidget* resultBlock() const { return _run->resultBlock(); }
+    FormattedOutputView* resultView() const { return _run->resultView(); }
+    OverlaySectionLabel* resultLabel() const { return _run->resultLabel(); }
+    const std::vector<OverlayNavTile*>& projectTiles() const { return _list->tiles(); }
     // The cards of the History and Saved tabs made so far (those their tab has
     // shown), in record order, and the lists that hold them.
     std::vector<QWidget*> historyCards() const;
     std::vector<QWidget*> outputCards() const;
-    ResearchProjectCardList* historyList() const { return _historyList; }
-    ResearchProjectCardList* outputList() const { return _outputList; }
+    ResearchProjectCardList* historyList() const { return _record->historyList(); }
+    ResearchProjectCardList* outputList() const { return _record->outputList(); }
 
 private:
-    void build();
-    QWidget* buildListPane();
+    QWidget* buildBody();
     QWidget* buildDetailPane();
-    QWidget* page(QVBoxLayout** layout);
+    void buildActions();
     void restyle();
-    QWidget* buildOverviewPage();
-    QWidget* buildDocumentsPage();
-    QWidget* buildNotesPage();
-    QWidget* buildHistoryPage();
-    QWidget* buildSavedPage();
-    QWidget* buildTasksPage();
-    QWidget* buildRunPage();
-    QWidget* makeHistoryCard(const Json& analysis, QWidget* parent) const;
-    QWidget* makeOutputCard(const Json& output, int index, QWidget* parent);
 
     void apply(const ResearchProjectsState& state);
-    void applyFields(const ResearchProjectsState& state);
-    void applyList(const ResearchProjectsState& state);
-    void applyProject(const ResearchProjectsState& state);
-    // The lines and cards of the tabs, rebuilt when the record differs from the one shown.
-    void applyRecord(const ResearchProjectsState& state);
-    void applyRun(const ResearchProjectsState& state);
-
-    // A caption above a field, in one block.
-    QWidget* labelled(const QString& label, QWidget* field, OverlaySectionLabel** caption = nullptr);
-    QLineEdit* lineField(ProjectField field, const QString& key);
-    GrowingTextField* boxField(ProjectField field, const QString& key, int minLines = 2, int maxLines = 4);
-    void watchTaps(QWidget* field);
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The tab strip, the page of the current tab and the record's pages.
+    void applyTabs(const ResearchProjectsState& state);
     void exportText(QString stem, QString text, QString title);
 
     ProviderContainer& _ref;
     Arguments _arguments;
     std::unique_ptr<ResearchProjectsController> _controller;
+    std::unique_ptr<ResearchProjectsFields> _fields;
     ListenerHandle _listener;
-    // What the list cards were last built from, so a busy flip rebuilds nothing.
-    std::shared_ptr<const std::vector<Json>> _shownProjects;
-    std::shared_ptr<const Json> _shownProject;
-    bool _shownBusy = false;
 
-    OverlayHeader* _header = nullptr;
-    QWidget* _listContent = nullptr;
-    QVBoxLayout* _tileLayout = nullptr;
-    std::vector<OverlayNavTile*> _tiles;
-    QLineEdit* _listTitle = nullptr;
-    QPushButton* _create = nullptr;
-
-    QWidget* _detailHolder = nullptr;
+    ResearchProjectsListPane* _list = nullptr;
     OverlayHint* _noProject = nullptr;
     QWidget* _detail = nullptr;
     QWidget* _tabStrip = nullptr;
     std::vector<QPushButton*> _tabButtons;
     QScrollArea* _tabScroll = nullptr;
-    QWidget* _pages = nullptr;
+    ResearchProjectsRecordPages* _record = nullptr;
+    ResearchProjectsRunPage* _run = nullptr;
     std::vector<QWidget*> _pageList;
     QString _shownTab;
 
-    // Overview.
-    QLineEdit* _overviewTitle = nullptr;
-    QLineEdit* _discipline = nullptr;
-    GrowingTextField* _problem = nullptr;
-    GrowingTextField* _questions = nullptr;
-    GrowingTextField* _objectives = nullptr;
-    QPushButton* _saveOverview = nullptr;
-    OverlayHint* _confidentiality = nullptr;
-    // Docs, Notes, Tasks.
-    QPushButton* _upload = nullptr;
-    QVBoxLayout* _documentLines = nullptr;
-    GrowingTextField* _note = nullptr;
-    QPushButton* _addNote = nullptr;
-    QVBoxLayout* _noteLines = nullptr;
-    QLineEdit* _task = nullptr;
-    QPushButton* _addTask = nullptr;
-    QVBoxLayout* _taskLines = nullptr;
-    QVBoxLayout* _milestoneLines = nullptr;
-    // History and Saved.
-    OverlayHint* _noAnalyses = nullptr;
-    ResearchProjectCardList* _historyList = nullptr;
-    ResearchProjectCardList* _outputList = nullptr;
-    // Run.
-    QWidget* _resultBlock = nullptr;
-    OverlaySectionLabel* _resultCaption = nullptr;
-    FormattedOutputView* _resultView = nullptr;
-    QPushButton* _saveOutput = nullptr;
-    QPushButton* _copyResult = nullptr;
-    QPushButton* _downloadResult = nullptr;
-    QPushButton* _dismiss = nullptr;
-    std::vector<Chip*> _chips;
-    OverlayFormGroup* _toolGroup = nullptr;
-    MiniAppPicker* _picker = nullptr;
-    OverlayHint* _toolHint = nullptr;
-    OverlayExportToggle* _contextToggle = nullptr;
-    QWidget* _abstractBlock = nullptr;
-    PanelDropDownField* _abstractStyle = nullptr;
-    OverlaySectionLabel* _instructionLabel = nullptr;
-    GrowingTextField* _instruction = nullptr;
-    QWidget* _evidenceBlock = nullptr;
-    GrowingTextField* _evidence = nullptr;
-    QPushButton* _runTool = nullptr;
-
-    OverlayHint* _errorLine = nullptr;
-    OverlayHint* _statusLine = nullptr;
-    OverlayBusyBanner* _busyBanner = nullptr;
-    OverlayActions* _actions = nullptr;
     QPushButton* _gotoRun = nullptr;
     QPushButton* _refresh = nullptr;
     QPushButton* _close = nullptr;
-
-    // Text fields by ProjectField (the title has two: the list's and the
-    // overview's).
-    std::vector<std::pair<ProjectField, QWidget*>> _fieldViews;
-    std::vector<QPointer<QObject>> _tapTargets;
     ListenerHandle _themeListener;
 };
 

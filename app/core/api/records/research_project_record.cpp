@@ -1,7 +1,6 @@
-#include "app/features/research_projects/research_project_record.h"
+#include "app/core/api/records/research_project_record.h"
 
 #include "app/core/kit/text.h"
-#include "app/features/research_projects/project_tool_catalog.h"
 
 namespace quillon {
 
@@ -35,6 +34,12 @@ std::vector<Json> recordList(const Json& record, std::string_view key) {
     for (const Json& element : value) {
         if (element.is_object()) out.push_back(element);
     }
+    return out;
+}
+
+ProjectFraming projectFraming(const Json& project) {
+    ProjectFraming out;
+    for (std::size_t i = 0; i < kFramingFieldCount; ++i) out[i] = recordText(project, kFramingKeys[i]);
     return out;
 }
 
@@ -100,12 +105,6 @@ QString milestoneLine(const Json& milestone) {
                    recordText(milestone, "title");
     if (auto status = recordTextOrNone(milestone, "status")) line += QStringLiteral(" (") + *status + u')';
     return line;
-}
-
-QString analysisToolName(const Json& analysis) {
-    const Json& id = member(analysis, "app_id");
-    if (id.is_null()) return {};
-    return projectToolDisplayName(recordText(analysis, "app_id"));
 }
 
 }  // namespace quillon

@@ -1,6 +1,6 @@
-// Reading the backend's research-project records: a project, its lists
-// (documents, notes, analyses, outputs, tasks, milestones), the list reply and
-// a tool run's reply. The backend owns the records; the workspace holds copies
+// Reading the backend's research-project records: a project, its framing, its
+// lists (documents, notes, analyses, outputs, tasks, milestones), the list reply
+// and a tool run's reply. The backend owns the records; the workspace holds copies
 // of what it sent and reads every member through these functions, so that a
 // missing, null or mistyped member never stops an operation: a missing list
 // reads as empty, a missing text as empty or as the default named below.
@@ -12,11 +12,18 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace quillon {
+
+// The project's framing: its five texts, in the order of the record's members.
+inline constexpr std::size_t kFramingFieldCount = 5;
+inline constexpr std::array<const char*, kFramingFieldCount> kFramingKeys = {"title", "discipline", "research_problem",
+                                                                             "research_questions", "objectives"};
+using ProjectFraming = std::array<QString, kFramingFieldCount>;
 
 // A member's text form (numbers in decimal, strings as they are); empty when
 // missing or null.
@@ -26,6 +33,9 @@ std::optional<QString> recordTextOrNone(const Json& record, std::string_view key
 // The object elements of a list member, in order; other elements skipped; empty
 // when the member is no list.
 std::vector<Json> recordList(const Json& record, std::string_view key);
+
+// The framing texts of a project record, in kFramingKeys order.
+ProjectFraming projectFraming(const Json& project);
 
 // The id a project entry opens by: its id's text form, or nothing when it has
 // none (or a blank one), so that an entry without an id never opens the list
@@ -50,9 +60,5 @@ QString documentLine(const Json& document);
 QString noteLine(const Json& note);
 QString taskLine(const Json& task);
 QString milestoneLine(const Json& milestone);
-// The display name of an analysis's tool: the catalog label of its app_id, the
-// id itself when the catalog has no such tool, empty when the analysis has no
-// app_id.
-QString analysisToolName(const Json& analysis);
 
 }  // namespace quillon
