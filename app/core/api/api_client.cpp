@@ -777,8 +777,8 @@ QCoro::Task<std::optional<Json>> ApiClient::literatureApi(std::string path, std:
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::researchProjectsApi(std::string path,
-                                                                std::optional<Json> body,
-                                                                std::string method) {
+                                                                std::string method,
+                                                                std::optional<Json> body) {
     return _resource(HeaderSet::client, {}, method, kPost | kPatch | kDelete,
                      withFamilyPrefix(std::move(path), "/api/v1/research-projects"),
                      std::move(body), kResearchProjectsTimeout);
@@ -838,10 +838,9 @@ QCoro::Task<SheetResultFile> ApiClient::executeSheetChange(SheetChangeRequest re
     co_return SheetResultFile::fromJson(sheetReply(reply));
 }
 
-QCoro::Task<std::optional<Json>> ApiClient::catalogLabApi(std::string path,
+QCoro::Task<std::optional<Json>> ApiClient::catalogLabApi(std::string path, std::string method,
                                                           std::optional<Json> body,
-                                                          std::optional<std::string> code,
-                                                          std::string method) {
+                                                          std::optional<std::string> code) {
     return _resource(HeaderSet::jsonPair, accessCodeHeader("X-Dev-Catalog-Code", code), method,
                      kPut | kPost, std::move(path), std::move(body), kCatalogLabTimeout);
 }

@@ -160,12 +160,11 @@ public:
                                                  std::optional<Json> body = {}) override;
     QCoro::Task<std::optional<Json>> literatureApi(std::string path, std::string method,
                                                    std::optional<Json> body) override;
-    QCoro::Task<std::optional<Json>> researchProjectsApi(std::string path,
-                                                         std::optional<Json> body,
-                                                         std::string method) override;
-    QCoro::Task<std::optional<Json>> catalogLabApi(std::string path, std::optional<Json> body,
-                                                   std::optional<std::string> code,
-                                                   std::string method) override;
+    QCoro::Task<std::optional<Json>> researchProjectsApi(std::string path, std::string method,
+                                                         std::optional<Json> body) override;
+    QCoro::Task<std::optional<Json>> catalogLabApi(std::string path, std::string method,
+                                                   std::optional<Json> body,
+                                                   std::optional<std::string> code) override;
     QCoro::Task<std::optional<Json>> usageMeterApi(std::string path,
                                                    std::optional<std::string> code) override;
 

@@ -122,7 +122,11 @@ public:
 
     // --- Resource endpoints ---
     virtual QCoro::Task<AnalysisResult> postAnalysis(std::string path, Json body) = 0;
-    // The generic operations return the decoded reply, or nothing for an empty body. `method`
+    // The generic operations underneath the typed ones of each area (PersonalAppsApi,
+    // MeetingsApi, LiteratureApi, ResearchProjectsApi, CatalogLabApi, UsageMeterApi, beside this
+    // file): views and controllers call those, never these. All take the path, the method and the
+    // body in that order, then what their area adds. They return the decoded reply, or nothing
+    // for an empty body. `method`
     // is compared exactly with the names each supports; anything else means GET. An absent body
     // is sent as {} where the method carries one.
     // Personal apps wait `limit` for the reply (8 s unless the caller gives a tool run's limit).
@@ -135,13 +139,12 @@ public:
     virtual QCoro::Task<std::optional<Json>> literatureApi(std::string path, std::string method,
                                                            std::optional<Json> body) = 0;
     virtual QCoro::Task<std::optional<Json>> researchProjectsApi(std::string path,
-                                                                 std::optional<Json> body,
-                                                                 std::string method) = 0;
+                                                                 std::string method,
+                                                                 std::optional<Json> body) = 0;
     // The access codes travel trimmed, and only when not empty; they are never logged.
-    virtual QCoro::Task<std::optional<Json>> catalogLabApi(std::string path,
+    virtual QCoro::Task<std::optional<Json>> catalogLabApi(std::string path, std::string method,
                                                            std::optional<Json> body,
-                                                           std::optional<std::string> code,
-                                                           std::string method) = 0;
+                                                           std::optional<std::string> code) = 0;
     virtual QCoro::Task<std::optional<Json>> usageMeterApi(std::string path,
                                                            std::optional<std::string> code) = 0;
 };

@@ -23,7 +23,7 @@ std::string toolPath(const std::string& id, const char* suffix = "") {
 // operation's task.
 QCoro::Task<std::optional<Json>> request(std::shared_ptr<BrindlexApi> api, std::string path, std::string method,
                                          std::optional<Json> body, std::optional<std::string> code) {
-    auto call = api->catalogLabApi(std::move(path), std::move(body), std::move(code), std::move(method));
+    auto call = api->catalogLabApi(std::move(path), std::move(method), std::move(body), std::move(code));
     co_return co_await std::move(call);
 }
 

@@ -25,7 +25,7 @@ std::string ResearchProjectsApi::projectPath(const QString& id, const char* suff
 
 QCoro::Task<std::optional<Json>> ResearchProjectsApi::call(std::string path, std::optional<Json> body,
                                                            const char* method) {
-    return _api->researchProjectsApi(std::move(path), std::move(body), method);
+    return _api->researchProjectsApi(std::move(path), method, std::move(body));
 }
 
 // The bodies and paths are named locals before each co_await (see core/kit/async.h).

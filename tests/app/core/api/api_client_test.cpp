@@ -246,10 +246,10 @@ TEST_F(ApiClientTest, EachOperationClassSendsExactlyItsHeaderSet) {
          },
          streamHeaders},
         {"catalogLabApi with code",
-         [&] { settle(client->catalogLabApi("/api/v1/dev/catalog", std::nullopt, "  c0de \t", "GET")); },
+         [&] { settle(client->catalogLabApi("/api/v1/dev/catalog", "GET", std::nullopt, "  c0de \t")); },
          catalogHeaders},
         {"catalogLabApi blank code",
-         [&] { settle(client->catalogLabApi("/api/v1/dev/catalog", std::nullopt, "   ", "GET")); },
+         [&] { settle(client->catalogLabApi("/api/v1/dev/catalog", "GET", std::nullopt, "   ")); },
          jsonPair},
         {"usageMeterApi with code",
          [&] { settle(client->usageMeterApi("/api/v1/usage-meter", " m e ")); }, meterHeaders},
@@ -270,7 +270,7 @@ TEST_F(ApiClientTest, HeaderValuesNeverReachAnExceptionText) {
     server->script(ScriptRule::on("*", "/api/v1/dev/catalog").answer(Response::error(403, "denied", "Wrong code.")));
     for (const auto& run : std::vector<std::function<void()>>{
              [&] { settle(client->executeApp("summarize", {})); },
-             [&] { settle(client->catalogLabApi("/api/v1/dev/catalog", std::nullopt, "s3cret-code", "GET")); }}) {
+             [&] { settle(client->catalogLabApi("/api/v1/dev/catalog", "GET", std::nullopt, "s3cret-code")); }}) {
         try {
             run();
             ADD_FAILURE() << "no failure";
@@ -434,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
         MethodCase{"SheetsPatchIsGet", [](ApiClient& c) { return c.sheetsApi("/api/v1/sheets", "PATCH"); },
                    "GET", "/api/v1/sheets", ""},
         MethodCase{"ResearchPostWithoutBodySendsEmptyObject",
-                   [](ApiClient& c) { return c.researchProjectsApi("/p1/notes", std::nullopt, "POST"); },
+                   [](ApiClient& c) { return c.researchProjectsApi("/p1/notes", "POST", std::nullopt); },
                    "POST", "/api/v1/research-projects/p1/notes", "{}"},
         MethodCase{"LiteratureKeepsAnApiPath",
                    [](ApiClient& c) { return c.literatureApi("/api/v1/literature/corpus?x=1", "DELETE", Json::object()); },

@@ -188,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
         limitCase("PersonalApi", [](ApiClient& a) -> QCoro::Task<> { co_await a.personalApi("/api/v1/personal-apps"); }, "GET", "/api/v1/personal-apps", 8s),
         limitCase("MeetingsApi", [](ApiClient& a) -> QCoro::Task<> { co_await a.meetingsApi("/api/v1/meetings"); }, "GET", "/api/v1/meetings", 30s),
         limitCase("LiteratureApi", [](ApiClient& a) -> QCoro::Task<> { co_await a.literatureApi("/corpus", "GET", {}); }, "GET", "/api/v1/literature/corpus", 60s),
-        limitCase("ResearchProjectsApi", [](ApiClient& a) -> QCoro::Task<> { co_await a.researchProjectsApi("/", {}, "GET"); }, "GET", "/api/v1/research-projects/", 90s),
+        limitCase("ResearchProjectsApi", [](ApiClient& a) -> QCoro::Task<> { co_await a.researchProjectsApi("/", "GET", {}); }, "GET", "/api/v1/research-projects/", 90s),
         limitCase("SheetsApi", [](ApiClient& a) -> QCoro::Task<> { co_await a.sheetsApi("/api/v1/sheets/tools"); }, "GET", "/api/v1/sheets/tools", 90s),
-        limitCase("CatalogLabApi", [](ApiClient& a) -> QCoro::Task<> { co_await a.catalogLabApi("/api/v1/dev/catalog", {}, {}, "GET"); }, "GET", "/api/v1/dev/catalog", 30s),
+        limitCase("CatalogLabApi", [](ApiClient& a) -> QCoro::Task<> { co_await a.catalogLabApi("/api/v1/dev/catalog", "GET", {}, {}); }, "GET", "/api/v1/dev/catalog", 30s),
         limitCase("UsageMeterApi", [](ApiClient& a) -> QCoro::Task<> { co_await a.usageMeterApi("/api/v1/usage-meter", {}); }, "GET", "/api/v1/usage-meter", 30s),
         limitCase("ImportHead", [](ApiClient& a) -> QCoro::Task<> { co_await a.importAnalysis("x", "a.txt", "reader"); }, "POST", "/api/v1/reader/import", 30s),
         limitCase("CombineHead", [](ApiClient& a) -> QCoro::Task<> {

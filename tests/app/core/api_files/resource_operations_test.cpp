@@ -106,15 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     ResearchProjects, ResourceRequest,
     ::testing::Values(
-        RequestCase{"PostWithoutBodySendsEmptyObject", [](ApiClient& a) { return a.researchProjectsApi("/p1/notes", {}, "POST"); },
+        RequestCase{"PostWithoutBodySendsEmptyObject", [](ApiClient& a) { return a.researchProjectsApi("/p1/notes", "POST", {}); },
                     "POST", "/api/v1/research-projects/p1/notes", "{}", Sent::client},
-        RequestCase{"RootPath", [](ApiClient& a) { return a.researchProjectsApi("/", {}, "GET"); },
+        RequestCase{"RootPath", [](ApiClient& a) { return a.researchProjectsApi("/", "GET", {}); },
                     "GET", "/api/v1/research-projects/", {}, Sent::client},
-        RequestCase{"PatchWithBody", [](ApiClient& a) { return a.researchProjectsApi("/p1", object(R"({"name":"N"})"), "PATCH"); },
+        RequestCase{"PatchWithBody", [](ApiClient& a) { return a.researchProjectsApi("/p1", "PATCH", object(R"({"name":"N"})")); },
                     "PATCH", "/api/v1/research-projects/p1", R"({"name":"N"})", Sent::client},
-        RequestCase{"ApiPathKeptAsGiven", [](ApiClient& a) { return a.researchProjectsApi("/api/v2/other", {}, "DELETE"); },
+        RequestCase{"ApiPathKeptAsGiven", [](ApiClient& a) { return a.researchProjectsApi("/api/v2/other", "DELETE", {}); },
                     "DELETE", "/api/v2/other", {}, Sent::client},
-        RequestCase{"PutFallsBackToGet", [](ApiClient& a) { return a.researchProjectsApi("/p1", object(R"({"x":1})"), "PUT"); },
+        RequestCase{"PutFallsBackToGet", [](ApiClient& a) { return a.researchProjectsApi("/p1", "PUT", object(R"({"x":1})")); },
                     "GET", "/api/v1/research-projects/p1", {}, Sent::client}),
     name);
 
@@ -134,14 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     CatalogLab, ResourceRequest,
     ::testing::Values(
-        RequestCase{"TrimmedCode", [](ApiClient& a) { return a.catalogLabApi("/api/v1/dev/catalog?category=tools", {}, std::string("  secret \t"), "GET"); },
+        RequestCase{"TrimmedCode", [](ApiClient& a) { return a.catalogLabApi("/api/v1/dev/catalog?category=tools", "GET", {}, std::string("  secret \t")); },
                     "GET", "/api/v1/dev/catalog?category=tools", {}, Sent::jsonPair,
                     {{"X-Dev-Catalog-Code", "secret"}}},
-        RequestCase{"BlankCodeIsNotSent", [](ApiClient& a) { return a.catalogLabApi("/api/v1/dev/catalog/e1/reset", {}, std::string("   "), "POST"); },
+        RequestCase{"BlankCodeIsNotSent", [](ApiClient& a) { return a.catalogLabApi("/api/v1/dev/catalog/e1/reset", "POST", {}, std::string("   ")); },
                     "POST", "/api/v1/dev/catalog/e1/reset", "{}", Sent::jsonPair},
-        RequestCase{"AbsentCodeIsNotSent", [](ApiClient& a) { return a.catalogLabApi("/api/v1/dev/catalog/e1", object(R"({"v":1})"), std::nullopt, "PUT"); },
+        RequestCase{"AbsentCodeIsNotSent", [](ApiClient& a) { return a.catalogLabApi("/api/v1/dev/catalog/e1", "PUT", object(R"({"v":1})"), std::nullopt); },
                     "PUT", "/api/v1/dev/catalog/e1", R"({"v":1})", Sent::jsonPair},
-        RequestCase{"DeleteFallsBackToGet", [](ApiClient& a) { return a.catalogLabApi("/api/v1/dev/catalog/e1", object(R"({"v":1})"), std::string("c"), "DELETE"); },
+        RequestCase{"DeleteFallsBackToGet", [](ApiClient& a) { return a.catalogLabApi("/api/v1/dev/catalog/e1", "DELETE", object(R"({"v":1})"), std::string("c")); },
                     "GET", "/api/v1/dev/catalog/e1", {}, Sent::jsonPair, {{"X-Dev-Catalog-Code", "c"}}}),
     name);
 
@@ -195,10 +195,10 @@ TEST_P(ResourceReply, FollowsTheReplyRule) {
 Call personal() { return [](ApiClient& a) { return a.personalApi("/api/v1/probe"); }; }
 Call meetings() { return [](ApiClient& a) { return a.meetingsApi("/api/v1/probe", "DELETE"); }; }
 Call sheets() { return [](ApiClient& a) { return a.sheetsApi("/api/v1/probe"); }; }
-Call catalogLab() { return [](ApiClient& a) { return a.catalogLabApi("/api/v1/probe", {}, {}, "GET"); }; }
+Call catalogLab() { return [](ApiClient& a) { return a.catalogLabApi("/api/v1/probe", "GET", {}, {}); }; }
 Call usageMeter() { return [](ApiClient& a) { return a.usageMeterApi("/api/v1/probe", {}); }; }
 Call literature() { return [](ApiClient& a) { return a.literatureApi("/api/v1/probe", "GET", {}); }; }
-Call research() { return [](ApiClient& a) { return a.researchProjectsApi("/api/v1/probe", {}, "GET"); }; }
+Call research() { return [](ApiClient& a) { return a.researchProjectsApi("/api/v1/probe", "GET", {}); }; }
 
 Response text(const char* body) { return Response::bytes(200, body, "application/json"); }
 
@@ -236,7 +236,7 @@ TEST_F(ApiClientTest, AccessCodesAndTheInstallKeyAreNeverLogged) {
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
     server->script(ScriptRule::on("*", "/api/v1/dev/catalog").forNext(1).answer(Response::error(403, "denied", "Wrong code.")));
     server->script(ScriptRule::on("*", "/api/v1/usage-meter").forNext(1).deliver(Delivery().resetBeforeHead()));
-    EXPECT_THROW(settle(client->catalogLabApi("/api/v1/dev/catalog", {}, std::string("lab-code-17"), "GET")), ApiException);
+    EXPECT_THROW(settle(client->catalogLabApi("/api/v1/dev/catalog", "GET", {}, std::string("lab-code-17"))), ApiException);
     EXPECT_THROW(settle(client->usageMeterApi("/api/v1/usage-meter", std::string("meter-code-23"))), ApiException);
     // The stand-in's own answers, granted or refused.
     try {

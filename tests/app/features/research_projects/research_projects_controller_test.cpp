@@ -196,7 +196,7 @@ TEST_F(ResearchProjectsControllerTest, AReloadKeepsUnsavedFramingEditsAndRefresh
     type(ProjectField::problem, QStringLiteral("My unsaved problem"));
     // Someone else changes the discipline meanwhile.
     test::waitFor(
-        api().researchProjectsApi("/api/v1/research-projects/" + id, Json{{"discipline", "New discipline"}}, "PATCH"));
+        api().researchProjectsApi("/api/v1/research-projects/" + id, "PATCH", Json{{"discipline", "New discipline"}}));
     type(ProjectField::note, QStringLiteral("A note"));
     controller->addNote();
     settle();
@@ -397,8 +397,8 @@ TEST_F(ResearchProjectsControllerTest, TheStandInRefusesAReviewerPairRunWithoutB
     const std::string id = seedProject("T");
     try {
         test::waitFor(api().researchProjectsApi(
-            "/api/v1/research-projects/" + id + "/execute",
-            Json{{"app_id", "qx_reviewer_response_drafter"}, {"inputs", {{"reviewer_comments", "c"}}}}, "POST"));
+            "/api/v1/research-projects/" + id + "/execute", "POST",
+            Json{{"app_id", "qx_reviewer_response_drafter"}, {"inputs", {{"reviewer_comments", "c"}}}}));
         FAIL() << "the run should be refused";
     } catch (const ApiException& error) {
         EXPECT_EQ(error.statusCode(), 422);

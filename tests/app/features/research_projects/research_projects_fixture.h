@@ -45,7 +45,7 @@ protected:
     std::string seedProject(const std::string& title, const std::string& problem = {},
                             const std::string& discipline = {}) {
         Json body = {{"title", title}, {"discipline", discipline}, {"research_problem", problem}};
-        const Json project = *test::waitFor(api().researchProjectsApi("/api/v1/research-projects", body, "POST"));
+        const Json project = *test::waitFor(api().researchProjectsApi("/api/v1/research-projects", "POST", body));
         return project["id"].get<std::string>();
     }
 

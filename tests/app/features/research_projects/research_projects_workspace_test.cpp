@@ -69,7 +69,7 @@ protected:
     BrindlexApi& api() { return container->read(apiClientProvider); }
     std::string seed(const std::string& title) {
         const Json project = *test::waitFor(
-            api().researchProjectsApi(kBase.toStdString(), Json{{"title", title}, {"discipline", "Biology"}}, "POST"));
+            api().researchProjectsApi(kBase.toStdString(), "POST", Json{{"title", title}, {"discipline", "Biology"}}));
         return project["id"].get<std::string>();
     }
     void settle() {
