@@ -60,7 +60,6 @@
 #include <vector>
 
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace quillon {
@@ -70,7 +69,6 @@ class FormattedOutputView;
 class OverlayActions;
 class OverlayBusyPanel;
 class OverlayFormGroup;
-class OverlayHeader;
 class OverlayHint;
 class OverlayPrimaryAction;
 class PersonalAppRow;
